@@ -1,0 +1,21 @@
+// The four macro entries: parse the call's tokens, run the generator, return
+// its tokens (or the compile error of a parse failure).
+#pragma once
+
+#include <cstdint>
+
+#include "syntax/token.h"
+
+namespace kestrow {
+
+enum class MacroKind : std::uint32_t { DeriveULE = 0, DeriveVarULE = 1, MakeULE = 2, MakeVarULE = 3 };
+
+TokenStream ule_derive(const TokenStream& item);
+TokenStream varule_derive(const TokenStream& item);
+TokenStream make_ule(const TokenStream& argument, const TokenStream& item);
+TokenStream make_varule(const TokenStream& argument, const TokenStream& item);
+
+// Dispatches on `kind`; `argument` is ignored by the derives.
+TokenStream expand(MacroKind kind, const TokenStream& argument, const TokenStream& item);
+
+}  // namespace kestrow

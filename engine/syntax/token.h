@@ -1,0 +1,96 @@
+// Token trees: the same four kinds the compiler hands to a procedural macro.
+//
+// Every token carries a span id. Ids are opaque to the engine: they index a
+// table kept by whoever produced the tokens (the Rust bridge, or the lexer's
+// SpanTable). Id 0 is always "the call site of the macro".
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestrow {
+
+using SpanId = std::uint32_t;
+inline constexpr SpanId kCallSite = 0;
+
+enum class Delimiter : std::uint8_t { Parenthesis, Brace, Bracket, None };
+enum class Spacing : std::uint8_t { Alone, Joint };
+
+struct TokenTree;
+using TokenStream = std::vector<TokenTree>;
+
+struct TokenTree {
+    enum class Kind : std::uint8_t { Ident, Punct, Literal, Group };
+
+    Kind kind = Kind::Punct;
+    // Ident, Punct and Literal: the token's span. Group: the span of the
+    // whole group (what an output group is given).
+    SpanId span = kCallSite;
+    // Ident: the identifier, with "r#" for raw identifiers.
+    // Literal: the literal's source text ("1u8", "\"a\"", "r#\"x\"#").
+    std::string text;
+    // Punct only.
+    char punct = 0;
+    Spacing spacing = Spacing::Alone;
+    // Group only.
+    Delimiter delimiter = Delimiter::None;
+    SpanId open = kCallSite;   // span of the opening delimiter
+    SpanId close = kCallSite;  // span of the closing delimiter
+    TokenStream stream;
+
+    static TokenTree ident(std::string text, SpanId span = kCallSite);
+    static TokenTree punct_token(char c, Spacing spacing = Spacing::Alone, SpanId span = kCallSite);
+    static TokenTree literal(std::string text, SpanId span = kCallSite);
+    static TokenTree group(Delimiter delimiter, TokenStream stream, SpanId span = kCallSite);
+
+    bool is_ident() const { return kind == Kind::Ident; }
+    bool is_ident(std::string_view t) const { return kind == Kind::Ident && text == t; }
+    bool is_punct() const { return kind == Kind::Punct; }
+    bool is_punct(char c) const { return kind == Kind::Punct && punct == c; }
+    bool is_literal() const { return kind == Kind::Literal; }
+    bool is_group() const { return kind == Kind::Group; }
+    bool is_group(Delimiter d) const { return kind == Kind::Group && delimiter == d; }
+
+    // The span an error pointing at this token should start at / end at.
+    SpanId first_span() const { return kind == Kind::Group ? open : span; }
+    SpanId last_span() const { return kind == Kind::Group ? close : span; }
+
+    friend bool operator==(const TokenTree&, const TokenTree&) = default;
+};
+
+// A range of input tokens, from the first token's span to the last one's.
+struct SpanRange {
+    SpanId first = kCallSite;
+    SpanId last = kCallSite;
+
+    static SpanRange of(SpanId id) { return {id, id}; }
+    static SpanRange of(const TokenTree& tt) { return {tt.first_span(), tt.last_span()}; }
+    // The range covered by a stream; the call site for an empty stream.
+    static SpanRange of(const TokenStream& ts);
+    static SpanRange between(const SpanRange& a, const SpanRange& b) { return {a.first, b.last}; }
+
+    friend bool operator==(const SpanRange&, const SpanRange&) = default;
+};
+
+// Building streams.
+void append(TokenStream& to, const TokenStream& from);
+void append(TokenStream& to, TokenStream&& from);
+void append(TokenStream& to, TokenTree tt);
+
+// Literal builders, with the source text the compiler expects.
+TokenTree string_literal(std::string_view value, SpanId span = kCallSite);
+TokenTree raw_string_literal(std::string_view value, SpanId span = kCallSite);
+// `suffix` is "u8", "usize", ... or empty for an unsuffixed literal.
+TokenTree int_literal(std::uint64_t value, std::string_view suffix = "", SpanId span = kCallSite);
+
+// Returns a copy of `ts` with every span (groups' delimiters included) set to
+// `span`: generated code that must be reported at one user position.
+TokenStream respan(TokenStream ts, SpanId span);
+
+// True for words that a plain (non-raw) identifier may not be: strict and
+// reserved keywords of every edition. `_` is not an identifier either.
+bool is_keyword(std::string_view word);
+
+}  // namespace kestrow

@@ -1,0 +1,39 @@
+// Helpers shared by the engine's tests: Rust text in, normalised text and
+// positioned diagnostics out.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "syntax/lexer.h"
+#include "syntax/token.h"
+
+namespace kestrow::test {
+
+// Source text lexed with real positions. Lexical errors fail the test.
+struct Source {
+    SpanTable spans;
+    TokenStream tokens;
+};
+Source lex_source(std::string_view text);
+
+// Normalised token text, for comparing output with expected code whatever
+// its spacing.
+std::string norm(std::string_view rust_text);
+std::string norm(const TokenStream& tokens);
+
+// The one `::core::compile_error! { "..." }` an output holds.
+struct Diagnostic {
+    std::string message;
+    std::string range;  // "line:col-line:col", the start of the first span to the end of the last
+};
+// Absent when `output` holds no compile error; a test failure when it holds
+// more than one.
+std::optional<Diagnostic> find_compile_error(const TokenStream& output, const SpanTable& spans);
+
+// "line:col-line:col" of the text `needle` (its first occurrence) in `text`,
+// for writing the expected range of a diagnostic.
+std::string range_of(std::string_view text, std::string_view needle);
+
+}  // namespace kestrow::test
