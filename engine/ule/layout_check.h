@@ -1,0 +1,17 @@
+// The checks both derives make before generating anything: a byte-exact
+// layout, no generic parameters, a struct, at least one field.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "syntax/error.h"
+#include "syntax/item.h"
+
+namespace kestrow::ule {
+
+// `macro` names the derive in the messages: "derive(ULE)" or "derive(VarULE)".
+// The first failing check wins.
+std::optional<Error> check_layout(const Item& item, std::string_view macro);
+
+}  // namespace kestrow::ule

@@ -1,0 +1,20 @@
+#include "syntax/template.h"
+#include "ule/derive.h"
+
+namespace kestrow::ule {
+
+std::vector<TokenStream> make_ule_fields(const std::vector<utils::FieldInfo>& fields) {
+    // The field's attributes stay behind: they belong to the user's field,
+    // not to its unaligned counterpart.
+    static const Template ule_field{"$vis $setter <$T as kestrow::ule::AsULE>::ULE"};
+    std::vector<TokenStream> out;
+    out.reserve(fields.size());
+    for (const auto& info : fields) {
+        TokenStream setter = info.setter();
+        out.push_back(ule_field.expand(
+            {{"vis", info.field->vis.tokens}, {"setter", setter}, {"T", info.field->ty.tokens}}));
+    }
+    return out;
+}
+
+}  // namespace kestrow::ule

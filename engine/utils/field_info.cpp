@@ -1,0 +1,101 @@
+#include "utils/field_info.h"
+
+#include <string>
+
+#include "syntax/error.h"
+#include "syntax/template.h"
+
+namespace kestrow::utils {
+
+FieldInfo FieldInfo::new_for_field(const Field& field, std::size_t index) {
+    TokenStream accessor;
+    if (field.is_named()) {
+        accessor.push_back(*field.ident);
+    } else {
+        accessor.push_back(int_literal(index));
+    }
+    return FieldInfo{std::move(accessor), &field, index};
+}
+
+std::vector<FieldInfo> FieldInfo::make_list(const std::vector<Field>& fields) {
+    return make_list(fields.data(), fields.data() + fields.size());
+}
+
+std::vector<FieldInfo> FieldInfo::make_list(const Field* begin, const Field* end) {
+    std::vector<FieldInfo> list;
+    std::size_t n = 0;
+    for (const Field* f = begin; f != end; ++f) list.push_back(new_for_field(*f, n++));
+    return list;
+}
+
+TokenStream FieldInfo::setter() const {
+    static const Template named{"$name :"};
+    if (!field->is_named()) return {};
+    return named.expand({{"name", *field->ident}});
+}
+
+TokenStream FieldInfo::getter() const {
+    if (field->is_named()) return {*field->ident};
+    return {suffixed_ident("field", index, field->span.first)};
+}
+
+std::string FieldInfo::getter_doc_name() const {
+    if (field->is_named()) return "the unsized `" + field->ident->text + "` field";
+    return "tuple struct field #" + std::to_string(index);
+}
+
+TokenTree suffixed_ident(std::string_view name, std::size_t number, SpanId span) {
+    return TokenTree::ident(std::string(name) + "_" + std::to_string(number), span);
+}
+
+TokenStream wrap_field_inits(const std::vector<TokenStream>& pieces, const Fields& fields) {
+    Delimiter delimiter = Delimiter::None;
+    switch (fields.kind) {
+        case Fields::Kind::Named: delimiter = Delimiter::Brace; break;
+        case Fields::Kind::Tuple: delimiter = Delimiter::Parenthesis; break;
+        case Fields::Kind::Unit:
+            internal_error(
+                "internal error: entered unreachable code: #[make_(var)ule] should have already checked "
+                "that there are fields");
+    }
+    TokenStream inner;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (i != 0) append(inner, TokenTree::punct_token(','));
+        append(inner, pieces[i]);
+    }
+    return {TokenTree::group(delimiter, std::move(inner))};
+}
+
+PerFieldOffsets generate_per_field_offsets(const std::vector<FieldInfo>& fields, bool fields_are_asule,
+                                           const PerFieldFn& per_field) {
+    static const Template zero{"const ZERO: usize = 0;"};
+    static const Template asule_ty{"<$T as kestrow::ule::AsULE>::ULE"};
+    // Each field's piece starts with `;`, after a stream that already ends in one: an
+    // empty statement, harmless in a function body.
+    static const Template one_field{R"(
+        ;
+        const $size: usize = ::core::mem::size_of::<$ty>();
+        const $offset: usize = $prev + $size;
+        $pf;
+    )"};
+
+    PerFieldOffsets out{zero.expand(), TokenTree::ident("ZERO")};
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const FieldInfo& info = fields[i];
+        const TokenStream& written = info.field->ty.tokens;
+        TokenStream ty = fields_are_asule ? asule_ty.expand({{"T", written}}) : written;
+        SpanId span = info.field->span.first;
+        TokenTree offset = suffixed_ident("OFFSET", i, span);
+        TokenTree size = suffixed_ident("SIZE", i, span);
+        TokenStream pf = per_field(info, out.last_offset, size);
+        one_field.expand_into(out.code, {{"size", size},
+                                         {"ty", ty},
+                                         {"offset", offset},
+                                         {"prev", out.last_offset},
+                                         {"pf", pf}});
+        out.last_offset = std::move(offset);
+    }
+    return out;
+}
+
+}  // namespace kestrow::utils

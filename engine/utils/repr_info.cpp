@@ -1,0 +1,65 @@
+#include "utils/repr_info.h"
+
+#include "syntax/parser.h"
+#include "syntax/template.h"
+
+namespace kestrow::utils {
+
+namespace {
+
+// Only the plain word `repr`: `core::repr` or `repr::<X>` is some other attribute.
+bool is_repr(const Attribute& attr) {
+    const Path& path = attr.path;
+    return !path.leading_colon && path.segments.size() == 1 &&
+           path.segments[0].args == PathSegment::Args::None && path.segments[0].ident.is_ident("repr");
+}
+
+void note_word(ReprInfo& info, const TokenTree& word) {
+    const std::string& w = word.text;
+    if (w == "C" || w == "c") {
+        info.repr_c = true;
+    } else if (w == "transparent") {
+        info.repr_transparent = true;
+    } else if (w == "packed") {
+        info.repr_packed = true;
+    } else if (w == "u8") {
+        info.repr_u8 = true;
+    }
+}
+
+}  // namespace
+
+ReprInfo ReprInfo::compute(const std::vector<Attribute>& attrs) {
+    ReprInfo info;
+    for (const Attribute& attr : attrs) {
+        if (!is_repr(attr)) continue;
+        // A list we cannot read (`packed(2)`, `align(8)`) counts for nothing, not even
+        // its plain words: the layout it asks for is not one we know to be byte-exact.
+        auto list = IdentListAttribute::parse(attr);
+        if (!list) continue;
+        for (const TokenTree& word : list->idents) note_word(info, word);
+    }
+    return info;
+}
+
+Result<IdentListAttribute> IdentListAttribute::parse(const Attribute& attr) {
+    if (attr.args != Attribute::Args::Delimited || attr.args_delimiter != Delimiter::Parenthesis) {
+        return Error("expected a parenthesised list of identifiers", attr.span());
+    }
+    auto idents = parse_ident_list(attr.args_tokens);
+    if (!idents) return idents.error();
+    return IdentListAttribute{std::move(idents).value()};
+}
+
+TokenStream repr_for(const Fields& fields) {
+    static const Template transparent{"transparent"};
+    static const Template c_packed{"C, packed"};
+    return fields.size() == 1 ? transparent.expand() : c_packed.expand();
+}
+
+TokenStream semi_for(const Fields& fields) {
+    static const Template semi{";"};
+    return fields.kind == Fields::Kind::Tuple ? semi.expand() : TokenStream{};
+}
+
+}  // namespace kestrow::utils
