@@ -1,12 +1,179 @@
-// Placeholder until the generator lands.
+// #[make_varule(Name)]: checks the struct, splits its fields into fixed-size
+// and variable-size ones, writes the companion and assembles every impl in
+// output order. An up-front check that fails returns its error alone, which
+// removes the struct from the compilation.
 #include "make_varule/make_varule.h"
 
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "make_varule/encode_impl.h"
+#include "make_varule/kest_from_impl.h"
+#include "make_varule/optional_impls.h"
+#include "make_varule/unsized_fields.h"
 #include "syntax/error.h"
+#include "syntax/parser.h"
+#include "syntax/template.h"
+#include "ule/derive.h"
+#include "utils/field_info.h"
+#include "utils/kestrow_attrs.h"
+#include "utils/repr_info.h"
+#include "varule/derive.h"
 
 namespace kestrow::make_varule {
 
-TokenStream make_varule_impl(TokenTree, Item item) {
-    return Error("#[make_varule] is not available yet", item.span()).to_compile_error();
+namespace {
+
+std::optional<Error> check_generics(const Generics& generics) {
+    std::size_t lifetimes = 0;
+    for (const auto& p : generics.params) {
+        if (p.kind == GenericParam::Kind::Lifetime) ++lifetimes;
+    }
+    if (generics.has(GenericParam::Kind::Type) || generics.has(GenericParam::Kind::Const) ||
+        lifetimes > 1) {
+        return Error(
+            "#[make_varule] must be applied to a struct without any type or const parameters and "
+            "at most one lifetime",
+            generics.span());
+    }
+    return std::nullopt;
+}
+
+const GenericParam* lifetime_param(const Generics& generics) {
+    for (const auto& p : generics.params) {
+        if (p.kind == GenericParam::Kind::Lifetime) return &p;
+    }
+    return nullptr;
+}
+
+// The struct's fields, split by classification.
+struct FieldSplit {
+    std::vector<utils::FieldInfo> sized;
+    std::vector<UnsizedField> unsized;
+};
+
+Result<FieldSplit> split_fields(const Fields& fields,
+                                const std::vector<std::optional<TokenTree>>& varule_idents) {
+    FieldSplit split;
+    std::string last_message;
+    for (std::size_t i = 0; i < fields.list.size(); ++i) {
+        const Field& field = fields.list[i];
+        auto unsized = UnsizedField::make(field, i, varule_idents[i]);
+        if (unsized.ok()) {
+            split.unsized.push_back(std::move(unsized).value());
+        } else {
+            split.sized.push_back(utils::FieldInfo::new_for_field(field, i));
+            last_message = unsized.message();
+        }
+    }
+    // With no variable-size field, the last field's reason for not being one
+    // is the most useful thing to say.
+    if (split.unsized.empty()) return Error(last_message, fields.list.back().span);
+
+    const utils::FieldInfo& first = split.unsized.front().field;
+    bool at_end = first.index == fields.list.size() - split.unsized.size();
+    if (!at_end && !first.field->is_named()) {
+        return Error("#[make_varule] requires its unsized fields to be at the end for tuple structs",
+                     first.field->span);
+    }
+    return split;
+}
+
+TokenStream companion_struct(const Item& item, const TokenTree& ule_name,
+                             const std::vector<utils::FieldInfo>& sized,
+                             const UnsizedFields& unsized) {
+    auto pieces = ule::make_ule_fields(sized);
+    static const Template tail{"$vis $setter $ty"};
+    auto tvis = unsized.varule_vis();
+    auto tsetter = unsized.varule_setter();
+    auto tty = unsized.varule_ty();
+    pieces.push_back(tail.expand({{"vis", tvis}, {"setter", tsetter}, {"ty", tty}}));
+
+    auto fields = utils::wrap_field_inits(pieces, item.fields);
+    auto semi = utils::semi_for(item.fields);
+    // Counted over the user's fields: two variable-size fields alone still
+    // make a packed companion.
+    auto repr = utils::repr_for(item.fields);
+    const std::string& name = item.ident.text;
+    auto doc = string_literal("[`VarULE`](kestrow::ule::VarULE) type for [`" + name + "`]. See [`" +
+                              name + "`] for documentation.");
+    static const Template companion{R"(
+        #[repr($repr)]
+        #[doc = $doc]
+        #[allow(missing_docs)]
+        $vis struct $ule_name $fields $semi
+    )"};
+    return companion.expand({{"repr", repr},
+                             {"doc", doc},
+                             {"vis", item.vis.tokens},
+                             {"ule_name", ule_name},
+                             {"fields", fields},
+                             {"semi", semi}});
+}
+
+}  // namespace
+
+TokenStream make_varule_impl(TokenTree ule_name, Item item) {
+    const SpanRange item_span = item.span();
+
+    if (auto error = check_generics(item.generics)) return error->to_compile_error();
+    auto attrs = utils::extract_attributes_common(item.attrs, item_span, true);
+    if (!attrs) return attrs.error().to_compile_error();
+
+    const GenericParam* lt_param = lifetime_param(item.generics);
+    if (lt_param && lt_param->has_colon) {
+        return Error("#[make_varule] must be applied to a struct without lifetime bounds",
+                     item.generics.span())
+            .to_compile_error();
+    }
+    if (item.kind != Item::Kind::Struct) {
+        return Error("#[make_varule] must be applied to a struct", item_span).to_compile_error();
+    }
+    if (item.fields.empty()) {
+        return Error("#[make_varule] must be applied to a struct with at least one field", item_span)
+            .to_compile_error();
+    }
+
+    // Every field loses its helper attributes before any is classified.
+    std::vector<std::optional<TokenTree>> varule_idents;
+    for (Field& field : item.fields.list) {
+        auto ident = utils::extract_field_attributes(field.attrs);
+        if (!ident) return ident.error().to_compile_error();
+        varule_idents.push_back(std::move(ident).value());
+    }
+
+    // From here on the item is only read: the field descriptions borrow it.
+    const Item& input = item;
+    auto split = split_fields(input.fields, varule_idents);
+    if (!split) return split.error().to_compile_error();
+    const std::vector<utils::FieldInfo>& sized = split->sized;
+    UnsizedFields unsized(std::move(split->unsized), attrs->format);
+
+    auto companion_tokens = companion_struct(input, ule_name, sized, unsized);
+    auto companion = parse_item(companion_tokens);
+    if (!companion) internal_error("#[make_varule] companion struct failed to parse: " + companion.error().message);
+
+    std::optional<TokenStream> lt;
+    std::optional<TokenStream> lt_bound;
+    if (lt_param) {
+        lt = lt_param->name;
+        static const Template bound{"< $lt >"};
+        lt_bound = bound.expand({{"lt", *lt}});
+    }
+
+    TokenStream out = input.to_tokens();
+    append(out, companion->to_tokens());
+    if (auto getters = unsized.maybe_multi_getters()) {
+        static const Template getters_impl{"impl $ule_name { $getters }"};
+        getters_impl.expand_into(out, {{"ule_name", ule_name}, {"getters", *getters}});
+    }
+    append(out, make_encode_impl(sized, unsized, input.ident, ule_name, lt_bound));
+    append(out, make_zf_and_from_impl(sized, unsized, input.fields, input.ident, ule_name, lt,
+                                      item_span, attrs->skip_from));
+    append(out, varule::derive_impl(*companion, unsized.varule_validator()));
+    append(out, make_optional_impls(input.ident, ule_name, *attrs));
+    return out;
 }
 
 }  // namespace kestrow::make_varule

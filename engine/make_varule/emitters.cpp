@@ -1,0 +1,101 @@
+// The code that touches the companion's variable-size tail. Field i of a
+// multi-field tail is always addressed as position `i usize` with its own
+// VarULE type, here and in the getters, so encoder, validator and getters
+// agree on the layout.
+#include "make_varule/unsized_fields.h"
+#include "syntax/template.h"
+
+namespace kestrow::make_varule {
+
+namespace {
+
+TokenStream len_call(const UnsizedField& field) {
+    static const TokenStream method{TokenTree::ident("encode_var_ule_len")};
+    return field.encode_func(method, {});
+}
+
+}  // namespace
+
+TokenStream UnsizedFields::lengths() const {
+    TokenStream out;
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+        if (i > 0) append(out, TokenTree::punct_token(','));
+        append(out, len_call(fields_[i]));
+    }
+    return out;
+}
+
+TokenStream UnsizedFields::encode_len() const {
+    if (!is_multi()) return len_call(fields_[0]);
+    static const Template multi_len{"$multi :: compute_encoded_len_for ( [ $lengths ] )"};
+    auto multi = multi_ty();
+    auto lens = lengths();
+    return multi_len.expand({{"multi", multi}, {"lengths", lens}});
+}
+
+TokenStream UnsizedFields::encode_write(const TokenStream& out) const {
+    if (!is_multi()) {
+        static const TokenStream method{TokenTree::ident("encode_var_ule_write")};
+        return fields_[0].encode_func(method, out);
+    }
+    static const Template multi_write{R"(
+        let lengths = [ $lengths ] ;
+        let mut multi = $multi :: new_from_lengths_partially_initialized ( lengths , $out ) ;
+        unsafe { $set_fields }
+    )"};
+    static const Template set_field{"multi . set_field_at :: < $vty , $ety > ( $i , $value ) ;"};
+    TokenStream set_fields;
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+        auto [ety, value] = fields_[i].encodeable_tokens();
+        auto vty = fields_[i].kind.varule_ty();
+        auto index = int_literal(i, "usize");
+        set_field.expand_into(set_fields, {{"vty", vty}, {"ety", ety}, {"i", index}, {"value", value}});
+    }
+    auto multi = multi_ty();
+    auto lens = lengths();
+    return multi_write.expand(
+        {{"lengths", lens}, {"multi", multi}, {"out", out}, {"set_fields", set_fields}});
+}
+
+void UnsizedFields::push_zf_setters(const TokenStream& lt, std::vector<TokenStream>& inits) const {
+    // With one field the companion's tail has the input field's own name or
+    // position; with several each field is reached through its getter.
+    static const Template single{
+        "$setter < $fty as kestrow :: __kestrow_internal_reexport :: KestFrom < $lt , $vty >> :: "
+        "kest_from ( & other . $accessor )"};
+    static const Template through_getter{
+        "$setter < $fty as kestrow :: __kestrow_internal_reexport :: KestFrom < $lt , $vty >> :: "
+        "kest_from ( & other . $getter ( ) )"};
+    for (const auto& f : fields_) {
+        auto setter = f.field.setter();
+        auto vty = f.kind.varule_ty();
+        const TokenStream& fty = f.field.field->ty.tokens;
+        if (!is_multi()) {
+            inits.push_back(single.expand(
+                {{"setter", setter}, {"fty", fty}, {"lt", lt}, {"vty", vty}, {"accessor", f.field.accessor}}));
+        } else {
+            auto getter = f.field.getter();
+            inits.push_back(through_getter.expand(
+                {{"setter", setter}, {"fty", fty}, {"lt", lt}, {"vty", vty}, {"getter", getter}}));
+        }
+    }
+}
+
+std::optional<TokenStream> UnsizedFields::varule_validator() const {
+    if (!is_multi()) return std::nullopt;
+    static const Template validator{R"(
+        let multi = $multi :: parse_bytes ( last_field_bytes ) ? ;
+        unsafe { $checks }
+    )"};
+    static const Template check{"multi . validate_field :: < $vty > ( $i ) ? ;"};
+    TokenStream checks;
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+        auto vty = fields_[i].kind.varule_ty();
+        auto index = int_literal(i, "usize");
+        check.expand_into(checks, {{"vty", vty}, {"i", index}});
+    }
+    auto multi = multi_ty();
+    return validator.expand({{"multi", multi}, {"checks", checks}});
+}
+
+}  // namespace kestrow::make_varule

@@ -1,0 +1,92 @@
+// The encoder writes the companion's layout: the fixed-size fields back to
+// back as their ULE types, then the tail. Length and offsets are both taken
+// over the same ULE types, so the write fills the buffer exactly.
+#include "make_varule/encode_impl.h"
+
+#include "syntax/template.h"
+
+namespace kestrow::make_varule {
+
+namespace {
+
+TokenStream write_sized_field(const utils::FieldInfo& field, const TokenTree& prev,
+                              const TokenTree& size) {
+    static const Template write{R"(
+        # [ allow ( clippy :: indexing_slicing ) ]
+        let out = & mut dst [ $prev .. $prev + $size ] ;
+        let unaligned = kestrow :: ule :: AsULE :: to_unaligned ( self . $acc ) ;
+        let unaligned_slice = & [ unaligned ] ;
+        let src = << $ty as kestrow :: ule :: AsULE > :: ULE as kestrow :: ule :: ULE > :: slice_as_bytes ( unaligned_slice ) ;
+        out . copy_from_slice ( src ) ;
+    )"};
+    return write.expand(
+        {{"prev", prev}, {"size", size}, {"acc", field.accessor}, {"ty", field.field->ty.tokens}});
+}
+
+// `size_of(a) + size_of(b) +`: every fixed-size field's ULE size, each
+// followed by `+`.
+TokenStream sized_len_sum(const std::vector<utils::FieldInfo>& sized_fields) {
+    static const Template term{
+        "::core::mem::size_of :: << $ty as kestrow::ule::AsULE > :: ULE > ( ) +"};
+    TokenStream sum;
+    for (const auto& f : sized_fields) term.expand_into(sum, {{"ty", f.field->ty.tokens}});
+    return sum;
+}
+
+}  // namespace
+
+TokenStream make_encode_impl(const std::vector<utils::FieldInfo>& sized_fields,
+                             const UnsizedFields& unsized_fields, const TokenTree& name,
+                             const TokenTree& ule_name, const std::optional<TokenStream>& lt_bound) {
+    auto [field_code, rest] =
+        utils::generate_per_field_offsets(sized_fields, true, write_sized_field);
+    auto sum = sized_len_sum(sized_fields);
+    auto tail_len = unsized_fields.encode_len();
+    static const TokenStream out{TokenTree::ident("out")};
+    auto tail_write = unsized_fields.encode_write(out);
+    auto msg = string_literal("other two methods implemented");
+    static const TokenStream none;
+    const TokenStream& lt = lt_bound ? *lt_bound : none;
+
+    // Both impls supply the length and the write; encoding as slices is
+    // never asked of them.
+    static const Template encode_impls{R"(
+        unsafe impl $lt kestrow::ule::EncodeAsVarULE < $ule_name > for $name $lt {
+            fn encode_var_ule_as_slices < R > ( & self , cb : impl FnOnce ( & [ & [ u8 ] ] ) -> R ) -> R {
+                unreachable ! ( $msg )
+            }
+            fn encode_var_ule_len ( & self ) -> usize {
+                $sum $tail_len
+            }
+            fn encode_var_ule_write ( & self , mut dst : & mut [ u8 ] ) {
+                debug_assert_eq ! ( self . encode_var_ule_len ( ) , dst . len ( ) ) ;
+                $field_code
+                # [ allow ( clippy :: indexing_slicing ) ]
+                let out = & mut dst [ $rest .. ] ;
+                $tail_write
+            }
+        }
+        unsafe impl $lt kestrow::ule::EncodeAsVarULE < $ule_name > for & '_ $name $lt {
+            fn encode_var_ule_as_slices < R > ( & self , cb : impl FnOnce ( & [ & [ u8 ] ] ) -> R ) -> R {
+                unreachable ! ( $msg )
+            }
+            fn encode_var_ule_len ( & self ) -> usize {
+                ( * * self ) . encode_var_ule_len ( )
+            }
+            fn encode_var_ule_write ( & self , mut dst : & mut [ u8 ] ) {
+                ( * * self ) . encode_var_ule_write ( dst )
+            }
+        }
+    )"};
+    return encode_impls.expand({{"lt", lt},
+                                {"ule_name", ule_name},
+                                {"name", name},
+                                {"msg", msg},
+                                {"sum", sum},
+                                {"tail_len", tail_len},
+                                {"field_code", field_code},
+                                {"rest", rest},
+                                {"tail_write", tail_write}});
+}
+
+}  // namespace kestrow::make_varule

@@ -1,0 +1,97 @@
+#include "make_varule/unsized_fields.h"
+
+#include "syntax/error.h"
+#include "syntax/template.h"
+
+namespace kestrow::make_varule {
+
+Classified<UnsizedField> UnsizedField::make(const Field& field, std::size_t index,
+                                            std::optional<TokenTree> varule_ident) {
+    auto kind = UnsizedFieldKind::make(field.ty, std::move(varule_ident));
+    if (!kind.ok()) return Classified<UnsizedField>::failure(kind.message());
+    return UnsizedField{std::move(kind).value(), utils::FieldInfo::new_for_field(field, index)};
+}
+
+std::pair<TokenStream, TokenStream> UnsizedField::encodeable_tokens() const {
+    static const Template self_value{"self . $accessor"};
+    auto value = self_value.expand({{"accessor", field.accessor}});
+    return {kind.encodeable_ty(), kind.encodeable_value(value)};
+}
+
+TokenStream UnsizedField::encode_func(const TokenStream& method, const TokenStream& args) const {
+    static const Template call{
+        "< $ety as kestrow::ule::EncodeAsVarULE < $vty >> :: $method ( $value , $args )"};
+    auto [ety, value] = encodeable_tokens();
+    auto vty = kind.varule_ty();
+    return call.expand(
+        {{"ety", ety}, {"vty", vty}, {"method", method}, {"value", value}, {"args", args}});
+}
+
+UnsizedFields::UnsizedFields(std::vector<UnsizedField> fields, std::optional<TokenStream> format)
+    : fields_(std::move(fields)) {
+    if (fields_.empty()) internal_error("Must have at least one unsized field");
+    static const Template index16{"kestrow::vecs::Index16"};
+    format_ = format ? std::move(*format) : index16.expand();
+}
+
+TokenStream UnsizedFields::multi_ty() const {
+    static const Template multi{"kestrow::ule::MultiFieldsULE :: < $n , $format >"};
+    auto n = int_literal(fields_.size(), "usize");
+    return multi.expand({{"n", n}, {"format", format_}});
+}
+
+TokenStream UnsizedFields::varule_ty() const {
+    if (!is_multi()) return fields_[0].kind.varule_ty();
+    return multi_ty();
+}
+
+TokenStream UnsizedFields::varule_accessor() const {
+    const auto& first = fields_[0].field;
+    if (!is_multi() || !first.field->is_named()) return first.accessor;
+    return TokenStream{TokenTree::ident("unsized_fields")};
+}
+
+TokenStream UnsizedFields::varule_setter() const {
+    const auto& first = fields_[0].field;
+    if (!is_multi() || !first.field->is_named()) return first.setter();
+    static const Template unsized_fields{"unsized_fields :"};
+    return unsized_fields.expand();
+}
+
+TokenStream UnsizedFields::varule_vis() const {
+    // Several fields share one private container; their getters are public.
+    if (is_multi()) return {};
+    return fields_[0].field.field->vis.tokens;
+}
+
+bool UnsizedFields::has_zf() const {
+    for (const auto& f : fields_) {
+        if (!f.kind.has_zf()) return false;
+    }
+    return true;
+}
+
+std::optional<TokenStream> UnsizedFields::maybe_multi_getters() const {
+    if (!is_multi()) return std::nullopt;
+    // The position and VarULE type must match what set_field_at and
+    // validate_field use for the same field.
+    static const Template getter{R"(
+        # [ doc = $doc ]
+        pub fn $getter < 'a > ( & 'a self ) -> & 'a $vty {
+            unsafe { self . $acc . get_field :: < $vty > ( $i ) }
+        }
+    )"};
+    auto acc = varule_accessor();
+    TokenStream out;
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+        const auto& f = fields_[i];
+        auto doc = string_literal("Access the VarULE type behind " + f.field.getter_doc_name());
+        auto name = f.field.getter();
+        auto vty = f.kind.varule_ty();
+        auto index = int_literal(i, "usize");
+        getter.expand_into(out, {{"doc", doc}, {"getter", name}, {"vty", vty}, {"acc", acc}, {"i", index}});
+    }
+    return out;
+}
+
+}  // namespace kestrow::make_varule
