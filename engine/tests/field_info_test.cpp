@@ -1,0 +1,274 @@
+#include "utils/field_info.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "syntax/error.h"
+#include "syntax/lexer.h"
+#include "syntax/parser.h"
+#include "tests/test_support.h"
+
+namespace kestrow::utils {
+namespace {
+
+using test::norm;
+
+struct Parsed {
+    test::Source source;
+    Item item;
+};
+
+Parsed parse(std::string_view text) {
+    Parsed p{test::lex_source(text), Item{}};
+    auto item = parse_item(p.source.tokens);
+    if (!item) {
+        ADD_FAILURE() << "parse failed for `" << text << "`: " << item.error().message;
+    } else {
+        p.item = std::move(item).value();
+    }
+    return p;
+}
+
+// "line:col" where the token with span `id` starts.
+std::string start(const SpanTable& spans, SpanId id) {
+    const auto& pos = spans[id].begin;
+    return std::to_string(pos.line) + ":" + std::to_string(pos.column);
+}
+
+std::string start_of(std::string_view text, std::string_view needle) {
+    std::string range = test::range_of(text, needle);
+    return range.substr(0, range.find('-'));
+}
+
+TEST(FieldInfo, NamedFieldsUseTheirNames) {
+    const char* text = "struct S { a: u8, pub b: u16 }";
+    Parsed p = parse(text);
+    auto list = FieldInfo::make_list(p.item.fields.list);
+    ASSERT_EQ(list.size(), 2u);
+
+    const char* names[] = {"a", "b"};
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(names[i]);
+        const FieldInfo& info = list[i];
+        EXPECT_EQ(info.index, i);
+        EXPECT_EQ(info.field, &p.item.fields.list[i]);
+        EXPECT_EQ(norm(info.accessor), names[i]);
+        EXPECT_EQ(norm(info.setter()), norm(std::string(names[i]) + " :"));
+        EXPECT_EQ(norm(info.getter()), names[i]);
+        EXPECT_EQ(info.getter_doc_name(), "the unsized `" + std::string(names[i]) + "` field");
+        // The user's identifier, with its own span, so errors point at it.
+        ASSERT_EQ(info.accessor.size(), 1u);
+        EXPECT_EQ(info.accessor[0].span, p.item.fields.list[i].ident->span);
+        ASSERT_EQ(info.getter().size(), 1u);
+        EXPECT_EQ(info.getter()[0].span, p.item.fields.list[i].ident->span);
+    }
+    // A raw name is shown as written.
+    Parsed raw = parse("struct S { r#type: u8 }");
+    EXPECT_EQ(FieldInfo::new_for_field(raw.item.fields.list[0], 0).getter_doc_name(),
+              "the unsized `r#type` field");
+}
+
+TEST(FieldInfo, TupleFieldsUsePositions) {
+    const char* text = "struct S(u8, pub u16);";
+    Parsed p = parse(text);
+    auto list = FieldInfo::make_list(p.item.fields.list);
+    ASSERT_EQ(list.size(), 2u);
+
+    const char* fields[] = {"u8", "pub u16"};
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const FieldInfo& info = list[i];
+        EXPECT_EQ(info.index, i);
+        ASSERT_EQ(info.accessor.size(), 1u);
+        EXPECT_TRUE(info.accessor[0].is_literal());
+        EXPECT_EQ(info.accessor[0].text, std::to_string(i));  // unsuffixed: `self.0`
+        EXPECT_TRUE(info.setter().empty());
+        TokenStream getter = info.getter();
+        ASSERT_EQ(getter.size(), 1u);
+        EXPECT_TRUE(getter[0].is_ident("field_" + std::to_string(i)));
+        EXPECT_EQ(start(p.source.spans, getter[0].span), start_of(text, fields[i]));
+        EXPECT_EQ(info.getter_doc_name(), "tuple struct field #" + std::to_string(i));
+    }
+}
+
+TEST(FieldInfo, MakeListOverALeadingPartCountsFromZero) {
+    Parsed p = parse("struct S { a: u8, b: u16, c: [u8] }");
+    const auto& all = p.item.fields.list;
+    auto prefix = FieldInfo::make_list(all.data(), all.data() + all.size() - 1);
+    ASSERT_EQ(prefix.size(), 2u);
+    EXPECT_EQ(prefix[0].index, 0u);
+    EXPECT_EQ(prefix[1].index, 1u);
+    EXPECT_EQ(norm(prefix[1].accessor), "b");
+    EXPECT_TRUE(FieldInfo::make_list(all.data(), all.data()).empty());
+}
+
+TEST(FieldInfo, NewForFieldKeepsTheIndexGiven) {
+    Parsed p = parse("struct S(u8, u16, u32);");
+    FieldInfo info = FieldInfo::new_for_field(p.item.fields.list[2], 7);
+    EXPECT_EQ(info.index, 7u);
+    EXPECT_EQ(norm(info.accessor), "7");
+    EXPECT_EQ(norm(info.getter()), "field_7");
+    EXPECT_EQ(info.getter_doc_name(), "tuple struct field #7");
+}
+
+TEST(SuffixedIdent, JoinsNameAndDecimalNumber) {
+    TokenTree id = suffixed_ident("OFFSET", 10, 42);
+    EXPECT_TRUE(id.is_ident("OFFSET_10"));
+    EXPECT_EQ(id.span, 42u);
+    EXPECT_TRUE(suffixed_ident("field", 0, kCallSite).is_ident("field_0"));
+}
+
+TEST(WrapFieldInits, DelimitersFollowTheFieldKind) {
+    Parsed named = parse("struct S { a: u8, b: u8 }");
+    Parsed tuple = parse("struct S(u8, u8);");
+    const std::vector<TokenStream> two = {lex_fixed("x"), lex_fixed("y: T")};
+    const std::vector<TokenStream> one = {lex_fixed("x")};
+    const std::vector<TokenStream> none = {};
+
+    EXPECT_EQ(norm(wrap_field_inits(two, named.item.fields)), norm("{ x, y: T }"));
+    EXPECT_EQ(norm(wrap_field_inits(two, tuple.item.fields)), norm("( x, y: T )"));
+    EXPECT_EQ(norm(wrap_field_inits(one, named.item.fields)), norm("{ x }"));
+    EXPECT_EQ(norm(wrap_field_inits(one, tuple.item.fields)), norm("( x )"));
+    EXPECT_EQ(norm(wrap_field_inits(none, named.item.fields)), norm("{}"));
+    EXPECT_EQ(norm(wrap_field_inits(none, tuple.item.fields)), norm("()"));
+    // One group, so the result splices as a single token tree.
+    EXPECT_EQ(wrap_field_inits(two, named.item.fields).size(), 1u);
+}
+
+TEST(WrapFieldInits, UnitBodyIsAnInternalError) {
+    Parsed unit = parse("struct S;");
+    try {
+        wrap_field_inits({lex_fixed("x")}, unit.item.fields);
+        FAIL() << "expected an internal error";
+    } catch (const InternalError& e) {
+        EXPECT_STREQ(e.what(),
+                     "internal error: entered unreachable code: #[make_(var)ule] should have "
+                     "already checked that there are fields");
+    }
+}
+
+// A per-field callback that records its arguments in the code it returns.
+PerFieldFn recording(std::vector<std::string>& calls) {
+    return [&calls](const FieldInfo& info, const TokenTree& prev, const TokenTree& size) {
+        calls.push_back(norm(info.accessor) + " " + prev.text + " " + size.text);
+        TokenStream out = lex_fixed("check");
+        append(out, TokenTree::group(Delimiter::Parenthesis, {prev, TokenTree::punct_token(','), size}));
+        return out;
+    };
+}
+
+TEST(PerFieldOffsets, NoFields) {
+    std::vector<std::string> calls;
+    auto out = generate_per_field_offsets({}, false, recording(calls));
+    EXPECT_EQ(norm(out.code), norm("const ZERO: usize = 0;"));
+    EXPECT_TRUE(out.last_offset.is_ident("ZERO"));
+    EXPECT_EQ(out.last_offset.span, kCallSite);
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST(PerFieldOffsets, ChainsSizesAndOffsets) {
+    Parsed p = parse("struct S { a: u8, b: u16 }");
+    auto fields = FieldInfo::make_list(p.item.fields.list);
+
+    std::vector<std::string> calls;
+    auto plain = generate_per_field_offsets(fields, false, recording(calls));
+    EXPECT_EQ(norm(plain.code), norm(R"(
+        const ZERO: usize = 0;
+        ;
+        const SIZE_0: usize = ::core::mem::size_of::<u8>();
+        const OFFSET_0: usize = ZERO + SIZE_0;
+        check(ZERO, SIZE_0);
+        ;
+        const SIZE_1: usize = ::core::mem::size_of::<u16>();
+        const OFFSET_1: usize = OFFSET_0 + SIZE_1;
+        check(OFFSET_0, SIZE_1);
+    )"));
+    EXPECT_TRUE(plain.last_offset.is_ident("OFFSET_1"));
+    EXPECT_EQ(calls, (std::vector<std::string>{"a ZERO SIZE_0", "b OFFSET_0 SIZE_1"}));
+
+    calls.clear();
+    auto asule = generate_per_field_offsets(fields, true, recording(calls));
+    EXPECT_EQ(norm(asule.code), norm(R"(
+        const ZERO: usize = 0;
+        ;
+        const SIZE_0: usize = ::core::mem::size_of::<<u8 as kestrow::ule::AsULE>::ULE>();
+        const OFFSET_0: usize = ZERO + SIZE_0;
+        check(ZERO, SIZE_0);
+        ;
+        const SIZE_1: usize = ::core::mem::size_of::<<u16 as kestrow::ule::AsULE>::ULE>();
+        const OFFSET_1: usize = OFFSET_0 + SIZE_1;
+        check(OFFSET_0, SIZE_1);
+    )"));
+    EXPECT_EQ(calls.size(), 2u);
+}
+
+TEST(PerFieldOffsets, NumbersByListPositionNotFieldIndex) {
+    Parsed p = parse("struct S(u8, u16, u32);");
+    const auto& all = p.item.fields.list;
+    std::vector<FieldInfo> fields = {FieldInfo::new_for_field(all[1], 1),
+                                     FieldInfo::new_for_field(all[2], 2)};
+    std::vector<std::string> calls;
+    auto out = generate_per_field_offsets(fields, true, recording(calls));
+    EXPECT_TRUE(out.last_offset.is_ident("OFFSET_1"));
+    EXPECT_EQ(calls, (std::vector<std::string>{"1 ZERO SIZE_0", "2 OFFSET_0 SIZE_1"}));
+}
+
+TEST(PerFieldOffsets, PerFieldCodeIsAlwaysFollowedBySemicolon) {
+    Parsed p = parse("struct S(u8);");
+    auto fields = FieldInfo::make_list(p.item.fields.list);
+    auto block = [](const FieldInfo&, const TokenTree&, const TokenTree&) { return lex_fixed("{ f() }"); };
+    auto out = generate_per_field_offsets(fields, false, block);
+    EXPECT_EQ(norm(out.code), norm(R"(
+        const ZERO: usize = 0;
+        ;
+        const SIZE_0: usize = ::core::mem::size_of::<u8>();
+        const OFFSET_0: usize = ZERO + SIZE_0;
+        { f() };
+    )"));
+}
+
+// Collects every identifier of `ts` (groups included) whose text is `text`.
+void find_idents(const TokenStream& ts, std::string_view text, std::vector<const TokenTree*>& out) {
+    for (const auto& tt : ts) {
+        if (tt.is_ident(text)) out.push_back(&tt);
+        if (tt.is_group()) find_idents(tt.stream, text, out);
+    }
+}
+
+TEST(PerFieldOffsets, ElevenFieldsAtTheirFieldsSpans) {
+    const char* text =
+        "struct S { f0: u8, f1: u8, f2: u8, f3: u8, f4: u8, f5: u8, f6: u8, f7: u8, f8: u8, f9: u8,\n"
+        "    #[doc = \"ten\"] pub f10: u16 }";
+    Parsed p = parse(text);
+    auto fields = FieldInfo::make_list(p.item.fields.list);
+    ASSERT_EQ(fields.size(), 11u);
+    std::vector<std::string> calls;
+    auto out = generate_per_field_offsets(fields, false, recording(calls));
+    EXPECT_TRUE(out.last_offset.is_ident("OFFSET_10"));
+    ASSERT_EQ(calls.size(), 11u);
+    EXPECT_EQ(calls[10], "f10 OFFSET_9 SIZE_10");
+    EXPECT_NE(norm(out.code).find(norm("const OFFSET_10: usize = OFFSET_9 + SIZE_10;")), std::string::npos);
+
+    // SIZE_i and OFFSET_i sit at the start of field i, attributes included;
+    // ZERO at the call site.
+    for (const char* name : {"SIZE_10", "OFFSET_10"}) {
+        std::vector<const TokenTree*> found;
+        find_idents(out.code, name, found);
+        ASSERT_FALSE(found.empty()) << name;
+        for (const TokenTree* tt : found) {
+            EXPECT_EQ(start(p.source.spans, tt->span), start_of(text, "#[doc")) << name;
+        }
+    }
+    std::vector<const TokenTree*> size3;
+    find_idents(out.code, "SIZE_3", size3);
+    ASSERT_FALSE(size3.empty());
+    EXPECT_EQ(start(p.source.spans, size3[0]->span), start_of(text, "f3"));
+    std::vector<const TokenTree*> zero;
+    find_idents(out.code, "ZERO", zero);
+    for (const TokenTree* tt : zero) EXPECT_EQ(tt->span, kCallSite);
+}
+
+}  // namespace
+}  // namespace kestrow::utils

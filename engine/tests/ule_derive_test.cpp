@@ -1,0 +1,235 @@
+#include "ule/derive.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "syntax/lexer.h"
+#include "syntax/parser.h"
+#include "tests/test_support.h"
+#include "utils/field_info.h"
+
+namespace kestrow::ule {
+namespace {
+
+using test::norm;
+using utils::FieldInfo;
+
+struct Parsed {
+    test::Source source;
+    Item item;
+};
+
+Parsed parse(std::string_view text) {
+    Parsed p{test::lex_source(text), Item{}};
+    auto item = parse_item(p.source.tokens);
+    if (!item) {
+        ADD_FAILURE() << "parse failed for `" << text << "`: " << item.error().message;
+    } else {
+        p.item = std::move(item).value();
+    }
+    return p;
+}
+
+// The validator of one field, as the derive emits it.
+std::string field_check(const char* prev, const char* size, const char* ty) {
+    return std::string("if let Some(bytes) = bytes.get(") + prev + ".." + prev + " + " + size +
+           ") { <" + ty + " as kestrow::ule::ULE>::validate_bytes(bytes)?; } else { return "
+           "Err(kestrow::ule::UleError::parse::<Self>()); }";
+}
+
+TEST(UleDerive, PackedStructValidatesEveryFieldOfEveryChunk) {
+    Parsed p = parse("#[repr(C, packed)] pub struct S { pub a: u8, b: char }");
+    std::string expected = R"(
+        unsafe impl kestrow::ule::ULE for S {
+            #[inline]
+            fn validate_bytes(bytes: &[u8]) -> Result<(), kestrow::ule::UleError> {
+                const SIZE: usize = ::core::mem::size_of::<S>();
+                #[allow(clippy::modulo_one)]
+                if bytes.len() % SIZE != 0 {
+                    return Err(kestrow::ule::UleError::length::<Self>(bytes.len()));
+                }
+                #[allow(clippy::indexing_slicing)]
+                for chunk in bytes.chunks_exact(SIZE) {
+                    let bytes = chunk;
+                    const ZERO: usize = 0;
+                    ;
+                    const SIZE_0: usize = ::core::mem::size_of::<u8>();
+                    const OFFSET_0: usize = ZERO + SIZE_0;
+                    )" + field_check("ZERO", "SIZE_0", "u8") + R"( ;
+                    ;
+                    const SIZE_1: usize = ::core::mem::size_of::<char>();
+                    const OFFSET_1: usize = OFFSET_0 + SIZE_1;
+                    )" + field_check("OFFSET_0", "SIZE_1", "char") + R"( ;
+                    debug_assert_eq!(OFFSET_1, SIZE);
+                }
+                Ok(())
+            }
+        })";
+    EXPECT_EQ(norm(derive_impl(p.item)), norm(expected));
+}
+
+TEST(UleDerive, TransparentTupleStructHasOneFieldValidator) {
+    Parsed p = parse("#[repr(transparent)] struct S(u8);");
+    std::string out = norm(derive_impl(p.item));
+    std::string body = R"(
+        const ZERO: usize = 0;
+        ;
+        const SIZE_0: usize = ::core::mem::size_of::<u8>();
+        const OFFSET_0: usize = ZERO + SIZE_0;
+        )" + field_check("ZERO", "SIZE_0", "u8") + R"( ;
+        debug_assert_eq!(OFFSET_0, SIZE);
+    )";
+    EXPECT_NE(out.find(norm("for chunk in bytes.chunks_exact(SIZE) { let bytes = chunk; " + body + " }")),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("SIZE_1"), std::string::npos);
+}
+
+TEST(UleDerive, AcceptedShapes) {
+    const char* cases[] = {
+        "#[repr(C, packed)] struct S where u8: Copy { a: u8 }",
+        "#[repr(C)] #[repr(packed)] struct S { a: u8 }",
+        "#[repr(packed, C)] struct S(u8, u16);",
+        "#[derive(Clone)] #[repr(transparent)] struct S { a: u32 }",
+    };
+    for (const char* text : cases) {
+        SCOPED_TRACE(text);
+        Parsed p = parse(text);
+        TokenStream out = derive_impl(p.item);
+        EXPECT_FALSE(test::find_compile_error(out, p.source.spans).has_value());
+        EXPECT_EQ(norm(out).rfind(norm("unsafe impl kestrow::ule::ULE for S"), 0), 0u) << norm(out);
+    }
+}
+
+TEST(UleDerive, ElevenFieldsNumberInDecimal) {
+    Parsed p = parse(
+        "#[repr(C, packed)] struct S(u8, u8, u8, u8, u8, u8, u8, u8, u8, u8, u16);");
+    std::string out = norm(derive_impl(p.item));
+    EXPECT_NE(out.find(norm("const SIZE_10: usize = ::core::mem::size_of::<u16>();")), std::string::npos);
+    EXPECT_NE(out.find(norm(field_check("OFFSET_9", "SIZE_10", "u16"))), std::string::npos);
+    EXPECT_NE(out.find(norm("debug_assert_eq!(OFFSET_10, SIZE);")), std::string::npos);
+}
+
+TEST(UleDerive, ImplNamesTheStructAtItsSpan) {
+    const char* text = "#[repr(transparent)]\nstruct Wrapper(u8);";
+    Parsed p = parse(text);
+    TokenStream out = derive_impl(p.item);
+    // `unsafe impl kestrow :: ule :: ULE for $name`
+    ASSERT_GT(out.size(), 10u);
+    const TokenTree& name = out[10];
+    ASSERT_TRUE(name.is_ident("Wrapper")) << norm(out);
+    EXPECT_EQ(name.span, p.item.ident.span);
+}
+
+struct ErrorCase {
+    const char* text;
+    const char* message;
+    const char* at;  // the text the error underlines; null for the whole item
+};
+
+TEST(UleDerive, RejectsWithTheFirstFailingCheck) {
+    const char* repr = "derive(ULE) must be applied to a #[repr(C, packed)] or #[repr(transparent)] type";
+    const char* generics = "derive(ULE) must be applied to a struct without any generics";
+    const char* not_struct = "derive(ULE) must be applied to a struct";
+    const char* empty = "derive(ULE) must be applied to a non-empty struct";
+    const ErrorCase cases[] = {
+        {"#[repr(C)] struct S { a: u8 }", repr, nullptr},
+        {"#[repr(packed)] struct S { a: u8 }", repr, nullptr},
+        {"#[repr(C, packed(2))] struct S { a: u8 }", repr, nullptr},
+        {"#[repr(C, align(8))] struct S { a: u8 }", repr, nullptr},
+        {"struct S { a: u8 }", repr, nullptr},
+        {"#[derive(Clone)]\npub struct S {\n    a: u8,\n}", repr, nullptr},
+        // The layout is checked first, so an enum without the right repr gets that message.
+        {"enum E { A }", repr, nullptr},
+        {"#[repr(C)] struct S<T> { a: T }", repr, nullptr},
+        {"#[repr(C, packed)] struct S<T> { a: T }", generics, "<T>"},
+        {"#[repr(C, packed)] struct S<'a> { a: &'a u8 }", generics, "<'a>"},
+        {"#[repr(C, packed)] struct S<const N: usize> { a: [u8; N] }", generics, "<const N: usize>"},
+        {"#[repr(C, packed)] struct S<'a, T: Copy> where T: 'a { a: &'a T }", generics, "<'a, T: Copy>"},
+        {"#[repr(transparent)] enum E<T> { A(T) }", generics, "<T>"},
+        {"#[repr(transparent)] enum E { A }", not_struct, nullptr},
+        {"#[repr(C, packed)] union U { a: u8 }", not_struct, nullptr},
+        {"#[repr(C, packed)] struct S;", empty, nullptr},
+        {"#[repr(C, packed)] struct S {}", empty, nullptr},
+        {"#[repr(transparent)] struct S();", empty, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Parsed p = parse(c.text);
+        TokenStream out = derive_impl(p.item);
+        auto diag = test::find_compile_error(out, p.source.spans);
+        ASSERT_TRUE(diag.has_value()) << norm(out);
+        EXPECT_EQ(diag->message, c.message);
+        EXPECT_EQ(diag->range, test::range_of(c.text, c.at ? c.at : c.text));
+        // The error is all there is.
+        EXPECT_EQ(norm(out), norm(std::string("::core::compile_error! { \"") + c.message + "\" }"));
+    }
+}
+
+TEST(GenerateUleValidators, ChecksEachFieldOnItsOwnRange) {
+    Parsed p = parse("struct S { a: u8, b: [u16ule; 2] }");
+    auto fields = FieldInfo::make_list(p.item.fields.list);
+    auto [validators, last_offset] = generate_ule_validators(fields);
+    EXPECT_TRUE(last_offset.is_ident("OFFSET_1"));
+    EXPECT_EQ(norm(validators), norm(R"(
+        const ZERO: usize = 0;
+        ;
+        const SIZE_0: usize = ::core::mem::size_of::<u8>();
+        const OFFSET_0: usize = ZERO + SIZE_0;
+        )" + field_check("ZERO", "SIZE_0", "u8") + R"( ;
+        ;
+        const SIZE_1: usize = ::core::mem::size_of::<[u16ule; 2]>();
+        const OFFSET_1: usize = OFFSET_0 + SIZE_1;
+        )" + field_check("OFFSET_0", "SIZE_1", "[u16ule; 2]") + R"( ;
+    )"));
+
+    auto none = generate_ule_validators({});
+    EXPECT_EQ(norm(none.validators), norm("const ZERO: usize = 0;"));
+    EXPECT_TRUE(none.last_offset.is_ident("ZERO"));
+}
+
+TEST(GenerateUleValidators, FieldTypeKeepsTheUsersSpans) {
+    const char* text = "struct S {\n    a: my::Thing,\n}";
+    Parsed p = parse(text);
+    auto fields = FieldInfo::make_list(p.item.fields.list);
+    TokenStream validators = generate_ule_validators(fields).validators;
+    // An unimplemented `ULE` on the field type is reported at the type as written.
+    bool found = false;
+    std::function<void(const TokenStream&)> walk = [&](const TokenStream& ts) {
+        for (const auto& tt : ts) {
+            if (tt.is_ident("Thing")) {
+                found = true;
+                EXPECT_EQ(tt.span, p.item.fields.list[0].ty.tokens.back().span);
+            }
+            if (tt.is_group()) walk(tt.stream);
+        }
+    };
+    walk(validators);
+    EXPECT_TRUE(found);
+}
+
+TEST(MakeUleFields, UnalignedCounterpartsWithVisibilityAndNames) {
+    Parsed tuple = parse("struct S(pub u16, char);");
+    auto tuple_fields = make_ule_fields(FieldInfo::make_list(tuple.item.fields.list));
+    ASSERT_EQ(tuple_fields.size(), 2u);
+    EXPECT_EQ(norm(tuple_fields[0]), norm("pub <u16 as kestrow::ule::AsULE>::ULE"));
+    EXPECT_EQ(norm(tuple_fields[1]), norm("<char as kestrow::ule::AsULE>::ULE"));
+
+    // Attributes stay on the user's field; `pub(crate)` is kept as written.
+    Parsed named = parse("struct S { #[doc = \"a\"] pub a: u32, #[serde(skip)] pub(crate) b: char, c: Option<u8> }");
+    auto list = FieldInfo::make_list(named.item.fields.list);
+    auto named_fields = make_ule_fields(list);
+    EXPECT_EQ(norm(utils::wrap_field_inits(named_fields, named.item.fields)), norm(R"({
+        pub a: <u32 as kestrow::ule::AsULE>::ULE,
+        pub(crate) b: <char as kestrow::ule::AsULE>::ULE,
+        c: <Option<u8> as kestrow::ule::AsULE>::ULE
+    })"));
+
+    EXPECT_TRUE(make_ule_fields({}).empty());
+}
+
+}  // namespace
+}  // namespace kestrow::ule
