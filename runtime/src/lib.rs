@@ -1,0 +1,14 @@
+//! Zero-copy storage of values as byte slices that are read in place.
+//!
+//! Fixed-size values are stored through [`ule::ULE`] types (unaligned, little-endian,
+//! alignment 1, every accepted byte pattern a valid value) and variable-size values
+//! through [`ule::VarULE`] types. Every type here can be validated from untrusted bytes
+//! and then read without copying.
+//!
+//! The derives and attribute macros of `kestrow_derive` generate code against the names
+//! in this crate; generated code always names them by full path.
+
+#![forbid(unsafe_op_in_unsafe_fn)]
+#![warn(missing_docs)]
+
+pub mod ule;
