@@ -2,8 +2,10 @@
 
 mod error;
 mod plain;
+mod varule;
 
 pub use error::{UleError, UleErrorKind};
+pub use varule::VarULE;
 pub use plain::{CharULE, I128ULE, I16ULE, I32ULE, I64ULE, U128ULE, U16ULE, U32ULE, U64ULE};
 
 /// A fixed-size type whose values are plain byte patterns that can be read in place.
