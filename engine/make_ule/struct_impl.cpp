@@ -1,0 +1,141 @@
+#include "make_ule/struct_impl.h"
+
+#include <string>
+#include <vector>
+
+#include "syntax/error.h"
+#include "syntax/parser.h"
+#include "syntax/template.h"
+#include "ule/derive.h"
+#include "utils/field_info.h"
+#include "utils/repr_info.h"
+
+namespace kestrow::make_ule {
+
+namespace {
+
+using utils::FieldInfo;
+
+TokenStream companion_struct(const TokenTree& name, const TokenTree& ule_name, const Item& item,
+                             const Fields& fields, const std::vector<FieldInfo>& infos) {
+    static const Template tmpl{R"(
+        #[repr($repr)]
+        #[derive(Copy, Clone, PartialEq, Eq)]
+        #[doc = $doc]
+        #[allow(missing_docs)]
+        $vis struct $ule_name $fields $semi
+    )"};
+    const TokenStream repr = utils::repr_for(fields);
+    const TokenStream semi = utils::semi_for(fields);
+    const TokenStream body = utils::wrap_field_inits(ule::make_ule_fields(infos), fields);
+    const TokenTree doc = string_literal("[`ULE`](kestrow::ule::ULE) type for [`" + name.text + "`]");
+    return tmpl.expand({{"repr", repr},
+                        {"doc", doc},
+                        {"vis", item.vis.tokens},
+                        {"ule_name", ule_name},
+                        {"fields", body},
+                        {"semi", semi}});
+}
+
+// The companion goes through the ULE derive like any user struct would.
+TokenStream companion_ule_impl(const TokenStream& companion) {
+    auto parsed = parse_item(companion);
+    if (!parsed) {
+        internal_error("#[make_ule] generated a companion struct that does not parse: " +
+                       parsed.error().message);
+    }
+    return ule::derive_impl(*parsed);
+}
+
+TokenStream as_ule_impl(const TokenTree& name, const TokenTree& ule_name, const Fields& fields,
+                        const std::vector<FieldInfo>& infos) {
+    static const Template to_named{"$field : <$ty as kestrow::ule::AsULE>::to_unaligned(self.$field)"};
+    static const Template from_named{
+        "$field : <$ty as kestrow::ule::AsULE>::from_unaligned(unaligned.$field)"};
+    static const Template to_unnamed{"<$ty as kestrow::ule::AsULE>::to_unaligned(self.$i)"};
+    static const Template from_unnamed{"<$ty as kestrow::ule::AsULE>::from_unaligned(unaligned.$i)"};
+    std::vector<TokenStream> to_entries;
+    std::vector<TokenStream> from_entries;
+    for (const auto& info : infos) {
+        const TokenStream& ty = info.field->ty.tokens;
+        if (info.field->is_named()) {
+            const TokenTree& field = *info.field->ident;
+            to_entries.push_back(to_named.expand({{"field", field}, {"ty", ty}}));
+            from_entries.push_back(from_named.expand({{"field", field}, {"ty", ty}}));
+        } else {
+            const TokenTree i = int_literal(info.index);
+            to_entries.push_back(to_unnamed.expand({{"ty", ty}, {"i", i}}));
+            from_entries.push_back(from_unnamed.expand({{"ty", ty}, {"i", i}}));
+        }
+    }
+    static const Template tmpl{R"(
+        impl kestrow::ule::AsULE for $name {
+            type ULE = $ule_name;
+            fn to_unaligned(self) -> Self::ULE {
+                $ule_name $to_fields
+            }
+            fn from_unaligned(unaligned: Self::ULE) -> Self {
+                Self $from_fields
+            }
+        }
+    )"};
+    const TokenStream to_fields = utils::wrap_field_inits(to_entries, fields);
+    const TokenStream from_fields = utils::wrap_field_inits(from_entries, fields);
+    return tmpl.expand({{"name", name},
+                        {"ule_name", ule_name},
+                        {"to_fields", to_fields},
+                        {"from_fields", from_fields}});
+}
+
+// The companion orders as the user's values it converts back to.
+TokenStream ord_impls(const TokenTree& name, const TokenTree& ule_name) {
+    static const Template tmpl{R"(
+        impl core::cmp::PartialOrd for $ule_name {
+            fn partial_cmp(&self, other: &Self) -> Option<core::cmp::Ordering> {
+                Some(self.cmp(other))
+            }
+        }
+        impl core::cmp::Ord for $ule_name {
+            fn cmp(&self, other: &Self) -> core::cmp::Ordering {
+                let this = <$name as kestrow::ule::AsULE>::from_unaligned(*self);
+                let other = <$name as kestrow::ule::AsULE>::from_unaligned(*other);
+                <$name as core::cmp::Ord>::cmp(&this, &other)
+            }
+        }
+    )"};
+    return tmpl.expand({{"name", name}, {"ule_name", ule_name}});
+}
+
+// Hashes the companion's raw bytes.
+TokenStream hash_impl(const TokenTree& ule_name) {
+    static const Template tmpl{R"(
+        #[allow(clippy::derive_hash_xor_eq)]
+        impl core::hash::Hash for $ule_name {
+            fn hash<H>(&self, state: &mut H) where H: core::hash::Hasher {
+                state.write(<$ule_name as kestrow::ule::ULE>::slice_as_bytes(&[*self]));
+            }
+        }
+    )"};
+    return tmpl.expand({{"ule_name", ule_name}});
+}
+
+}  // namespace
+
+TokenStream make_ule_struct_impl(const TokenTree& name, const TokenTree& ule_name, const Item& item,
+                                 const Fields& fields, const utils::KestRowAttrs& attrs) {
+    if (fields.empty()) {
+        return Error("#[make_ule] must be applied to a non-empty struct", item.span())
+            .to_compile_error();
+    }
+    const auto infos = FieldInfo::make_list(fields.list);
+    const TokenStream companion = companion_struct(name, ule_name, item, fields, infos);
+
+    TokenStream out = as_ule_impl(name, ule_name, fields, infos);
+    append(out, companion);
+    append(out, companion_ule_impl(companion));
+    if (!attrs.skip_ord) append(out, ord_impls(name, ule_name));
+    if (attrs.derive_hash) append(out, hash_impl(ule_name));
+    return out;
+}
+
+}  // namespace kestrow::make_ule

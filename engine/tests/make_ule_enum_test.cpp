@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "make_ule/enum_impl.h"
+#include "tests/make_ule_fixture.h"
+
+namespace kestrow::make_ule {
+namespace {
+
+using test::expand_make_ule;
+using test::item_heads;
+using test::norm;
+
+// What the enum generator emits after the enum for an accepted enum.
+std::string enum_output(const std::string& name, const std::string& vis, const std::string& min,
+                        const std::string& max, bool ord = true) {
+    return "#[repr(transparent)] #[derive(Copy, Clone, PartialEq, Eq)] " +
+           std::string(ord ? "#[derive(Ord, PartialOrd)] " : "") +
+           "#[doc = \"[`ULE`](kestrow::ule::ULE) type for " + name + "\"] " + vis +
+           " struct FooULE(u8);"
+           "unsafe impl kestrow::ule::ULE for FooULE {"
+           "  #[inline]"
+           "  fn validate_bytes(bytes: &[u8]) -> Result<(), kestrow::ule::UleError> {"
+           "    for byte in bytes {"
+           "      if *byte < " + min + " || *byte > " + max + " {"
+           "        return Err(kestrow::ule::UleError::parse::<Self>())"
+           "      }"
+           "    }"
+           "    Ok(())"
+           "  }"
+           "}"
+           "impl kestrow::ule::AsULE for " + name + " {"
+           "  type ULE = FooULE;"
+           "  fn to_unaligned(self) -> Self::ULE { unsafe { ::core::mem::transmute(self) } }"
+           "  fn from_unaligned(other: Self::ULE) -> Self { unsafe { ::core::mem::transmute(other) } }"
+           "}"
+           "impl " + name + " {"
+           "  #[doc = r\" Attempt to construct the value from its corresponding integer,\"]"
+           "  #[doc = r\" returning `None` if not possible\"]"
+           "  pub(crate) fn new_from_u8(value: u8) -> Option<Self> {"
+           "    if value >= " + min + " && value <= " + max + " {"
+           "      unsafe { Some(::core::mem::transmute(value)) }"
+           "    } else {"
+           "      None"
+           "    }"
+           "  }"
+           "}";
+}
+
+std::string map_impl(const std::string& name) {
+    return "impl<'a> kestrow::maps::KestMapKV<'a> for " + name +
+           " { type Container = kestrow::KestRow<'a, " + name +
+           ">; type Slice = kestrow::KestSlice<" + name + ">; type GetType = FooULE; type OwnedType = " +
+           name + "; }";
+}
+
+struct AcceptCase {
+    const char* body;  // the variants, in braces
+    const char* min;
+    const char* max;
+};
+
+class AcceptsEnum : public testing::TestWithParam<AcceptCase> {};
+
+TEST_P(AcceptsEnum, ValidatesExactlyTheDiscriminantRange) {
+    const auto& c = GetParam();
+    const std::string item = std::string("#[repr(u8)] enum Foo ") + c.body;
+    auto e = expand_make_ule(item);
+    EXPECT_FALSE(e.error) << e.error->message;
+    EXPECT_EQ(e.text, norm(item + enum_output("Foo", "", c.min, c.max) + map_impl("Foo")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AcceptsEnum,
+    testing::Values(AcceptCase{"{ A = 0, B = 1, C = 2 }", "0u8", "2u8"},
+                    AcceptCase{"{ B = 1, A = 0, C = 2 }", "0u8", "2u8"},
+                    AcceptCase{"{ C = 9, A = 5, E = 7, B = 8, D = 6 }", "5u8", "9u8"},
+                    AcceptCase{"{ A = 5, B = 6 }", "5u8", "6u8"},
+                    AcceptCase{"{ A = 7 }", "7u8", "7u8"},
+                    AcceptCase{"{ A = 0x10 }", "16u8", "16u8"},
+                    AcceptCase{"{ A = 3u8, B = 0b10, C = 0o4, D = 5i32, E = 0x6_u8 }", "2u8", "6u8"},
+                    AcceptCase{"{ Hi = 255, Lo = 0xFe }", "254u8", "255u8"},
+                    AcceptCase{"{ A = 1_0, B = 11 }", "10u8", "11u8"},
+                    // Variant attributes do not get in the way.
+                    AcceptCase{"{ /// first\n A = 1, #[allow(unused)] B = 2 }", "1u8", "2u8"}));
+
+struct RejectCase {
+    std::string item;
+    std::string message;
+    std::string at;  // the text underlined; empty for the whole item
+};
+
+class RejectsEnum : public testing::TestWithParam<RejectCase> {};
+
+TEST_P(RejectsEnum, KeepsEnumAndMapAroundTheError) {
+    const auto& c = GetParam();
+    auto e = expand_make_ule(c.item);
+    ASSERT_TRUE(e.error);
+    EXPECT_EQ(e.error->message, c.message);
+    EXPECT_EQ(e.error->range, test::range_of(c.item, c.at.empty() ? c.item : c.at));
+    // The enum stays defined; the map impl still follows the error.
+    auto heads = item_heads(e.output);
+    ASSERT_EQ(heads.size(), 3u) << e.text;
+    EXPECT_EQ(heads[0], norm("enum Foo"));
+    EXPECT_EQ(heads[1], norm("::core::compile_error!"));
+    EXPECT_EQ(heads[2], norm("impl<'a> kestrow::maps::KestMapKV<'a> for Foo"));
+}
+
+const std::string kFill =
+    "#[make_ule] must be applied to enums with discriminants filling the range from a minimum to a "
+    "maximum; could not find ";
+
+std::string wide_gap_list() {
+    std::string list = "[";
+    for (int v = 1; v <= 249; ++v) list += (v > 1 ? ", " : "") + std::to_string(v);
+    return list + "]";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RejectsEnum,
+    testing::Values(
+        RejectCase{"enum Foo { A = 0 }", "#[make_ule] can only be applied to #[repr(u8)] enums", ""},
+        RejectCase{"#[repr(u16)] enum Foo { A = 0 }",
+                   "#[make_ule] can only be applied to #[repr(u8)] enums", ""},
+        RejectCase{"#[repr(u8, packed(2))] enum Foo { A = 0 }",
+                   "#[make_ule] can only be applied to #[repr(u8)] enums", ""},
+        // The representation is checked before emptiness.
+        RejectCase{"#[repr(C)] enum Foo {}", "#[make_ule] can only be applied to #[repr(u8)] enums",
+                   ""},
+        RejectCase{"#[repr(u8)] enum Foo {}", "#[make_ule] cannot be applied to empty enums", ""},
+        RejectCase{"#[repr(u8)] enum Foo { A(u8) = 0 }",
+                   "#[make_ule] can only be applied to enums with dataless variants", "A(u8) = 0"},
+        RejectCase{"#[repr(u8)] enum Foo { A = 0, B {} = 1 }",
+                   "#[make_ule] can only be applied to enums with dataless variants", "B {} = 1"},
+        RejectCase{"#[repr(u8)] enum Foo { A() = 0 }",
+                   "#[make_ule] can only be applied to enums with dataless variants", "A() = 0"},
+        // Data is looked at before the discriminant.
+        RejectCase{"#[repr(u8)] enum Foo { A(u8) }",
+                   "#[make_ule] can only be applied to enums with dataless variants", "A(u8)"},
+        RejectCase{"#[repr(u8)] enum Foo { A = 0, Bee }",
+                   "#[make_ule] must be applied to enums with explicit discriminants", "Bee"},
+        RejectCase{"#[repr(u8)] enum Foo { A = 0, B = 1 + 1 }",
+                   "#[make_ule] must be applied to enums with explicit integer discriminants",
+                   "1 + 1"},
+        RejectCase{"#[repr(u8)] enum Foo { A = -1 }",
+                   "#[make_ule] must be applied to enums with explicit integer discriminants", "-1"},
+        RejectCase{"#[repr(u8)] enum Foo { A = (1) }",
+                   "#[make_ule] must be applied to enums with explicit integer discriminants", "(1)"},
+        RejectCase{"#[repr(u8)] enum Foo { A = X }",
+                   "#[make_ule] must be applied to enums with explicit integer discriminants", "X"},
+        RejectCase{"#[repr(u8)] enum Foo { A = 0, B = 256 }",
+                   "#[make_ule] only supports discriminants from 0 to 255", "B = 256"},
+        // Variants are checked one by one: the first bad one wins.
+        RejectCase{"#[repr(u8)] enum Foo { A = 300, B(u8) }",
+                   "#[make_ule] only supports discriminants from 0 to 255", "A = 300"},
+        RejectCase{"#[repr(u8)] enum Foo { A = 1, B = 3 }", kFill + "[2]", ""},
+        RejectCase{"#[repr(u8)] enum Foo { A = 3, X = 7, B = 6 }", kFill + "[4, 5]", ""},
+        RejectCase{"#[repr(u8)] enum Foo { E = 9, A = 2, C = 4 }", kFill + "[3, 5, 6, 7, 8]", ""},
+        RejectCase{"#[repr(u8)] enum Foo { A = 250, B = 0 }", kFill + wide_gap_list(), ""}));
+
+// Values below the smallest discriminant are never missing.
+TEST(MakeUleEnum, RangeNeedNotStartAtZero) {
+    auto e = expand_make_ule("#[repr(u8)] enum Foo { B = 201, A = 200 }");
+    EXPECT_FALSE(e.error);
+    EXPECT_NE(e.text.find(norm("*byte < 200u8 || *byte > 201u8")), std::string::npos);
+}
+
+TEST(MakeUleEnum, SkipOrdAndHash) {
+    auto skip = expand_make_ule(
+        "#[kestrow::skip_derive(Ord)] #[repr(u8)] #[kestrow::derive(Hash)] pub enum Foo { A = 0 }");
+    EXPECT_FALSE(skip.error);
+    EXPECT_EQ(skip.text, norm("#[repr(u8)] pub enum Foo { A = 0 }" +
+                              enum_output("Foo", "pub", "0u8", "0u8", false) + map_impl("Foo")));
+}
+
+TEST(MakeUleEnum, CompanionHasEnumVisibilityOnly) {
+    auto e = expand_make_ule(
+        "/// Doc.\n#[derive(Debug)] #[repr(u8)] pub(crate) enum Bar { A = 0 }");
+    EXPECT_FALSE(e.error);
+    auto heads = item_heads(e.output);
+    ASSERT_GE(heads.size(), 2u);
+    EXPECT_EQ(heads[1], norm("pub(crate) struct FooULE(u8)"));
+    // The companion's attributes are its own four: nothing of the enum's.
+    const std::string companion = norm(
+        "#[repr(transparent)] #[derive(Copy, Clone, PartialEq, Eq)] #[derive(Ord, PartialOrd)]"
+        "#[doc = \"[`ULE`](kestrow::ule::ULE) type for Bar\"] pub(crate) struct FooULE(u8);");
+    EXPECT_NE(e.text.find(norm("{ A = 0 }") + " " + companion), std::string::npos) << e.text;
+}
+
+TEST(MakeUleEnum, GetExprInt) {
+    struct Case {
+        const char* expr;
+        std::optional<std::uint64_t> value;
+    };
+    const Case cases[] = {
+        {"0", 0},
+        {"16", 16},
+        {"16u8", 16},
+        {"3i32", 3},
+        {"0x10", 16},
+        {"0xfF", 255},
+        {"0x1F_u8", 31},
+        {"0o17", 15},
+        {"0b1010", 10},
+        {"0b1010usize", 10},
+        {"1_000_", 1000},
+        {"18446744073709551615", UINT64_MAX},
+        {"0xFFFF_FFFF_FFFF_FFFF", UINT64_MAX},
+        {"18446744073709551616", std::nullopt},
+        {"0x1_0000_0000_0000_0000", std::nullopt},
+        {"-1", std::nullopt},
+        {"(5)", std::nullopt},
+        {"1 + 1", std::nullopt},
+        {"X", std::nullopt},
+        {"a::B", std::nullopt},
+        {"5 as u8", std::nullopt},
+        {"'a'", std::nullopt},
+        {"b'a'", std::nullopt},
+        {"\"5\"", std::nullopt},
+        {"1.0", std::nullopt},
+        {"1e3", std::nullopt},
+        {"2f32", std::nullopt},
+        {"true", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(get_expr_int(lex_fixed(c.expr)), c.value) << c.expr;
+    }
+    // Literal texts the lexer would refuse still read as absent.
+    for (const char* text : {"0x", "0b102", "0o8", "0x_"}) {
+        EXPECT_EQ(get_expr_int({TokenTree::literal(text)}), std::nullopt) << text;
+    }
+}
+
+}  // namespace
+}  // namespace kestrow::make_ule

@@ -1,0 +1,173 @@
+// The `kestrow::` helper attributes. The compiler knows none of them, so
+// every one is taken off the item before anything is checked; the checks then
+// run on the removed list, and the first failing step wins.
+#include "utils/kestrow_attrs.h"
+
+#include <string>
+#include <utility>
+
+#include "syntax/printer.h"
+#include "utils/repr_info.h"
+
+namespace kestrow::utils {
+
+namespace {
+
+bool is_helper(const Attribute& attr) {
+    const auto& segments = attr.path.segments;
+    return segments.size() == 2 && segments[0].ident.is_ident("kestrow");
+}
+
+// The helper's own name: the second segment (only called on helpers).
+bool has_name(const Attribute& attr, std::string_view name) {
+    return attr.path.segments[1].ident.is_ident(name);
+}
+
+// Removes the attributes named `name`, handing each to `take` in order.
+template <class Fn>
+void take_named(std::vector<Attribute>& attrs, std::string_view name, Fn&& take) {
+    std::vector<Attribute> kept;
+    for (auto& attr : attrs) {
+        if (has_name(attr, name)) {
+            take(attr);
+        } else {
+            kept.push_back(std::move(attr));
+        }
+    }
+    attrs = std::move(kept);
+}
+
+Error unknown_derive(std::string_view macro, std::string_view list, const std::string& word,
+                     SpanRange span) {
+    return Error("Found unknown derive attribute for #[" + std::string(macro) + "]: #[kestrow::" +
+                     std::string(list) + "(" + word + ")]",
+                 span);
+}
+
+}  // namespace
+
+std::vector<Attribute> extract_kestrow_attributes(std::vector<Attribute>& attrs) {
+    std::vector<Attribute> helpers;
+    std::vector<Attribute> kept;
+    for (auto& attr : attrs) {
+        if (is_helper(attr)) {
+            helpers.push_back(std::move(attr));
+        } else {
+            kept.push_back(std::move(attr));
+        }
+    }
+    attrs = std::move(kept);
+    return helpers;
+}
+
+Result<std::vector<TokenTree>> extract_parenthetical_kestrow_attrs(std::vector<Attribute>& attrs,
+                                                                   std::string_view name) {
+    std::vector<TokenTree> idents;
+    std::optional<Error> error;
+    take_named(attrs, name, [&](const Attribute& attr) {
+        auto list = IdentListAttribute::parse(attr);
+        if (list) {
+            append(idents, std::move(list->idents));
+        } else {
+            error = Error("#[kestrow::" + std::string(name) +
+                              "(..)] takes in a comma separated list of identifiers",
+                          attr.span());
+        }
+    });
+    if (error) return *error;
+    return idents;
+}
+
+Result<std::optional<TokenStream>> extract_single_tt_attr(std::vector<Attribute>& attrs,
+                                                          std::string_view name) {
+    std::optional<TokenStream> value;
+    std::optional<Error> error;
+    take_named(attrs, name, [&](const Attribute& attr) {
+        if (value) {
+            error = Error("Can only specify a single VarKestRowFormat via #[kestrow::format(..)]",
+                          attr.span());
+        } else if (attr.args == Attribute::Args::Delimited &&
+                   attr.args_delimiter == Delimiter::Parenthesis) {
+            value = attr.args_tokens;
+        } else {
+            error = Error("#[kestrow::" + std::string(name) +
+                              "(..)] takes in a comma separated list of identifiers",
+                          attr.span());
+        }
+    });
+    if (error) return *error;
+    return value;
+}
+
+Result<std::optional<TokenTree>> extract_field_attributes(std::vector<Attribute>& attrs) {
+    auto helpers = extract_kestrow_attributes(attrs);
+    auto varule = extract_parenthetical_kestrow_attrs(helpers, "varule");
+    if (!varule) return varule.error();
+    if (varule->size() > 1) {
+        return Error("Found multiple #[kestrow::varule()] on one field", SpanRange::of((*varule)[1]));
+    }
+    if (!helpers.empty()) {
+        return Error("Found unusable #[kestrow::] attrs on field, only #[kestrow::varule()] supported",
+                     helpers.front().span());
+    }
+    if (varule->empty()) return std::optional<TokenTree>();
+    return std::optional<TokenTree>(varule->front());
+}
+
+Result<KestRowAttrs> extract_attributes_common(std::vector<Attribute>& attrs, SpanRange item_span,
+                                               bool is_make_varule) {
+    auto helpers = extract_kestrow_attributes(attrs);
+    auto derives = extract_parenthetical_kestrow_attrs(helpers, "derive");
+    if (!derives) return derives.error();
+    auto skips = extract_parenthetical_kestrow_attrs(helpers, "skip_derive");
+    if (!skips) return skips.error();
+    auto format = extract_single_tt_attr(helpers, "format");
+    if (!format) return format.error();
+
+    const std::string_view macro = is_make_varule ? "make_varule" : "make_ule";
+    if (!helpers.empty()) {
+        return Error("Found unknown or duplicate attribute for #[" + std::string(macro) + "]",
+                     helpers.front().span());
+    }
+
+    KestRowAttrs result;
+    for (const auto& word : *derives) {
+        if (word.text == "Serialize") {
+            result.derive_serialize = true;
+        } else if (word.text == "Deserialize") {
+            result.derive_deserialize = true;
+        } else if (word.text == "Debug") {
+            result.derive_debug = true;
+        } else if (word.text == "Hash") {
+            result.derive_hash = true;
+        } else {
+            return unknown_derive(macro, "derive", word.text, SpanRange::of(word));
+        }
+    }
+    for (const auto& word : *skips) {
+        if (word.text == "KestMapKV") {
+            result.skip_kest_map_kv = true;
+        } else if (word.text == "Ord") {
+            result.skip_ord = true;
+        } else if (is_make_varule && word.text == "ToOwned") {
+            result.skip_to_owned = true;
+        } else if (is_make_varule && word.text == "From") {
+            result.skip_from = true;
+        } else {
+            return unknown_derive(macro, "skip_derive", word.text, SpanRange::of(word));
+        }
+    }
+    if (format->has_value() && !is_make_varule) {
+        const auto& tokens = **format;
+        return unknown_derive(macro, "format", to_string(tokens), SpanRange::of(tokens));
+    }
+    result.format = std::move(*format);
+
+    if (!is_make_varule && (result.derive_serialize || result.derive_deserialize)) {
+        return Error("#[make_ule] does not support #[kestrow::derive(Serialize, Deserialize)]",
+                     item_span);
+    }
+    return result;
+}
+
+}  // namespace kestrow::utils
