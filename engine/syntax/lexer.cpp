@@ -1,0 +1,787 @@
+#include "syntax/lexer.h"
+
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "syntax/parser.h"
+#include "syntax/unicode_ident.h"
+
+namespace kestrow {
+
+namespace {
+
+constexpr char32_t kEof = 0xFFFFFFFF;
+
+bool is_ascii_ident_start(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+bool is_digit(char32_t c) { return c >= '0' && c <= '9'; }
+bool is_hex_digit(char32_t c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+std::uint32_t hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return c - 'A' + 10;
+}
+
+bool is_ident_start(char32_t c) { return c < 0x80 ? is_ascii_ident_start(c) : c != kEof && is_xid_start(c); }
+bool is_ident_continue(char32_t c) {
+    return c < 0x80 ? is_ascii_ident_start(c) || is_digit(c) : c != kEof && is_xid_continue(c);
+}
+
+// The characters a Punct may hold (the lifetime quote is handled apart).
+bool is_punct_char(char c) { return c != 0 && std::strchr("=<>!~+-*/%^&|@.,;:#$?", c) != nullptr; }
+
+// Returns the length of the UTF-8 sequence at `s[i]`, 0 if it is malformed.
+std::size_t utf8_length(std::string_view s, std::size_t i) {
+    unsigned char b0 = static_cast<unsigned char>(s[i]);
+    if (b0 < 0x80) return 1;
+    std::size_t len = b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : b0 >= 0xC2 ? 2 : 0;
+    if (len == 0 || b0 > 0xF4 || i + len > s.size()) return 0;
+    for (std::size_t k = 1; k < len; ++k) {
+        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
+    }
+    unsigned char b1 = static_cast<unsigned char>(s[i + 1]);
+    if (b0 == 0xE0 && b1 < 0xA0) return 0;  // overlong
+    if (b0 == 0xED && b1 >= 0xA0) return 0;  // surrogate
+    if (b0 == 0xF0 && b1 < 0x90) return 0;  // overlong
+    if (b0 == 0xF4 && b1 >= 0x90) return 0;  // past U+10FFFF
+    return len;
+}
+
+// Decodes valid UTF-8 at `s[i]` (the whole text is validated up front).
+char32_t decode(std::string_view s, std::size_t i, std::size_t* len) {
+    unsigned char b0 = static_cast<unsigned char>(s[i]);
+    if (b0 < 0x80) {
+        *len = 1;
+        return b0;
+    }
+    std::size_t n = b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : 2;
+    char32_t c = b0 & (0x7F >> n);
+    for (std::size_t k = 1; k < n; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    *len = n;
+    return c;
+}
+
+// How a character is named in a message.
+std::string describe(std::string_view text, std::size_t at) {
+    std::size_t len = 0;
+    char32_t c = decode(text, at, &len);
+    switch (c) {
+        case '\n': return "\\n";
+        case '\r': return "\\r";
+        case '\t': return "\\t";
+        case '\0': return "\\0";
+        default: break;
+    }
+    if (c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F)) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "\\u{%x}", static_cast<unsigned>(c));
+        return buf;
+    }
+    return std::string(text.substr(at, len));
+}
+
+// Literal bodies are checked as the compiler checks them before a macro
+// ever sees them.
+enum class Quoted { Char, Byte, Str, ByteStr, CStr };
+
+struct Issue {
+    std::size_t offset;  // within the body
+    std::size_t length;
+    std::string message;
+};
+
+bool is_byte_kind(Quoted q) { return q == Quoted::Byte || q == Quoted::ByteStr; }
+bool is_single(Quoted q) { return q == Quoted::Char || q == Quoted::Byte; }
+
+std::optional<Issue> check_unicode_escape(std::string_view body, std::size_t start, Quoted kind,
+                                          std::size_t* end) {
+    // body[start] is the `\`, body[start + 1] the `u`.
+    std::size_t i = start + 2;
+    if (is_byte_kind(kind)) return Issue{start, 2, "unicode escape in byte string"};
+    if (i >= body.size() || body[i] != '{') return Issue{start, 2, "incorrect unicode escape sequence"};
+    ++i;
+    if (i < body.size() && body[i] == '_') return Issue{i, 1, "invalid start of unicode escape: `_`"};
+    std::uint32_t value = 0;
+    int digits = 0;
+    for (;; ++i) {
+        if (i >= body.size()) return Issue{start, i - start, "unterminated unicode escape"};
+        char c = body[i];
+        if (c == '}') break;
+        if (c == '_') continue;
+        if (!is_hex_digit(static_cast<unsigned char>(c))) {
+            if (c == '"' || c == '\'') return Issue{start, i - start, "unterminated unicode escape"};
+            return Issue{i, 1, "invalid character in unicode escape: `" + describe(body, i) + "`"};
+        }
+        if (++digits > 6) return Issue{start, i + 1 - start, "overlong unicode escape"};
+        value = value * 16 + hex_value(c);
+    }
+    *end = i + 1;
+    std::size_t length = *end - start;
+    if (digits == 0) return Issue{start, length, "empty unicode escape"};
+    if (value >= 0xD800 && value <= 0xDFFF) return Issue{start, length, "unicode escape must not be a surrogate"};
+    if (value > 0x10FFFF) return Issue{start, length, "invalid unicode character escape"};
+    if (value == 0 && kind == Quoted::CStr) {
+        return Issue{start, length, "null characters in C string literals are not supported"};
+    }
+    return std::nullopt;
+}
+
+std::optional<Issue> check_escape(std::string_view body, std::size_t start, Quoted kind, std::size_t* end) {
+    if (start + 1 >= body.size()) return Issue{start, 1, "unknown character escape"};
+    char e = body[start + 1];
+    *end = start + 2;
+    switch (e) {
+        case 'n': case 'r': case 't': case '\\': case '\'': case '"':
+            return std::nullopt;
+        case '0':
+            if (kind == Quoted::CStr) return Issue{start, 2, "null characters in C string literals are not supported"};
+            return std::nullopt;
+        case 'x': {
+            std::size_t i = start + 2;
+            for (int k = 0; k < 2; ++k, ++i) {
+                if (i >= body.size() || body[i] == '"' || body[i] == '\'') {
+                    return Issue{start, i - start, "numeric character escape is too short"};
+                }
+                if (!is_hex_digit(static_cast<unsigned char>(body[i]))) {
+                    return Issue{i, 1, "invalid character in numeric character escape: `" + describe(body, i) + "`"};
+                }
+            }
+            *end = i;
+            std::uint32_t value = hex_value(body[start + 2]) * 16 + hex_value(body[start + 3]);
+            if (value > 0x7F && !is_byte_kind(kind) && kind != Quoted::CStr) {
+                return Issue{start, 4, "out of range hex escape"};
+            }
+            if (value == 0 && kind == Quoted::CStr) {
+                return Issue{start, 4, "null characters in C string literals are not supported"};
+            }
+            return std::nullopt;
+        }
+        case 'u':
+            return check_unicode_escape(body, start, kind, end);
+        case '\n':
+        case '\r':
+            if (e == '\r' && (start + 2 >= body.size() || body[start + 2] != '\n')) break;
+            if (is_single(kind)) break;
+            // A line continuation: the newline and the whitespace after it.
+            for (std::size_t i = start + 1;; ++i) {
+                if (i >= body.size() || !std::strchr(" \t\n\r", body[i])) {
+                    *end = i;
+                    return std::nullopt;
+                }
+            }
+        default:
+            break;
+    }
+    std::size_t len = 0;
+    decode(body, start + 1, &len);
+    *end = start + 1 + len;
+    return Issue{start, 1 + len, "unknown character escape: `" + describe(body, start + 1) + "`"};
+}
+
+std::optional<Issue> check_quoted(std::string_view body, Quoted kind) {
+    std::size_t units = 0;
+    for (std::size_t i = 0; i < body.size();) {
+        std::size_t len = 0;
+        char32_t c = decode(body, i, &len);
+        ++units;
+        if (c == '\\') {
+            std::size_t end = i;
+            if (auto issue = check_escape(body, i, kind, &end)) return issue;
+            // A line continuation stands for nothing.
+            if (body[i + 1] == '\n' || body[i + 1] == '\r') --units;
+            i = end;
+            continue;
+        }
+        if (is_single(kind) && (c == '\'' || c == '\n' || c == '\r' || c == '\t')) {
+            std::string what = kind == Quoted::Byte ? "byte" : "character";
+            return Issue{i, len, what + " constant must be escaped: `" + (c == '\'' ? "'" : describe(body, i)) + "`"};
+        }
+        if (c == '\r' && (i + 1 >= body.size() || body[i + 1] != '\n')) {
+            return Issue{i, 1, "bare CR not allowed in string, use `\\r` instead"};
+        }
+        if (c >= 0x80 && is_byte_kind(kind)) {
+            return Issue{i, len, kind == Quoted::Byte ? "non-ASCII character in byte literal"
+                                                      : "non-ASCII character in byte string literal"};
+        }
+        if (c == 0 && kind == Quoted::CStr) {
+            return Issue{i, 1, "null characters in C string literals are not supported"};
+        }
+        i += len;
+    }
+    if (kind == Quoted::Char && units != 1) {
+        return Issue{0, body.size(), units == 0 ? "empty character literal"
+                                                : "character literal may only contain one codepoint"};
+    }
+    if (kind == Quoted::Byte && units != 1) {
+        return Issue{0, body.size(), units == 0 ? "empty byte literal" : "byte literal may only contain one byte"};
+    }
+    return std::nullopt;
+}
+
+std::optional<Issue> check_raw(std::string_view body, Quoted kind) {
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(body[i]);
+        if (c == '\r' && (i + 1 >= body.size() || body[i + 1] != '\n')) {
+            return Issue{i, 1, "bare CR not allowed in raw string"};
+        }
+        if (c >= 0x80 && kind == Quoted::ByteStr) {
+            return Issue{i, utf8_length(body, i), "non-ASCII character in raw byte string literal"};
+        }
+        if (c == 0 && kind == Quoted::CStr) {
+            return Issue{i, 1, "null characters in C string literals are not supported"};
+        }
+    }
+    return std::nullopt;
+}
+
+// The compiler reads source text with CRLF line ends as LF.
+std::string normalized(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        out += text[i];
+    }
+    return out;
+}
+
+std::string token_text(std::string_view text) {
+    if (text.find('\r') == std::string_view::npos) return std::string(text);
+    return normalized(text);
+}
+
+char close_of(Delimiter d) { return d == Delimiter::Parenthesis ? ')' : d == Delimiter::Brace ? '}' : ']'; }
+
+class Lexer {
+public:
+    Lexer(std::string_view source, SpanTable* spans) : src_(source), spans_(spans) {}
+
+    Result<TokenStream> run() {
+        if (auto bad = first_invalid_utf8()) {
+            fail(*bad, *bad + 1, "invalid UTF-8 in source text");
+            return std::move(*error_);
+        }
+        skip_bom_and_shebang();
+        stack_.push_back({});
+        while (!error_ && pos_ < src_.size()) step();
+        if (!error_ && stack_.size() > 1) {
+            const Frame& open = stack_.back();
+            fail(open.open_offset, open.open_offset + 1, "this file contains an unclosed delimiter");
+        }
+        if (error_) return std::move(*error_);
+        return std::move(stack_.front().tokens);
+    }
+
+private:
+    struct Frame {
+        TokenStream tokens;
+        Delimiter delimiter = Delimiter::None;
+        std::size_t open_offset = 0;
+        SpanId open = kCallSite;
+    };
+
+    // ---- positions
+
+    std::optional<std::size_t> first_invalid_utf8() const {
+        for (std::size_t i = 0; i < src_.size();) {
+            if (static_cast<unsigned char>(src_[i]) < 0x80) {
+                ++i;
+                continue;
+            }
+            std::size_t len = utf8_length(src_, i);
+            if (len == 0) return i;
+            i += len;
+        }
+        return std::nullopt;
+    }
+
+    void skip_bom_and_shebang() {
+        if (src_.substr(0, 3) == "\xEF\xBB\xBF") {
+            pos_ = 3;
+            origin_ = 3;
+            tracked_.offset = 3;
+        }
+        // `#!` starts a shebang line unless it opens an inner attribute.
+        if (src_.substr(pos_, 2) != "#!") return;
+        std::size_t i = pos_ + 2;
+        while (i < src_.size() && std::strchr(" \t\r\n", src_[i]) && src_[i] != 0) ++i;
+        if (i < src_.size() && src_[i] == '[') return;
+        std::size_t eol = src_.find('\n', pos_);
+        pos_ = eol == std::string_view::npos ? src_.size() : eol;
+    }
+
+    SourcePos at(std::size_t offset) {
+        if (offset < tracked_.offset) {
+            tracked_ = SourcePos{};
+            tracked_.offset = static_cast<std::uint32_t>(origin_);
+        }
+        std::uint32_t line = tracked_.line;
+        std::uint32_t column = tracked_.column;
+        for (std::size_t i = tracked_.offset; i < offset; ++i) {
+            unsigned char c = static_cast<unsigned char>(src_[i]);
+            if (c == '\n') {
+                ++line;
+                column = 1;
+            } else if ((c & 0xC0) != 0x80) {
+                ++column;
+            }
+        }
+        tracked_ = {static_cast<std::uint32_t>(offset), line, column};
+        return tracked_;
+    }
+
+    SpanId span(std::size_t begin, std::size_t end) {
+        if (!spans_) return kCallSite;
+        SourcePos b = at(begin);
+        SourcePos e = at(end);
+        return spans_->add({b, e});
+    }
+
+    void fail(std::size_t begin, std::size_t end, std::string message) {
+        if (error_) return;
+        SpanId id = kCallSite;
+        if (spans_) id = span(begin, std::min(end, src_.size()));
+        error_.emplace(std::move(message), SpanRange::of(id));
+    }
+
+    // ---- characters
+
+    char32_t char_at(std::size_t i, std::size_t* len = nullptr) const {
+        std::size_t dummy = 0;
+        if (!len) len = &dummy;
+        if (i >= src_.size()) {
+            *len = 0;
+            return kEof;
+        }
+        return decode(src_, i, len);
+    }
+
+    char byte_at(std::size_t i) const { return i < src_.size() ? src_[i] : '\0'; }
+
+    std::size_t skip_ident_continue(std::size_t i) const {
+        for (;;) {
+            if (i < src_.size() && static_cast<unsigned char>(src_[i]) < 0x80) {
+                char c = src_[i];
+                if (is_ascii_ident_start(static_cast<unsigned char>(c)) || is_digit(static_cast<unsigned char>(c))) {
+                    ++i;
+                    continue;
+                }
+                return i;
+            }
+            std::size_t len = 0;
+            char32_t c = char_at(i, &len);
+            if (!is_ident_continue(c)) return i;
+            i += len;
+        }
+    }
+
+    // A literal suffix: an identifier right after the literal.
+    std::size_t skip_suffix(std::size_t i) const {
+        std::size_t len = 0;
+        if (!is_ident_start(char_at(i, &len))) return i;
+        return skip_ident_continue(i + len);
+    }
+
+    // Whether a punctuation character ending at `next` is joined to what
+    // follows: only another punctuation character counts (not a comment,
+    // a lifetime or a literal).
+    bool joint_before(std::size_t next) const {
+        char c = byte_at(next);
+        if (!is_punct_char(c)) return false;
+        if (c == '/' && (byte_at(next + 1) == '/' || byte_at(next + 1) == '*')) return false;
+        return true;
+    }
+
+    void push(TokenTree tt) { stack_.back().tokens.push_back(std::move(tt)); }
+
+    // ---- the main loop
+
+    void step() {
+        unsigned char c = static_cast<unsigned char>(src_[pos_]);
+        switch (c) {
+            case ' ': case '\t': case '\n': case '\r': case '\v': case '\f':
+                ++pos_;
+                return;
+            case '/':
+                if (byte_at(pos_ + 1) == '/') return line_comment();
+                if (byte_at(pos_ + 1) == '*') return block_comment();
+                return punct();
+            case '(': return open(Delimiter::Parenthesis);
+            case '[': return open(Delimiter::Bracket);
+            case '{': return open(Delimiter::Brace);
+            case ')': case ']': case '}': return close(static_cast<char>(c));
+            case '\'': return quote();
+            case '"': return quoted_literal(pos_, pos_, Quoted::Str);
+            case 'r': return prefixed_r(pos_, pos_ + 1, Quoted::Str);
+            case 'b': return prefixed(Quoted::Byte, Quoted::ByteStr);
+            case 'c': return prefixed(Quoted::Char, Quoted::CStr);
+            default: break;
+        }
+        if (is_digit(c)) return number();
+        if (is_punct_char(static_cast<char>(c))) return punct();
+        std::size_t len = 0;
+        char32_t ch = char_at(pos_, &len);
+        if (is_ident_start(ch)) return ident(pos_, pos_ + len);
+        if (ch == 0x85 || ch == 0x200E || ch == 0x200F || ch == 0x2028 || ch == 0x2029) {
+            pos_ += len;  // Unicode pattern whitespace
+            return;
+        }
+        fail(pos_, pos_ + len, "unknown start of token: " + describe(src_, pos_));
+    }
+
+    void punct() {
+        char c = src_[pos_];
+        std::size_t begin = pos_++;
+        Spacing spacing = joint_before(pos_) ? Spacing::Joint : Spacing::Alone;
+        push(TokenTree::punct_token(c, spacing, span(begin, pos_)));
+    }
+
+    void ident(std::size_t begin, std::size_t after_first) {
+        pos_ = skip_ident_continue(after_first);
+        push(TokenTree::ident(std::string(src_.substr(begin, pos_ - begin)), span(begin, pos_)));
+    }
+
+    // `r#ident`, `r"..."`, `r#"..."#`, or an identifier starting with r.
+    // `at` is where the literal (with any b/c prefix) starts, `r_end` just
+    // after the `r`.
+    void prefixed_r(std::size_t at, std::size_t r_end, Quoted kind) {
+        char next = byte_at(r_end);
+        std::size_t len = 0;
+        if (kind == Quoted::Str && next == '#' && is_ident_start(char_at(r_end + 1, &len))) {
+            return raw_ident(at, r_end + 1 + len);
+        }
+        if (next == '#' || next == '"') return raw_literal(at, r_end, kind);
+        return ident(at, r_end);
+    }
+
+    void raw_ident(std::size_t begin, std::size_t after_first) {
+        std::size_t end = skip_ident_continue(after_first);
+        std::string_view word = src_.substr(begin + 2, end - begin - 2);
+        if (word == "_" || word == "self" || word == "Self" || word == "super" || word == "crate") {
+            return fail(begin, end, "`" + std::string(word) + "` cannot be a raw identifier");
+        }
+        pos_ = end;
+        push(TokenTree::ident(std::string(src_.substr(begin, end - begin)), span(begin, end)));
+    }
+
+    // b'x', b"..", br"..", c"..", cr"..", or an identifier.
+    void prefixed(Quoted single, Quoted string) {
+        std::size_t begin = pos_;
+        char next = byte_at(pos_ + 1);
+        if (next == '\'' && single == Quoted::Byte) return quoted_literal(begin, begin + 1, Quoted::Byte);
+        if (next == '"') return quoted_literal(begin, begin + 1, string);
+        if (next == 'r' && (byte_at(pos_ + 2) == '"' || byte_at(pos_ + 2) == '#')) {
+            return raw_literal(begin, begin + 2, string);
+        }
+        ident(begin, begin + 1);
+    }
+
+    // A literal in quotes with escapes; `quote_at` is its opening quote.
+    void quoted_literal(std::size_t begin, std::size_t quote_at, Quoted kind) {
+        char q = src_[quote_at];
+        std::size_t i = quote_at + 1;
+        bool terminated = false;
+        if (q == '"') {
+            for (;;) {
+                i = src_.find_first_of("\"\\", i);
+                if (i == std::string_view::npos) break;
+                if (src_[i] == '\\') {
+                    i += 2;
+                    continue;
+                }
+                terminated = true;
+                break;
+            }
+        } else {
+            terminated = scan_single_quoted(i);
+        }
+        if (!terminated) return fail(begin, quote_at + 1, unterminated_message(kind));
+        std::size_t close = i;
+        std::size_t end = skip_suffix(close + 1);
+        std::string_view body = src_.substr(quote_at + 1, close - quote_at - 1);
+        if (auto issue = check_quoted(body, kind)) {
+            std::size_t b = quote_at + 1 + issue->offset;
+            return fail(b, b + std::max<std::size_t>(issue->length, 1), issue->message);
+        }
+        pos_ = end;
+        push(TokenTree::literal(token_text(src_.substr(begin, end - begin)), span(begin, end)));
+    }
+
+    // Scans a single-quoted body from `i` (just past the quote) the way the
+    // compiler does; on success `i` is at the closing quote.
+    bool scan_single_quoted(std::size_t& i) const {
+        std::size_t len = 0;
+        char32_t first = char_at(i, &len);
+        if (first != '\\' && first != kEof && byte_at(i + len) == '\'') {
+            i += len;
+            return true;
+        }
+        for (;;) {
+            char c = byte_at(i);
+            if (i >= src_.size()) return false;
+            if (c == '\'') return true;
+            if (c == '/') return false;
+            if (c == '\n' && byte_at(i + 1) != '\'') return false;
+            i += c == '\\' ? 2 : 1;
+            if (i > src_.size()) return false;
+        }
+    }
+
+    static std::string unterminated_message(Quoted kind) {
+        switch (kind) {
+            case Quoted::Char: return "unterminated character literal";
+            case Quoted::Byte: return "unterminated byte constant";
+            case Quoted::Str: return "unterminated double quote string";
+            case Quoted::ByteStr: return "unterminated double quote byte string";
+            case Quoted::CStr: return "unterminated C string";
+        }
+        return "unterminated literal";
+    }
+
+    // `r_end` is just past the `r`.
+    void raw_literal(std::size_t begin, std::size_t r_end, Quoted kind) {
+        std::size_t i = r_end;
+        while (byte_at(i) == '#') ++i;
+        std::size_t hashes = i - r_end;
+        if (hashes > 255) {
+            return fail(begin, i, "too many `#` symbols: raw strings may be delimited by up to 255 `#` symbols");
+        }
+        if (byte_at(i) != '"') {
+            if (i >= src_.size()) return fail(begin, i, "unterminated raw string");
+            std::size_t len = 0;
+            char_at(i, &len);
+            return fail(i, i + len,
+                        "found invalid character; only `#` is allowed in raw string delimitation: " +
+                            describe(src_, i));
+        }
+        std::size_t body_begin = i + 1;
+        std::size_t close = body_begin;
+        for (;; ++close) {
+            close = src_.find('"', close);
+            if (close == std::string_view::npos) return fail(begin, body_begin, "unterminated raw string");
+            std::size_t k = 0;
+            while (k < hashes && byte_at(close + 1 + k) == '#') ++k;
+            if (k == hashes) break;
+        }
+        std::string_view body = src_.substr(body_begin, close - body_begin);
+        if (auto issue = check_raw(body, kind)) {
+            std::size_t b = body_begin + issue->offset;
+            return fail(b, b + std::max<std::size_t>(issue->length, 1), issue->message);
+        }
+        std::size_t end = skip_suffix(close + 1 + hashes);
+        pos_ = end;
+        push(TokenTree::literal(token_text(src_.substr(begin, end - begin)), span(begin, end)));
+    }
+
+    // A lifetime, a label or a character literal.
+    void quote() {
+        std::size_t begin = pos_;
+        std::size_t len = 0;
+        char32_t first = char_at(begin + 1, &len);
+        bool can_be_lifetime = byte_at(begin + 1 + len) != '\'' && (is_ident_start(first) || is_digit(first));
+        if (!can_be_lifetime) return quoted_literal(begin, begin, Quoted::Char);
+        std::size_t name = begin + 1;
+        std::size_t third_len = 0;
+        if (first == 'r' && byte_at(name + 1) == '#' && is_ident_start(char_at(name + 2, &third_len))) {
+            return lifetime(begin, skip_ident_continue(name + 2 + third_len));
+        }
+        std::size_t end = skip_ident_continue(name + len);
+        if (byte_at(end) == '\'') return quoted_literal(begin, begin, Quoted::Char);
+        if (is_digit(first)) return fail(begin, end, "lifetimes cannot start with a number");
+        lifetime(begin, end);
+    }
+
+    void lifetime(std::size_t begin, std::size_t end) {
+        pos_ = end;
+        push(TokenTree::punct_token('\'', Spacing::Joint, span(begin, begin + 1)));
+        push(TokenTree::ident(std::string(src_.substr(begin + 1, end - begin - 1)), span(begin + 1, end)));
+    }
+
+    void number() {
+        std::size_t begin = pos_;
+        std::size_t i = pos_ + 1;
+        int base = 10;
+        auto skip_digits = [&](bool hex) {
+            bool any = false;
+            for (;; ++i) {
+                char c = byte_at(i);
+                if (c == '_') continue;
+                if (hex ? !is_hex_digit(static_cast<unsigned char>(c)) : !is_digit(static_cast<unsigned char>(c))) break;
+                any = true;
+            }
+            return any;
+        };
+        bool empty_int = false;
+        bool float_possible = true;
+        if (src_[begin] == '0') {
+            char p = byte_at(i);
+            if (p == 'b' || p == 'o' || p == 'x') {
+                base = p == 'b' ? 2 : p == 'o' ? 8 : 16;
+                ++i;
+                empty_int = !skip_digits(base == 16);
+                float_possible = !empty_int;
+            } else if (is_digit(static_cast<unsigned char>(p)) || p == '_') {
+                skip_digits(false);
+            } else if (p != '.' && p != 'e' && p != 'E') {
+                float_possible = false;
+            }
+        } else {
+            skip_digits(false);
+        }
+        bool is_float = false;
+        bool empty_exponent = false;
+        auto exponent = [&] {
+            ++i;  // the e
+            if (byte_at(i) == '+' || byte_at(i) == '-') ++i;
+            empty_exponent = !skip_digits(false);
+        };
+        if (float_possible) {
+            char c = byte_at(i);
+            std::size_t len = 0;
+            if (c == '.' && byte_at(i + 1) != '.' && !is_ident_start(char_at(i + 1, &len))) {
+                is_float = true;
+                ++i;
+                if (is_digit(static_cast<unsigned char>(byte_at(i)))) {
+                    skip_digits(false);
+                    if (byte_at(i) == 'e' || byte_at(i) == 'E') exponent();
+                }
+            } else if (c == 'e' || c == 'E') {
+                is_float = true;
+                exponent();
+            }
+        }
+        std::size_t digits_end = i;
+        std::size_t end = skip_suffix(i);
+        if (empty_int) return fail(begin, end, "no valid digits found for number");
+        if (empty_exponent) return fail(begin, end, "expected at least one digit in exponent");
+        if (is_float && base != 10) {
+            const char* name = base == 2 ? "binary" : base == 8 ? "octal" : "hexadecimal";
+            return fail(begin, end, std::string(name) + " float literal is not supported");
+        }
+        if (base == 2 || base == 8) {
+            for (std::size_t k = begin + 2; k < digits_end; ++k) {
+                char d = src_[k];
+                if (d != '_' && d - '0' >= base) {
+                    return fail(k, k + 1, "invalid digit for a base " + std::to_string(base) + " literal");
+                }
+            }
+        }
+        pos_ = end;
+        push(TokenTree::literal(std::string(src_.substr(begin, end - begin)), span(begin, end)));
+    }
+
+    // ---- comments
+
+    void line_comment() {
+        std::size_t begin = pos_;
+        std::size_t eol = src_.find('\n', begin);
+        std::size_t end = eol == std::string_view::npos ? src_.size() : eol;
+        pos_ = end;
+        char third = byte_at(begin + 2);
+        bool inner = third == '!';
+        bool outer = third == '/' && byte_at(begin + 3) != '/';
+        if (!inner && !outer) return;
+        std::size_t content_end = end;
+        if (content_end > begin + 3 && src_[content_end - 1] == '\r') --content_end;
+        doc_comment(begin, end, src_.substr(begin + 3, content_end - begin - 3), inner);
+    }
+
+    void block_comment() {
+        std::size_t begin = pos_;
+        char third = byte_at(begin + 2);
+        bool inner = third == '!';
+        bool outer = third == '*' && byte_at(begin + 3) != '*' && byte_at(begin + 3) != '/';
+        std::size_t depth = 1;
+        std::size_t i = begin + 2;
+        while (depth > 0) {
+            i = src_.find_first_of("/*", i);
+            if (i == std::string_view::npos) {
+                return fail(begin, begin + 2,
+                            inner || outer ? "unterminated block doc-comment" : "unterminated block comment");
+            }
+            if (src_[i] == '/' && byte_at(i + 1) == '*') {
+                ++depth;
+                i += 2;
+            } else if (src_[i] == '*' && byte_at(i + 1) == '/') {
+                --depth;
+                i += 2;
+            } else {
+                ++i;
+            }
+        }
+        pos_ = i;
+        if (!inner && !outer) return;
+        doc_comment(begin, i, src_.substr(begin + 3, i - 2 - (begin + 3)), inner);
+    }
+
+    // `#[doc = "..."]` (`#![doc = "..."]` for an inner comment), every token
+    // at the comment's span.
+    void doc_comment(std::size_t begin, std::size_t end, std::string_view content, bool inner) {
+        for (std::size_t k = 0; k < content.size(); ++k) {
+            if (content[k] == '\r' && (k + 1 >= content.size() || content[k + 1] != '\n')) {
+                std::size_t at = content.data() - src_.data() + k;
+                return fail(at, at + 1, "bare CR not allowed in doc-comment");
+            }
+        }
+        SpanId id = span(begin, end);
+        push(TokenTree::punct_token('#', Spacing::Alone, id));
+        if (inner) push(TokenTree::punct_token('!', Spacing::Alone, id));
+        TokenStream attr;
+        attr.push_back(TokenTree::ident("doc", id));
+        attr.push_back(TokenTree::punct_token('=', Spacing::Alone, id));
+        attr.push_back(string_literal(token_text(content), id));
+        push(TokenTree::group(Delimiter::Bracket, std::move(attr), id));
+    }
+
+    // ---- groups
+
+    void open(Delimiter d) {
+        if (stack_.size() > static_cast<std::size_t>(kMaxNesting)) return fail(pos_, pos_ + 1, "nesting too deep");
+        Frame frame;
+        frame.delimiter = d;
+        frame.open_offset = pos_;
+        frame.open = span(pos_, pos_ + 1);
+        stack_.push_back(std::move(frame));
+        ++pos_;
+    }
+
+    void close(char c) {
+        if (stack_.size() == 1) {
+            return fail(pos_, pos_ + 1, std::string("unexpected closing delimiter: `") + c + "`");
+        }
+        if (close_of(stack_.back().delimiter) != c) {
+            return fail(pos_, pos_ + 1, std::string("mismatched closing delimiter: `") + c + "`");
+        }
+        Frame frame = std::move(stack_.back());
+        stack_.pop_back();
+        SpanId close_id = span(pos_, pos_ + 1);
+        SpanId whole = kCallSite;
+        if (spans_) whole = spans_->add({(*spans_)[frame.open].begin, (*spans_)[close_id].end});
+        ++pos_;
+        TokenTree group = TokenTree::group(frame.delimiter, std::move(frame.tokens), whole);
+        group.open = frame.open;
+        group.close = close_id;
+        push(std::move(group));
+    }
+
+    std::string_view src_;
+    SpanTable* spans_;
+    std::size_t pos_ = 0;
+    std::size_t origin_ = 0;  // where column counting starts (after a BOM)
+    SourcePos tracked_;
+    std::vector<Frame> stack_;
+    std::optional<Error> error_;
+};
+
+}  // namespace
+
+Result<TokenStream> lex(std::string_view source, SpanTable& spans) { return Lexer(source, &spans).run(); }
+
+TokenStream lex_fixed(std::string_view source) {
+    auto lexed = Lexer(source, nullptr).run();
+    if (!lexed) internal_error("lexical error in fixed text: " + lexed.error().message);
+    return std::move(lexed).value();
+}
+
+}  // namespace kestrow
