@@ -12,3 +12,9 @@
 #![warn(missing_docs)]
 
 pub mod ule;
+
+mod row;
+mod slice;
+
+pub use row::KestRow;
+pub use slice::KestSlice;

@@ -1,12 +1,15 @@
 //! The unaligned traits, their error type and the unaligned forms of primitive types.
 
+mod encode;
 mod error;
 mod plain;
 mod varule;
 
+pub use encode::{encode_varule_to_box, EncodeAsVarULE};
 pub use error::{UleError, UleErrorKind};
-pub use varule::VarULE;
 pub use plain::{CharULE, I128ULE, I16ULE, I32ULE, I64ULE, U128ULE, U16ULE, U32ULE, U64ULE};
+use varule::box_from_valid_bytes;
+pub use varule::VarULE;
 
 /// A fixed-size type whose values are plain byte patterns that can be read in place.
 ///

@@ -72,8 +72,16 @@ pub(crate) unsafe fn box_from_valid_bytes<T: VarULE + ?Sized>(bytes: Box<[u8]>) 
     let raw: *mut [u8] = Box::into_raw(bytes);
     // SAFETY: `raw` comes from a live box; the caller guarantees the bytes are valid.
     let borrowed: &T = unsafe { T::from_bytes_unchecked(&*raw) };
-    assert_eq!(core::mem::size_of_val(borrowed), len, "VarULE changed the size");
-    assert_eq!(core::mem::align_of_val(borrowed), 1, "VarULE type is aligned");
+    assert_eq!(
+        core::mem::size_of_val(borrowed),
+        len,
+        "VarULE changed the size"
+    );
+    assert_eq!(
+        core::mem::align_of_val(borrowed),
+        1,
+        "VarULE type is aligned"
+    );
     // `borrowed` has `T`'s metadata but the provenance of a shared borrow, which may not
     // free memory. Give it the box's pointer as its address part instead: a wide
     // pointer's address is its first word, and the comparison below checks that only
@@ -82,7 +90,12 @@ pub(crate) unsafe fn box_from_valid_bytes<T: VarULE + ?Sized>(bytes: Box<[u8]>) 
     let mut ptr: *mut T = original;
     // SAFETY: every pointer starts with its address word, which is pointer-sized and
     // pointer-aligned; we overwrite it with a pointer to the same address.
-    unsafe { core::ptr::write((&mut ptr as *mut *mut T).cast::<*mut u8>(), raw.cast::<u8>()) };
+    unsafe {
+        core::ptr::write(
+            (&mut ptr as *mut *mut T).cast::<*mut u8>(),
+            raw.cast::<u8>(),
+        )
+    };
     assert!(core::ptr::eq(ptr, original), "wide pointer layout");
     // SAFETY: `ptr` addresses the box's allocation with the box's provenance, `T` has
     // alignment 1 and size `len`, so the layout `Box<T>` frees is the one allocated.
