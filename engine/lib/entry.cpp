@@ -1,0 +1,65 @@
+#include "lib/entry.h"
+
+#include <optional>
+#include <utility>
+
+#include "make_ule/make_ule.h"
+#include "make_varule/make_varule.h"
+#include "syntax/error.h"
+#include "syntax/parser.h"
+#include "ule/derive.h"
+#include "varule/derive.h"
+
+namespace kestrow {
+namespace {
+
+// The shared frame of the two attributes: the item is parsed first, and when
+// it fails its error stands alone, the argument unexamined.
+template <class Generator>
+TokenStream run_attribute(const TokenStream& argument, const TokenStream& item,
+                          Generator generator) {
+    auto parsed_item = parse_item(item);
+    if (!parsed_item) return parsed_item.error().to_compile_error();
+    auto name = parse_ident(argument);
+    if (!name) return name.error().to_compile_error();
+    return generator(std::move(name).value(), std::move(parsed_item).value());
+}
+
+}  // namespace
+
+namespace entry {
+
+TokenStream ule_derive(const TokenStream& item) {
+    auto parsed = parse_item(item);
+    if (!parsed) return parsed.error().to_compile_error();
+    return ule::derive_impl(*parsed);
+}
+
+TokenStream varule_derive(const TokenStream& item) {
+    auto parsed = parse_item(item);
+    if (!parsed) return parsed.error().to_compile_error();
+    return varule::derive_impl(*parsed, std::nullopt);
+}
+
+TokenStream make_ule(const TokenStream& argument, const TokenStream& item) {
+    return run_attribute(argument, item, make_ule::make_ule_impl);
+}
+
+TokenStream make_varule(const TokenStream& argument, const TokenStream& item) {
+    return run_attribute(argument, item, make_varule::make_varule_impl);
+}
+
+}  // namespace entry
+
+TokenStream expand(MacroKind kind, const TokenStream& argument, const TokenStream& item) {
+    switch (kind) {
+        case MacroKind::DeriveULE: return entry::ule_derive(item);
+        case MacroKind::DeriveVarULE: return entry::varule_derive(item);
+        case MacroKind::MakeULE: return entry::make_ule(argument, item);
+        case MacroKind::MakeVarULE: return entry::make_varule(argument, item);
+    }
+    internal_error("internal error: unknown macro kind " +
+                   std::to_string(static_cast<std::uint32_t>(kind)));
+}
+
+}  // namespace kestrow

@@ -1,0 +1,200 @@
+#include "lib/wire.h"
+
+#include <utility>
+
+#include "syntax/parser.h"
+
+namespace kestrow::wire {
+namespace {
+
+enum Tag : std::uint8_t {
+    kIdent = 0,
+    kPunct = 1,
+    kLiteral = 2,
+    kGroupBegin = 3,
+    kGroupEnd = 4,
+};
+
+// Bounds-checked reads; every read fails rather than run past the end.
+class Reader {
+public:
+    explicit Reader(std::string_view bytes) : bytes_(bytes) {}
+
+    bool at_end() const { return at_ == bytes_.size(); }
+
+    bool u8(std::uint8_t& out) {
+        if (bytes_.size() - at_ < 1) return false;
+        out = static_cast<std::uint8_t>(bytes_[at_++]);
+        return true;
+    }
+
+    bool u32(std::uint32_t& out) {
+        if (bytes_.size() - at_ < 4) return false;
+        out = 0;
+        for (int i = 0; i < 4; ++i) {
+            out |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes_[at_ + i])) << (8 * i);
+        }
+        at_ += 4;
+        return true;
+    }
+
+    // `len:u32 bytes[len]`. The bytes are taken as they are: the compiler
+    // only ever hands over UTF-8, and nothing here depends on it.
+    bool text(std::string& out) {
+        std::uint32_t len = 0;
+        if (!u32(len) || bytes_.size() - at_ < len) return false;
+        out.assign(bytes_.substr(at_, len));
+        at_ += len;
+        return true;
+    }
+
+private:
+    std::string_view bytes_;
+    std::size_t at_ = 0;
+};
+
+Error malformed() { return Error("malformed token stream", SpanRange::of(kCallSite)); }
+
+bool read_delimiter(Reader& in, Delimiter& out) {
+    std::uint8_t byte = 0;
+    if (!in.u8(byte) || byte > 3) return false;
+    out = static_cast<Delimiter>(byte);
+    return true;
+}
+
+bool read_spacing(Reader& in, Spacing& out) {
+    std::uint8_t byte = 0;
+    if (!in.u8(byte) || byte > 1) return false;
+    out = byte == 1 ? Spacing::Joint : Spacing::Alone;
+    return true;
+}
+
+// One ident, punct or literal record after its tag.
+bool read_leaf(Reader& in, std::uint8_t tag, TokenTree& tt) {
+    if (!in.u32(tt.span)) return false;
+    switch (tag) {
+        case kIdent:
+            tt.kind = TokenTree::Kind::Ident;
+            return in.text(tt.text);
+        case kLiteral:
+            tt.kind = TokenTree::Kind::Literal;
+            return in.text(tt.text);
+        case kPunct: {
+            tt.kind = TokenTree::Kind::Punct;
+            std::uint8_t c = 0;
+            if (!in.u8(c)) return false;
+            tt.punct = static_cast<char>(c);
+            return read_spacing(in, tt.spacing);
+        }
+    }
+    return false;
+}
+
+void put_u8(std::vector<std::uint8_t>& out, std::uint8_t v) { out.push_back(v); }
+
+void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+void put_text(std::vector<std::uint8_t>& out, const std::string& text) {
+    put_u32(out, static_cast<std::uint32_t>(text.size()));
+    out.insert(out.end(), text.begin(), text.end());
+}
+
+void put_leaf(std::vector<std::uint8_t>& out, const TokenTree& tt) {
+    switch (tt.kind) {
+        case TokenTree::Kind::Ident:
+            put_u8(out, kIdent);
+            put_u32(out, tt.span);
+            put_text(out, tt.text);
+            break;
+        case TokenTree::Kind::Literal:
+            put_u8(out, kLiteral);
+            put_u32(out, tt.span);
+            put_text(out, tt.text);
+            break;
+        case TokenTree::Kind::Punct:
+            put_u8(out, kPunct);
+            put_u32(out, tt.span);
+            put_u8(out, static_cast<std::uint8_t>(tt.punct));
+            put_u8(out, tt.spacing == Spacing::Joint ? 1 : 0);
+            break;
+        case TokenTree::Kind::Group:
+            break;
+    }
+}
+
+}  // namespace
+
+Result<TokenStream> decode(std::string_view bytes) {
+    // Open groups, innermost last; each keeps the stream it interrupted.
+    struct Open {
+        TokenTree group;
+        TokenStream outer;
+    };
+    std::vector<Open> open;
+    TokenStream current;
+    Reader in(bytes);
+    while (!in.at_end()) {
+        std::uint8_t tag = 0;
+        in.u8(tag);
+        if (tag == kGroupBegin) {
+            TokenTree group;
+            group.kind = TokenTree::Kind::Group;
+            if (!read_delimiter(in, group.delimiter) || !in.u32(group.span) ||
+                !in.u32(group.open) || !in.u32(group.close)) {
+                return malformed();
+            }
+            if (open.size() >= static_cast<std::size_t>(kMaxNesting)) {
+                return Error("token groups nest too deeply (more than " +
+                                 std::to_string(kMaxNesting) + " levels)",
+                             SpanRange{group.open, group.close});
+            }
+            open.push_back({std::move(group), std::move(current)});
+            current = TokenStream();
+        } else if (tag == kGroupEnd) {
+            if (open.empty()) return malformed();
+            Open done = std::move(open.back());
+            open.pop_back();
+            done.group.stream = std::move(current);
+            current = std::move(done.outer);
+            current.push_back(std::move(done.group));
+        } else {
+            TokenTree tt;
+            if (!read_leaf(in, tag, tt)) return malformed();
+            current.push_back(std::move(tt));
+        }
+    }
+    if (!open.empty()) return malformed();
+    return current;
+}
+
+std::vector<std::uint8_t> encode(const TokenStream& tokens) {
+    std::vector<std::uint8_t> out;
+    out.reserve(4096);
+    // Streams being written, innermost last, with the next index in each.
+    std::vector<std::pair<const TokenStream*, std::size_t>> stack;
+    stack.emplace_back(&tokens, 0);
+    while (!stack.empty()) {
+        auto& [stream, next] = stack.back();
+        if (next == stream->size()) {
+            stack.pop_back();
+            if (!stack.empty()) put_u8(out, kGroupEnd);
+            continue;
+        }
+        const TokenTree& tt = (*stream)[next++];
+        if (!tt.is_group()) {
+            put_leaf(out, tt);
+            continue;
+        }
+        put_u8(out, kGroupBegin);
+        put_u8(out, static_cast<std::uint8_t>(tt.delimiter));
+        put_u32(out, tt.span);
+        put_u32(out, tt.open);
+        put_u32(out, tt.close);
+        stack.emplace_back(&tt.stream, 0);  // invalidates `stream` and `next`, used no more
+    }
+    return out;
+}
+
+}  // namespace kestrow::wire

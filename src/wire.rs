@@ -1,0 +1,280 @@
+//! Token streams to and from the engine's byte form (engine/lib/wire.h).
+//!
+//! Records, integers little-endian:
+//!
+//! ```text
+//! ident        0u8  span:u32  len:u32  utf8[len]     ("r#" prefix for raw identifiers)
+//! punct        1u8  span:u32  char:u8  spacing:u8    (0 alone, 1 joint)
+//! literal      2u8  span:u32  len:u32  utf8[len]     (source text)
+//! group begin  3u8  delimiter:u8  span:u32  open:u32  close:u32
+//! group end    4u8
+//! ```
+//!
+//! The engine never sees a `Span`: every input span is stored in a
+//! [`SpanTable`] and crosses as its index. Both directions walk the tree with
+//! an explicit stack, so a deeply nested stream cannot overflow ours.
+
+use std::io::Write as _;
+
+use proc_macro::{
+    token_stream, Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree,
+};
+
+const TAG_IDENT: u8 = 0;
+const TAG_PUNCT: u8 = 1;
+const TAG_LITERAL: u8 = 2;
+const TAG_GROUP_BEGIN: u8 = 3;
+const TAG_GROUP_END: u8 = 4;
+
+/// The spans of one expansion's input; id 0 is the macro's call site.
+pub(crate) struct SpanTable {
+    spans: Vec<Span>,
+}
+
+impl SpanTable {
+    pub(crate) fn new() -> Self {
+        let mut spans = Vec::with_capacity(256);
+        spans.push(Span::call_site());
+        SpanTable { spans }
+    }
+
+    fn add(&mut self, span: Span) -> u32 {
+        // Past four billion tokens the ids would wrap; such spans fall back
+        // to the call site instead of pointing at an unrelated token.
+        let id = u32::try_from(self.spans.len()).unwrap_or(0);
+        if id != 0 {
+            self.spans.push(span);
+        }
+        id
+    }
+
+    /// Ids the table does not hold (the engine's own tokens never carry
+    /// one, but nothing forbids it) map to the call site.
+    fn get(&self, id: u32) -> Span {
+        match self.spans.get(id as usize) {
+            Some(span) => *span,
+            None => Span::call_site(),
+        }
+    }
+}
+
+/// Appends the records of `stream` to `out`, registering every span.
+pub(crate) fn encode(stream: TokenStream, spans: &mut SpanTable, out: &mut Vec<u8>) {
+    let mut stack: Vec<token_stream::IntoIter> = Vec::with_capacity(16);
+    stack.push(stream.into_iter());
+    while let Some(iter) = stack.last_mut() {
+        let Some(tree) = iter.next() else {
+            stack.pop();
+            if !stack.is_empty() {
+                out.push(TAG_GROUP_END);
+            }
+            continue;
+        };
+        match tree {
+            TokenTree::Ident(ident) => {
+                out.push(TAG_IDENT);
+                put_u32(out, spans.add(ident.span()));
+                put_text(out, &ident);
+            }
+            TokenTree::Punct(punct) => {
+                out.push(TAG_PUNCT);
+                put_u32(out, spans.add(punct.span()));
+                // Punctuation characters are ASCII by the compiler's rules.
+                out.push(punct.as_char() as u8);
+                out.push(match punct.spacing() {
+                    Spacing::Alone => 0,
+                    Spacing::Joint => 1,
+                });
+            }
+            TokenTree::Literal(literal) => {
+                out.push(TAG_LITERAL);
+                put_u32(out, spans.add(literal.span()));
+                put_text(out, &literal);
+            }
+            TokenTree::Group(group) => {
+                out.push(TAG_GROUP_BEGIN);
+                out.push(match group.delimiter() {
+                    Delimiter::Parenthesis => 0,
+                    Delimiter::Brace => 1,
+                    Delimiter::Bracket => 2,
+                    Delimiter::None => 3,
+                });
+                put_u32(out, spans.add(group.span()));
+                put_u32(out, spans.add(group.span_open()));
+                put_u32(out, spans.add(group.span_close()));
+                stack.push(group.stream().into_iter());
+            }
+        }
+    }
+}
+
+fn put_u32(out: &mut Vec<u8>, value: u32) {
+    out.extend_from_slice(&value.to_le_bytes());
+}
+
+/// Writes `len:u32 utf8[len]` straight from the token's `Display`, without
+/// an intermediate `String`.
+fn put_text(out: &mut Vec<u8>, token: &dyn std::fmt::Display) {
+    let at = out.len();
+    out.extend_from_slice(&[0; 4]);
+    write!(out, "{token}").expect("writing to a Vec cannot fail");
+    let len = (out.len() - at - 4) as u32;
+    out[at..at + 4].copy_from_slice(&len.to_le_bytes());
+}
+
+/// Why the engine's output could not be turned back into tokens.
+pub(crate) enum DecodeFault {
+    /// The bytes break the format: a fault of the engine.
+    Malformed(&'static str),
+    /// A literal the compiler does not accept, at its span.
+    BadLiteral(String, Span),
+}
+
+/// Rebuilds a token stream from the engine's records, mapping span ids back
+/// through `spans`.
+pub(crate) fn decode(bytes: &[u8], spans: &SpanTable) -> Result<TokenStream, DecodeFault> {
+    struct Open {
+        delimiter: Delimiter,
+        span: u32,
+        outer: Vec<TokenTree>,
+    }
+    let mut reader = Reader { bytes, at: 0 };
+    let mut current: Vec<TokenTree> = Vec::with_capacity(64);
+    let mut open: Vec<Open> = Vec::with_capacity(16);
+    while let Some(tag) = reader.u8() {
+        match tag {
+            TAG_IDENT => {
+                let span = spans.get(reader.u32()?);
+                let text = reader.text()?;
+                let ident = match text.strip_prefix("r#") {
+                    Some(raw) => Ident::new_raw(raw, span),
+                    None => Ident::new(text, span),
+                };
+                current.push(TokenTree::Ident(ident));
+            }
+            TAG_PUNCT => {
+                let span = spans.get(reader.u32()?);
+                let ch = reader.u8().ok_or(TRUNCATED)? as char;
+                let spacing = match reader.u8().ok_or(TRUNCATED)? {
+                    0 => Spacing::Alone,
+                    1 => Spacing::Joint,
+                    _ => return Err(DecodeFault::Malformed("bad spacing")),
+                };
+                let mut punct = Punct::new(ch, spacing);
+                punct.set_span(span);
+                current.push(TokenTree::Punct(punct));
+            }
+            TAG_LITERAL => {
+                let span = spans.get(reader.u32()?);
+                let text = reader.text()?;
+                push_literal(&mut current, text, span)?;
+            }
+            TAG_GROUP_BEGIN => {
+                let delimiter = match reader.u8().ok_or(TRUNCATED)? {
+                    0 => Delimiter::Parenthesis,
+                    1 => Delimiter::Brace,
+                    2 => Delimiter::Bracket,
+                    3 => Delimiter::None,
+                    _ => return Err(DecodeFault::Malformed("bad delimiter")),
+                };
+                let span = reader.u32()?;
+                // A rebuilt group has one span; the compiler derives its
+                // delimiters' spans from it.
+                let _open = reader.u32()?;
+                let _close = reader.u32()?;
+                let outer = std::mem::take(&mut current);
+                open.push(Open { delimiter, span, outer });
+            }
+            TAG_GROUP_END => {
+                let Some(group) = open.pop() else {
+                    return Err(DecodeFault::Malformed("unbalanced group end"));
+                };
+                let inner = std::mem::replace(&mut current, group.outer);
+                let mut tree = Group::new(group.delimiter, inner.into_iter().collect());
+                tree.set_span(spans.get(group.span));
+                current.push(TokenTree::Group(tree));
+            }
+            _ => return Err(DecodeFault::Malformed("bad tag")),
+        }
+    }
+    if !open.is_empty() {
+        return Err(DecodeFault::Malformed("unterminated group"));
+    }
+    Ok(current.into_iter().collect())
+}
+
+const TRUNCATED: DecodeFault = DecodeFault::Malformed("truncated record");
+
+/// A literal from its source text. Text that is not one literal to the
+/// compiler (the engine writes `-1` as two tokens, but be lenient) is taken
+/// as the tokens it lexes to, each given the literal's span.
+fn push_literal(out: &mut Vec<TokenTree>, text: &str, span: Span) -> Result<(), DecodeFault> {
+    if let Ok(mut literal) = text.parse::<Literal>() {
+        literal.set_span(span);
+        out.push(TokenTree::Literal(literal));
+        return Ok(());
+    }
+    match text.parse::<TokenStream>() {
+        Ok(stream) if !stream.is_empty() => {
+            out.extend(stream.into_iter().map(|mut tree| {
+                tree.set_span(span);
+                tree
+            }));
+            Ok(())
+        }
+        _ => Err(DecodeFault::BadLiteral(text.to_owned(), span)),
+    }
+}
+
+struct Reader<'a> {
+    bytes: &'a [u8],
+    at: usize,
+}
+
+impl<'a> Reader<'a> {
+    fn u8(&mut self) -> Option<u8> {
+        let byte = *self.bytes.get(self.at)?;
+        self.at += 1;
+        Some(byte)
+    }
+
+    fn u32(&mut self) -> Result<u32, DecodeFault> {
+        let end = self.at.checked_add(4).ok_or(TRUNCATED)?;
+        let word = self.bytes.get(self.at..end).ok_or(TRUNCATED)?;
+        self.at = end;
+        Ok(u32::from_le_bytes([word[0], word[1], word[2], word[3]]))
+    }
+
+    fn text(&mut self) -> Result<&'a str, DecodeFault> {
+        let len = self.u32()? as usize;
+        let end = self.at.checked_add(len).ok_or(TRUNCATED)?;
+        let raw = self.bytes.get(self.at..end).ok_or(TRUNCATED)?;
+        self.at = end;
+        std::str::from_utf8(raw).map_err(|_| DecodeFault::Malformed("text is not UTF-8"))
+    }
+}
+
+/// `::core::compile_error! { "message" }` at `span`.
+pub(crate) fn compile_error(message: &str, span: Span) -> TokenStream {
+    let punct = |ch, spacing| {
+        let mut punct = Punct::new(ch, spacing);
+        punct.set_span(span);
+        TokenTree::Punct(punct)
+    };
+    let mut literal = Literal::string(message);
+    literal.set_span(span);
+    let mut body = Group::new(Delimiter::Brace, TokenTree::Literal(literal).into());
+    body.set_span(span);
+    [
+        punct(':', Spacing::Joint),
+        punct(':', Spacing::Alone),
+        TokenTree::Ident(Ident::new("core", span)),
+        punct(':', Spacing::Joint),
+        punct(':', Spacing::Alone),
+        TokenTree::Ident(Ident::new("compile_error", span)),
+        punct('!', Spacing::Alone),
+        TokenTree::Group(body),
+    ]
+    .into_iter()
+    .collect()
+}
