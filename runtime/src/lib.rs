@@ -12,9 +12,19 @@
 #![warn(missing_docs)]
 
 pub mod ule;
+pub mod vecs;
 
+#[doc(hidden)]
+#[path = "reexport.rs"]
+pub mod __kestrow_internal_reexport;
+
+mod cow;
+mod kest_from;
 mod row;
 mod slice;
 
+pub use cow::VarKestCow;
+pub use kest_from::KestFrom;
 pub use row::KestRow;
 pub use slice::KestSlice;
+pub use vecs::{VarKestRow, VarKestSlice};

@@ -2,11 +2,13 @@
 
 mod encode;
 mod error;
+mod multi;
 mod plain;
 mod varule;
 
 pub use encode::{encode_varule_to_box, EncodeAsVarULE};
 pub use error::{UleError, UleErrorKind};
+pub use multi::MultiFieldsULE;
 pub use plain::{CharULE, I128ULE, I16ULE, I32ULE, I64ULE, U128ULE, U16ULE, U32ULE, U64ULE};
 use varule::box_from_valid_bytes;
 pub use varule::VarULE;
