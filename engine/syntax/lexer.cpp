@@ -264,18 +264,20 @@ public:
         }
         skip_bom_and_shebang();
         stack_.push_back({});
+        pending_.emplace_back();
         while (!error_ && pos_ < src_.size()) step();
         if (!error_ && stack_.size() > 1) {
             const Frame& open = stack_.back();
             fail(open.open_offset, open.open_offset + 1, "this file contains an unclosed delimiter");
         }
         if (error_) return std::move(*error_);
-        return std::move(stack_.front().tokens);
+        return std::move(pending_.front());
     }
 
 private:
+    // The tokens of open groups are gathered in per-depth buffers that are
+    // reused, and each group gets one exactly sized stream when it closes.
     struct Frame {
-        TokenStream tokens;
         Delimiter delimiter = Delimiter::None;
         std::size_t open_offset = 0;
         SpanId open = kCallSite;
@@ -393,7 +395,7 @@ private:
         return true;
     }
 
-    void push(TokenTree tt) { stack_.back().tokens.push_back(std::move(tt)); }
+    void push(TokenTree tt) { pending_[stack_.size() - 1].push_back(std::move(tt)); }
 
     // ---- the main loop
 
@@ -742,7 +744,8 @@ private:
         frame.delimiter = d;
         frame.open_offset = pos_;
         frame.open = span(pos_, pos_ + 1);
-        stack_.push_back(std::move(frame));
+        stack_.push_back(frame);
+        if (pending_.size() < stack_.size()) pending_.emplace_back();
         ++pos_;
     }
 
@@ -753,13 +756,16 @@ private:
         if (close_of(stack_.back().delimiter) != c) {
             return fail(pos_, pos_ + 1, std::string("mismatched closing delimiter: `") + c + "`");
         }
-        Frame frame = std::move(stack_.back());
+        Frame frame = stack_.back();
+        TokenStream& gathered = pending_[stack_.size() - 1];
+        TokenStream tokens(std::make_move_iterator(gathered.begin()), std::make_move_iterator(gathered.end()));
+        gathered.clear();
         stack_.pop_back();
         SpanId close_id = span(pos_, pos_ + 1);
         SpanId whole = kCallSite;
         if (spans_) whole = spans_->add({(*spans_)[frame.open].begin, (*spans_)[close_id].end});
         ++pos_;
-        TokenTree group = TokenTree::group(frame.delimiter, std::move(frame.tokens), whole);
+        TokenTree group = TokenTree::group(frame.delimiter, std::move(tokens), whole);
         group.open = frame.open;
         group.close = close_id;
         push(std::move(group));
@@ -771,6 +777,7 @@ private:
     std::size_t origin_ = 0;  // where column counting starts (after a BOM)
     SourcePos tracked_;
     std::vector<Frame> stack_;
+    std::vector<TokenStream> pending_;  // by depth
     std::optional<Error> error_;
 };
 
