@@ -118,6 +118,12 @@ impl<T: VarULE + ?Sized + Ord> Ord for VarKestCow<'_, T> {
     }
 }
 
+impl<T: VarULE + ?Sized + core::hash::Hash> core::hash::Hash for VarKestCow<'_, T> {
+    fn hash<H: core::hash::Hasher>(&self, state: &mut H) {
+        (**self).hash(state)
+    }
+}
+
 impl<T: VarULE + ?Sized + fmt::Debug> fmt::Debug for VarKestCow<'_, T> {
     fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
         fmt::Debug::fmt(&**self, f)

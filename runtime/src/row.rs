@@ -156,6 +156,24 @@ impl<T: AsULE + PartialEq> PartialEq for KestRow<'_, T> {
 
 impl<T: AsULE + Eq> Eq for KestRow<'_, T> {}
 
+impl<T: AsULE + PartialOrd> PartialOrd for KestRow<'_, T> {
+    fn partial_cmp(&self, other: &Self) -> Option<core::cmp::Ordering> {
+        self.as_kest_slice().partial_cmp(other.as_kest_slice())
+    }
+}
+
+impl<T: AsULE + Ord> Ord for KestRow<'_, T> {
+    fn cmp(&self, other: &Self) -> core::cmp::Ordering {
+        self.as_kest_slice().cmp(other.as_kest_slice())
+    }
+}
+
+impl<T: AsULE + core::hash::Hash> core::hash::Hash for KestRow<'_, T> {
+    fn hash<H: core::hash::Hasher>(&self, state: &mut H) {
+        self.as_kest_slice().hash(state)
+    }
+}
+
 impl<T: AsULE + PartialEq> PartialEq<[T]> for KestRow<'_, T> {
     fn eq(&self, other: &[T]) -> bool {
         self.len() == other.len() && self.iter().eq(other.iter().copied())

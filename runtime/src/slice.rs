@@ -100,6 +100,25 @@ impl<T: AsULE + PartialEq> PartialEq for KestSlice<T> {
 
 impl<T: AsULE + Eq> Eq for KestSlice<T> {}
 
+impl<T: AsULE + PartialOrd> PartialOrd for KestSlice<T> {
+    fn partial_cmp(&self, other: &Self) -> Option<core::cmp::Ordering> {
+        self.iter().partial_cmp(other.iter())
+    }
+}
+
+impl<T: AsULE + Ord> Ord for KestSlice<T> {
+    fn cmp(&self, other: &Self) -> core::cmp::Ordering {
+        self.iter().cmp(other.iter())
+    }
+}
+
+impl<T: AsULE + core::hash::Hash> core::hash::Hash for KestSlice<T> {
+    fn hash<H: core::hash::Hasher>(&self, state: &mut H) {
+        state.write_usize(self.len());
+        self.iter().for_each(|v| v.hash(state));
+    }
+}
+
 impl<T: AsULE + fmt::Debug> fmt::Debug for KestSlice<T> {
     fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
         f.debug_list().entries(self.iter()).finish()

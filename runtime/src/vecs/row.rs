@@ -162,6 +162,27 @@ impl<T: VarULE + ?Sized + PartialEq, F: VarKestFormat> PartialEq for VarKestRow<
 
 impl<T: VarULE + ?Sized + Eq, F: VarKestFormat> Eq for VarKestRow<'_, T, F> {}
 
+impl<T: VarULE + ?Sized + PartialOrd, F: VarKestFormat> PartialOrd for VarKestRow<'_, T, F> {
+    fn partial_cmp(&self, other: &Self) -> Option<core::cmp::Ordering> {
+        self.as_var_kest_slice()
+            .partial_cmp(other.as_var_kest_slice())
+    }
+}
+
+impl<T: VarULE + ?Sized + Ord, F: VarKestFormat> Ord for VarKestRow<'_, T, F> {
+    fn cmp(&self, other: &Self) -> core::cmp::Ordering {
+        self.as_var_kest_slice().cmp(other.as_var_kest_slice())
+    }
+}
+
+impl<T: VarULE + ?Sized + core::hash::Hash, F: VarKestFormat> core::hash::Hash
+    for VarKestRow<'_, T, F>
+{
+    fn hash<H: core::hash::Hasher>(&self, state: &mut H) {
+        self.as_var_kest_slice().hash(state)
+    }
+}
+
 impl<T: VarULE + ?Sized + fmt::Debug, F: VarKestFormat> fmt::Debug for VarKestRow<'_, T, F> {
     fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
         fmt::Debug::fmt(self.as_var_kest_slice(), f)

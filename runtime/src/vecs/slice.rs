@@ -213,6 +213,27 @@ impl<T: VarULE + ?Sized + PartialEq, F: VarKestFormat> PartialEq for VarKestSlic
 
 impl<T: VarULE + ?Sized + Eq, F: VarKestFormat> Eq for VarKestSlice<T, F> {}
 
+impl<T: VarULE + ?Sized + PartialOrd, F: VarKestFormat> PartialOrd for VarKestSlice<T, F> {
+    fn partial_cmp(&self, other: &Self) -> Option<core::cmp::Ordering> {
+        self.iter().partial_cmp(other.iter())
+    }
+}
+
+impl<T: VarULE + ?Sized + Ord, F: VarKestFormat> Ord for VarKestSlice<T, F> {
+    fn cmp(&self, other: &Self) -> core::cmp::Ordering {
+        self.iter().cmp(other.iter())
+    }
+}
+
+impl<T: VarULE + ?Sized + core::hash::Hash, F: VarKestFormat> core::hash::Hash
+    for VarKestSlice<T, F>
+{
+    fn hash<H: core::hash::Hasher>(&self, state: &mut H) {
+        state.write_usize(self.len());
+        self.iter().for_each(|v| v.hash(state));
+    }
+}
+
 impl<T: VarULE + ?Sized + fmt::Debug, F: VarKestFormat> fmt::Debug for VarKestSlice<T, F> {
     fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
         f.debug_list().entries(self.iter()).finish()
