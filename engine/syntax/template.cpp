@@ -17,6 +17,12 @@ TokenStream mark_holes(TokenStream ts) {
     for (std::size_t i = 0; i < ts.size(); ++i) {
         TokenTree& tt = ts[i];
         if (tt.is_punct('$') && i + 1 < ts.size() && ts[i + 1].is_ident()) {
+            // The lexer made the punctuation before `$` joint with it; the
+            // spliced value is not part of that operator (`<$T` must not
+            // become `<<` when T starts with `<`). A lifetime's `'` stays.
+            if (!out.empty() && out.back().is_punct() && !out.back().is_punct('\'')) {
+                out.back().spacing = Spacing::Alone;
+            }
             out.push_back(TokenTree::ident("$" + ts[i + 1].text, tt.span));
             ++i;
             continue;
