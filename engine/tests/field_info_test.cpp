@@ -193,11 +193,11 @@ TEST(PerFieldOffsets, ChainsSizesAndOffsets) {
     EXPECT_EQ(norm(asule.code), norm(R"(
         const ZERO: usize = 0;
         ;
-        const SIZE_0: usize = ::core::mem::size_of::<<u8 as kestrow::ule::AsULE>::ULE>();
+        const SIZE_0: usize = ::core::mem::size_of::< <u8 as kestrow::ule::AsULE>::ULE>();
         const OFFSET_0: usize = ZERO + SIZE_0;
         check(ZERO, SIZE_0);
         ;
-        const SIZE_1: usize = ::core::mem::size_of::<<u16 as kestrow::ule::AsULE>::ULE>();
+        const SIZE_1: usize = ::core::mem::size_of::< <u16 as kestrow::ule::AsULE>::ULE>();
         const OFFSET_1: usize = OFFSET_0 + SIZE_1;
         check(OFFSET_0, SIZE_1);
     )"));

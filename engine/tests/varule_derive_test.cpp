@@ -43,7 +43,7 @@ std::string impl_text(const std::string& name, const std::string& size_const, co
                 let Some(last_field_bytes) = bytes.get()" + last_offset + R"(..) else {
                     return Err(kestrow::ule::UleError::parse::<Self>());
                 };
-                )" + validators + tail_validator + R"(
+                )" + validators + " " + tail_validator + R"(
                 Ok(())
             }
             #[inline]
