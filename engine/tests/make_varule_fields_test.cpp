@@ -1,0 +1,231 @@
+// The variable-size tail: its declaration in the companion, the getters of a
+// multi-field tail, and the length, write, validation and KestFrom code.
+// Positions and VarULE types must agree between getters, encoder and
+// validator, which several cases below check side by side.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "make_varule/unsized_fields.h"
+#include "syntax/error.h"
+#include "syntax/lexer.h"
+#include "syntax/parser.h"
+#include "tests/test_support.h"
+
+namespace kestrow::make_varule {
+namespace {
+
+// Spliced user tokens keep the spacing they were written with (a `>` before
+// a `,` is joint), so both sides are printed, re-lexed and printed again.
+std::string norm(const TokenStream& tokens) { return test::norm(test::norm(tokens)); }
+std::string norm(const std::string& text) { return test::norm(text); }
+
+// A struct's variable-size fields, classified as make_varule does. The item
+// is kept alive (and in place) for the borrowed field descriptions.
+struct Tail {
+    std::unique_ptr<Item> item;
+    std::optional<UnsizedFields> fields;
+};
+
+Tail tail_of(const std::string& item_text, std::optional<std::string> format = std::nullopt,
+             std::optional<std::string> custom = std::nullopt) {
+    Tail tail;
+    auto parsed = parse_item(lex_fixed(item_text));
+    if (!parsed) {
+        ADD_FAILURE() << "item did not parse: " << parsed.error().message;
+        return tail;
+    }
+    tail.item = std::make_unique<Item>(std::move(parsed).value());
+    std::vector<UnsizedField> unsized;
+    const auto& list = tail.item->fields.list;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        // `custom` marks the field named `c` as a user VarULE type.
+        std::optional<TokenTree> ident;
+        if (custom && list[i].ident && list[i].ident->text == "c") ident = TokenTree::ident(*custom);
+        auto f = UnsizedField::make(list[i], i, ident);
+        if (f.ok()) unsized.push_back(std::move(f).value());
+    }
+    std::optional<TokenStream> fmt;
+    if (format) fmt = lex_fixed(*format);
+    tail.fields.emplace(std::move(unsized), std::move(fmt));
+    return tail;
+}
+
+std::string zf_setters(const UnsizedFields& fields) {
+    std::vector<TokenStream> inits;
+    fields.push_zf_setters(lex_fixed("'a"), inits);
+    std::string out;
+    for (const auto& init : inits) out += norm(init) + "\n";
+    return out;
+}
+
+TEST(UnsizedField, EncodeFuncEndsInACommaWithoutArguments) {
+    auto tail = tail_of("struct S { a: u32, name: String }");
+    const UnsizedField& name = tail.fields->fields().at(0);
+    EXPECT_EQ(name.field.index, 1u);
+    EXPECT_EQ(norm(name.encode_func(lex_fixed("encode_var_ule_len"), {})),
+              norm("< str as kestrow::ule::EncodeAsVarULE < str >> :: encode_var_ule_len ( & * self . name , )"));
+    auto [ety, value] = name.encodeable_tokens();
+    EXPECT_EQ(norm(ety), norm("str"));
+    EXPECT_EQ(norm(value), norm("& * self . name"));
+}
+
+TEST(UnsizedFields, OneNamedFieldIsItsOwnTail) {
+    auto tail = tail_of("struct S { a: u32, pub name: String }");
+    const UnsizedFields& f = *tail.fields;
+    EXPECT_EQ(norm(f.varule_vis()), norm("pub"));
+    EXPECT_EQ(norm(f.varule_setter()), norm("name :"));
+    EXPECT_EQ(norm(f.varule_ty()), norm("str"));
+    EXPECT_EQ(norm(f.varule_accessor()), norm("name"));
+    EXPECT_FALSE(f.maybe_multi_getters().has_value());
+    EXPECT_FALSE(f.varule_validator().has_value());
+    EXPECT_FALSE(f.has_zf());
+    EXPECT_EQ(norm(f.encode_len()),
+              norm("< str as kestrow::ule::EncodeAsVarULE < str >> :: encode_var_ule_len ( & * self . name , )"));
+    EXPECT_EQ(norm(f.encode_write(lex_fixed("out"))),
+              norm("< str as kestrow::ule::EncodeAsVarULE < str >> :: encode_var_ule_write ( & * self . name , out )"));
+}
+
+TEST(UnsizedFields, OneTupleFieldIsReachedByPosition) {
+    auto tail = tail_of("struct S(u32, pub Vec<u8>);");
+    const UnsizedFields& f = *tail.fields;
+    EXPECT_EQ(norm(f.varule_vis()), norm("pub"));
+    EXPECT_EQ(norm(f.varule_setter()), "");
+    EXPECT_EQ(norm(f.varule_ty()), norm("[ u8 ]"));
+    EXPECT_EQ(norm(f.varule_accessor()), norm("1"));
+}
+
+TEST(UnsizedFields, OneBorrowedTupleFieldLendsFromItsPosition) {
+    auto tail = tail_of("struct S<'a>(u32, char, &'a [u8]);");
+    EXPECT_TRUE(tail.fields->has_zf());
+    EXPECT_EQ(zf_setters(*tail.fields),
+              norm("< & 'a [ u8 ] as kestrow :: __kestrow_internal_reexport :: KestFrom < 'a , [ u8 ] >> :: "
+                   "kest_from ( & other . 2 )") +
+                  "\n");
+}
+
+// The worked pair of fields: a Cow and a KestRow behind an Index16 tail.
+class UnsizedFieldsTwo : public testing::Test {
+protected:
+    Tail tail = tail_of("struct S<'a> { x: u8, a: Cow<'a, str>, b: KestRow<'a, u32> }");
+    const UnsizedFields& f = *tail.fields;
+    const std::string multi = "kestrow::ule::MultiFieldsULE :: < 2usize , kestrow::vecs::Index16 >";
+    const std::string len_0 =
+        "< str as kestrow::ule::EncodeAsVarULE < str >> :: encode_var_ule_len ( & * self . a , )";
+    const std::string len_1 =
+        "< kestrow::KestSlice < u32 > as kestrow::ule::EncodeAsVarULE < kestrow::KestSlice < u32 > >> :: "
+        "encode_var_ule_len ( & * self . b , )";
+};
+
+TEST_F(UnsizedFieldsTwo, ShareOnePrivateContainer) {
+    EXPECT_EQ(norm(f.varule_vis()), "");
+    EXPECT_EQ(norm(f.varule_setter()), norm("unsized_fields :"));
+    EXPECT_EQ(norm(f.varule_ty()), norm(multi));
+    EXPECT_EQ(norm(f.varule_accessor()), norm("unsized_fields"));
+    EXPECT_TRUE(f.has_zf());
+}
+
+TEST_F(UnsizedFieldsTwo, EncodeLenSumsThroughTheContainer) {
+    EXPECT_EQ(norm(f.encode_len()),
+              norm(multi + " :: compute_encoded_len_for ( [ " + len_0 + " , " + len_1 + " ] )"));
+}
+
+TEST_F(UnsizedFieldsTwo, EncodeWriteSetsEachFieldAtItsPosition) {
+    EXPECT_EQ(norm(f.encode_write(lex_fixed("out"))),
+              norm("let lengths = [ " + len_0 + " , " + len_1 + " ] ; let mut multi = " + multi +
+                   " :: new_from_lengths_partially_initialized ( lengths , out ) ; unsafe { multi . "
+                   "set_field_at :: < str , str > ( 0usize , & * self . a ) ; multi . set_field_at :: < "
+                   "kestrow::KestSlice < u32 > , kestrow::KestSlice < u32 > > ( 1usize , & * self . b ) ; }"));
+}
+
+TEST_F(UnsizedFieldsTwo, ValidatorChecksEveryFieldWithItsOwnType) {
+    auto validator = f.varule_validator();
+    ASSERT_TRUE(validator.has_value());
+    EXPECT_EQ(norm(*validator),
+              norm("let multi = " + multi +
+                   " :: parse_bytes ( last_field_bytes ) ? ; unsafe { multi . validate_field :: < str > ( "
+                   "0usize ) ? ; multi . validate_field :: < kestrow::KestSlice < u32 > > ( 1usize ) ? ; }"));
+}
+
+TEST_F(UnsizedFieldsTwo, GettersReadTheSamePositionsAndTypes) {
+    auto getters = f.maybe_multi_getters();
+    ASSERT_TRUE(getters.has_value());
+    EXPECT_EQ(norm(*getters),
+              norm("# [ doc = \"Access the VarULE type behind the unsized `a` field\" ] pub fn a < 'a > ( & 'a "
+                   "self ) -> & 'a str { unsafe { self . unsized_fields . get_field :: < str > ( 0usize ) } }"
+                   "# [ doc = \"Access the VarULE type behind the unsized `b` field\" ] pub fn b < 'a > ( & 'a "
+                   "self ) -> & 'a kestrow::KestSlice < u32 > { unsafe { self . unsized_fields . get_field :: "
+                   "< kestrow::KestSlice < u32 > > ( 1usize ) } }"));
+}
+
+TEST_F(UnsizedFieldsTwo, KestFromGoesThroughTheGetters) {
+    EXPECT_EQ(zf_setters(f),
+              norm("a : < Cow < 'a , str > as kestrow :: __kestrow_internal_reexport :: KestFrom < 'a , str >> "
+                   ":: kest_from ( & other . a ( ) )") +
+                  "\n" +
+                  norm("b : < KestRow < 'a , u32 > as kestrow :: __kestrow_internal_reexport :: KestFrom < 'a , "
+                       "kestrow::KestSlice < u32 > >> :: kest_from ( & other . b ( ) )") +
+                  "\n");
+}
+
+TEST(UnsizedFields, FormatReplacesIndex16Everywhere) {
+    auto tail = tail_of("struct S { a: String, b: Vec<u8> }", "kestrow::vecs::Index32");
+    const UnsizedFields& f = *tail.fields;
+    const std::string multi = norm("kestrow::ule::MultiFieldsULE :: < 2usize , kestrow::vecs::Index32 >");
+    for (const std::string& code :
+         {norm(f.varule_ty()), norm(f.encode_len()), norm(f.encode_write(lex_fixed("out"))),
+          norm(*f.varule_validator())}) {
+        EXPECT_NE(code.find(multi), std::string::npos) << code;
+        EXPECT_EQ(code.find("Index16"), std::string::npos) << code;
+    }
+}
+
+TEST(UnsizedFields, TupleGettersAreNumberedByStructPositionAndIndexedByTailPosition) {
+    auto tail = tail_of("struct S(u32, String, Vec<u8>);");
+    const UnsizedFields& f = *tail.fields;
+    EXPECT_EQ(norm(f.varule_accessor()), norm("1"));
+    EXPECT_EQ(norm(f.varule_setter()), "");
+    EXPECT_EQ(norm(f.varule_ty()), norm("kestrow::ule::MultiFieldsULE :: < 2usize , kestrow::vecs::Index16 >"));
+    EXPECT_EQ(norm(*f.maybe_multi_getters()),
+              norm("# [ doc = \"Access the VarULE type behind tuple struct field #1\" ] pub fn field_1 < 'a > ( & "
+                   "'a self ) -> & 'a str { unsafe { self . 1 . get_field :: < str > ( 0usize ) } }"
+                   "# [ doc = \"Access the VarULE type behind tuple struct field #2\" ] pub fn field_2 < 'a > ( & "
+                   "'a self ) -> & 'a [ u8 ] { unsafe { self . 1 . get_field :: < [ u8 ] > ( 1usize ) } }"));
+    EXPECT_FALSE(f.has_zf());
+}
+
+TEST(UnsizedFields, CustomFieldUsesTheUserTypes) {
+    auto tail = tail_of("struct S<'a> { c: MyType<'a>, s: &'a str }", std::nullopt, "MyULE");
+    const UnsizedFields& f = *tail.fields;
+    ASSERT_EQ(f.fields().size(), 2u);
+    EXPECT_EQ(norm(f.fields()[0].encode_func(lex_fixed("encode_var_ule_len"), {})),
+              norm("< MyType<'a> as kestrow::ule::EncodeAsVarULE < MyULE >> :: encode_var_ule_len ( & self . c , )"));
+    std::string getters = norm(*f.maybe_multi_getters());
+    EXPECT_NE(getters.find(norm("pub fn c < 'a > ( & 'a self ) -> & 'a MyULE { unsafe { self . unsized_fields . "
+                                "get_field :: < MyULE > ( 0usize ) } }")),
+              std::string::npos)
+        << getters;
+    // `MyType<'a>` ends in the user's joint `>`; compare without spacing.
+    auto squeeze = [](std::string s) {
+        std::erase(s, ' ');
+        return s;
+    };
+    EXPECT_NE(squeeze(norm(f.encode_write(lex_fixed("out")))).find("set_field_at::<MyULE,MyType<'a>>(0usize,&self.c)"),
+              std::string::npos);
+    EXPECT_TRUE(f.has_zf());
+}
+
+TEST(UnsizedFields, HasZfOnlyWhenEveryFieldCanBorrow) {
+    EXPECT_TRUE(tail_of("struct S<'a> { a: Cow<'a, str>, b: &'a [u8] }").fields->has_zf());
+    EXPECT_FALSE(tail_of("struct S<'a> { a: Cow<'a, str>, b: Box<[u8]> }").fields->has_zf());
+    EXPECT_FALSE(tail_of("struct S { a: String }").fields->has_zf());
+}
+
+TEST(UnsizedFields, EmptyListIsAnInternalError) {
+    EXPECT_THROW(UnsizedFields({}, std::nullopt), InternalError);
+}
+
+}  // namespace
+}  // namespace kestrow::make_varule
