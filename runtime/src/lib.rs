@@ -24,6 +24,9 @@ mod kest_from;
 mod row;
 mod slice;
 
+#[cfg(feature = "serde")]
+mod serde_impls;
+
 pub use cow::VarKestCow;
 pub use kest_from::KestFrom;
 pub use row::KestRow;
