@@ -58,7 +58,10 @@ mod packed {
             assert_eq!(element.count.get(), count);
             assert_eq!(element.small, small);
         }
-        assert_eq!(<Sample as kestrow::ule::ULE>::slice_as_bytes(slice), &bytes[..]);
+        assert_eq!(
+            <Sample as kestrow::ule::ULE>::slice_as_bytes(slice),
+            &bytes[..]
+        );
     }
 
     #[test]
@@ -86,7 +89,11 @@ mod packed {
             let start = element * SIZE + at;
             let width = if at == 0 { 1 } else { 3 };
             bytes[start..start + width].copy_from_slice(&bad[..width]);
-            assert_eq!(validate(&bytes), Err(expected), "element {element}, byte {at}");
+            assert_eq!(
+                validate(&bytes),
+                Err(expected),
+                "element {element}, byte {at}"
+            );
             assert!(<Sample as kestrow::ule::ULE>::parse_bytes_to_slice(&bytes).is_err());
         }
     }
@@ -132,7 +139,8 @@ mod transparent {
             validate(&[0x41, 0, 0, 0]),
             Err(kestrow::ule::UleError::length::<Letter>(4))
         );
-        let slice = <Letter as kestrow::ule::ULE>::parse_bytes_to_slice(&[0x41, 0, 0, 0xE9, 0, 0]).unwrap();
+        let slice =
+            <Letter as kestrow::ule::ULE>::parse_bytes_to_slice(&[0x41, 0, 0, 0xE9, 0, 0]).unwrap();
         assert_eq!(slice[0].0.get(), 'A');
         assert_eq!(slice[1].0.get(), 'é');
     }
@@ -143,7 +151,11 @@ mod nested_and_tuple {
     /// handed exactly the inner field's bytes of each element.
     #[derive(Copy, Clone, kestrow_derive::ULE)]
     #[repr(C, packed)]
-    pub struct Pair(pub kestrow::ule::U16ULE, pub super::transparent::Letter, pub bool);
+    pub struct Pair(
+        pub kestrow::ule::U16ULE,
+        pub super::transparent::Letter,
+        pub bool,
+    );
 
     /// A where clause alone is not a generic parameter list.
     #[derive(Copy, Clone, kestrow_derive::ULE)]
@@ -162,8 +174,14 @@ mod nested_and_tuple {
         let slice = <Pair as kestrow::ule::ULE>::parse_bytes_to_slice(&good).unwrap();
         assert_eq!(slice.len(), 2);
         let (first, second) = (slice[0], slice[1]);
-        assert_eq!((first.0.get(), first.1 .0.get(), first.2), (0x1234, 'A', true));
-        assert_eq!((second.0.get(), second.1 .0.get(), second.2), (0xFFFF, 'é', false));
+        assert_eq!(
+            (first.0.get(), first.1 .0.get(), first.2),
+            (0x1234, 'A', true)
+        );
+        assert_eq!(
+            (second.0.get(), second.1 .0.get(), second.2),
+            (0xFFFF, 'é', false)
+        );
 
         let mut bad = good;
         bad[8..11].copy_from_slice(&[0x00, 0xD8, 0x00]);
