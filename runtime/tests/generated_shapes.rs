@@ -1,7 +1,13 @@
 //! Hand-written copies of the code the derive and attribute macros emit, compiled in
 //! modules that import nothing, to pin the runtime paths and signatures that code relies
 //! on, and exercised at run time.
-#![allow(unused_mut, unused_variables, non_upper_case_globals, clippy::all)]
+#![allow(
+    renamed_and_removed_lints,
+    unused_mut,
+    unused_variables,
+    non_upper_case_globals,
+    clippy::all
+)]
 
 /// What `#[make_ule(PointULE)]` emits for `struct Point { x: u32, c: char }` with
 /// `#[kestrow::derive(Debug, Hash)]`.
@@ -298,6 +304,7 @@ mod one_tail {
         type OwnedType = kestrow::__kestrow_internal_reexport::boxed::Box<LabelULE>;
     }
 
+    #[cfg(feature = "serde")]
     impl kestrow::__kestrow_internal_reexport::serde::Serialize for LabelULE {
         fn serialize<S>(&self, serializer: S) -> Result<S::Ok, S::Error>
         where
@@ -317,6 +324,7 @@ mod one_tail {
         }
     }
 
+    #[cfg(feature = "serde")]
     impl<'de> kestrow::__kestrow_internal_reexport::serde::Deserialize<'de>
         for kestrow::__kestrow_internal_reexport::boxed::Box<LabelULE>
     {
@@ -334,6 +342,7 @@ mod one_tail {
         }
     }
 
+    #[cfg(feature = "serde")]
     impl<'a, 'de: 'a> kestrow::__kestrow_internal_reexport::serde::Deserialize<'de> for &'a LabelULE {
         fn deserialize<D>(deserializer: D) -> Result<Self, D::Error>
         where
@@ -775,6 +784,7 @@ fn maps_of_variable_size_values_use_var_kest_rows() {
     assert_eq!(format!("{by_name:?}"), r#"{"a": 1, "b": 2, "c": 3}"#);
 }
 
+#[cfg(feature = "serde")]
 #[test]
 fn serde_uses_bytes_for_binary_formats_and_the_user_type_for_text() {
     let value = label(5, "five");

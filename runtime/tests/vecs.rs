@@ -99,7 +99,7 @@ fn random_byte_strings_are_rejected_or_read_back_exactly() {
                 .iter()
                 .map(|l| l.iter().map(<[u8]>::to_vec).collect())
                 .collect();
-            let rows: Vec<VarKestRow<[u8]>> = inner.iter().map(|l| VarKestRow::from(l)).collect();
+            let rows: Vec<VarKestRow<[u8]>> = inner.iter().map(VarKestRow::from).collect();
             assert_eq!(
                 VarKestRow::<VarKestSlice<[u8]>>::from(&rows).as_bytes(),
                 &bytes[..]

@@ -35,7 +35,7 @@ pub unsafe trait ULE: Sized + Copy + 'static {
     #[inline]
     fn parse_bytes_to_slice(bytes: &[u8]) -> Result<&[Self], UleError> {
         Self::validate_bytes(bytes)?;
-        if bytes.len() % core::mem::size_of::<Self>() != 0 {
+        if !bytes.len().is_multiple_of(core::mem::size_of::<Self>()) {
             // Only a faulty `validate_bytes` gets here; refuse rather than truncate.
             return Err(UleError::length::<Self>(bytes.len()));
         }

@@ -83,7 +83,7 @@ macro_rules! int_ule {
         unsafe impl ULE for $name {
             #[inline]
             fn validate_bytes(bytes: &[u8]) -> Result<(), UleError> {
-                if bytes.len() % core::mem::size_of::<Self>() != 0 {
+                if !bytes.len().is_multiple_of(core::mem::size_of::<Self>()) {
                     return Err(UleError::length::<Self>(bytes.len()));
                 }
                 Ok(())
@@ -173,7 +173,7 @@ impl CharULE {
 // 0x10FFFF), which are exactly the patterns `CharULE::new` produces.
 unsafe impl ULE for CharULE {
     fn validate_bytes(bytes: &[u8]) -> Result<(), UleError> {
-        if bytes.len() % 3 != 0 {
+        if !bytes.len().is_multiple_of(3) {
             return Err(UleError::length::<Self>(bytes.len()));
         }
         for chunk in bytes.chunks_exact(3) {

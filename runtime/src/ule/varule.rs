@@ -125,7 +125,7 @@ unsafe impl<T: ULE> VarULE for [T] {
     #[inline]
     fn validate_bytes(bytes: &[u8]) -> Result<(), UleError> {
         T::validate_bytes(bytes)?;
-        if bytes.len() % core::mem::size_of::<T>() != 0 {
+        if !bytes.len().is_multiple_of(core::mem::size_of::<T>()) {
             return Err(UleError::length::<[T]>(bytes.len()));
         }
         Ok(())
