@@ -46,6 +46,31 @@ std::string literal_value(const std::string& text) {
             case 't': out += '\t'; break;
             case 'r': out += '\r'; break;
             case '0': out += '\0'; break;
+            case 'x':  // \xHH, ASCII only in a string literal
+                out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+                i += 2;
+                break;
+            case 'u': {  // \u{H..}, as UTF-8
+                auto close = text.find('}', i);
+                char32_t c = static_cast<char32_t>(std::stoul(text.substr(i + 2, close - i - 2), nullptr, 16));
+                if (c < 0x80) {
+                    out += static_cast<char>(c);
+                } else if (c < 0x800) {
+                    out += static_cast<char>(0xC0 | (c >> 6));
+                    out += static_cast<char>(0x80 | (c & 0x3F));
+                } else if (c < 0x10000) {
+                    out += static_cast<char>(0xE0 | (c >> 12));
+                    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                    out += static_cast<char>(0x80 | (c & 0x3F));
+                } else {
+                    out += static_cast<char>(0xF0 | (c >> 18));
+                    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+                    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                    out += static_cast<char>(0x80 | (c & 0x3F));
+                }
+                i = close;
+                break;
+            }
             case '\n':
                 while (i + 1 < text.size() && std::isspace(static_cast<unsigned char>(text[i + 1]))) ++i;
                 break;

@@ -64,6 +64,16 @@ TEST(CompileError, CoversTheRangeOfTheTokensItNames) {
     }
 }
 
+TEST(CompileError, MessageTextSurvivesEscaping) {
+    test::Source source = test::lex_source("x");
+    for (std::string message : {"say \"hi\" \\ now", "tab\tnew\nline", "ctl\x01\x7f end", "é 😀"}) {
+        auto diagnostic =
+            test::find_compile_error(Error(message, SpanRange::of(source.tokens[0])).to_compile_error(), source.spans);
+        ASSERT_TRUE(diagnostic);
+        EXPECT_EQ(diagnostic->message, message);
+    }
+}
+
 TEST(CompileError, EmptyStreamRangeIsTheCallSite) {
     EXPECT_EQ(SpanRange::of(TokenStream{}), (SpanRange{kCallSite, kCallSite}));
 }
