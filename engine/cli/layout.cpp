@@ -1,0 +1,282 @@
+#include "cli/layout.h"
+
+#include <cctype>
+#include <string_view>
+#include <vector>
+
+
+namespace kestrow::cli {
+
+namespace {
+
+constexpr std::size_t kInlineBraceWidth = 60;
+
+bool is_prefix_keyword(const TokenTree& t) {
+    // Words that name things and so behave like any other name before `(`,
+    // `<` or an operator.
+    return t.is_ident("self") || t.is_ident("Self") || t.is_ident("super") || t.is_ident("crate");
+}
+
+bool is_name(const TokenTree& t) { return t.is_ident() && (!is_keyword(t.text) || is_prefix_keyword(t)); }
+
+// CamelCase or a one-letter type parameter: a `<` after it opens generics.
+bool looks_like_type(const TokenTree& t) {
+    if (!t.is_ident() || t.text.empty() || !std::isupper(static_cast<unsigned char>(t.text[0]))) return false;
+    if (t.text.size() == 1) return true;
+    for (char c : t.text) {
+        if (std::islower(static_cast<unsigned char>(c))) return true;
+    }
+    return false;
+}
+
+// A token that ends an operand: a binary operator may follow it.
+bool ends_operand(const TokenTree* t) {
+    if (t == nullptr) return false;
+    if (t->is_literal() || is_name(*t)) return true;
+    if (t->is_group(Delimiter::Parenthesis) || t->is_group(Delimiter::Bracket)) return true;
+    return t->is_punct('?');
+}
+
+bool is_joint(const TokenTree* t) { return t != nullptr && t->is_punct() && t->spacing == Spacing::Joint; }
+
+// Walks one stream, deciding the space before each token.
+class Spacer {
+public:
+    explicit Spacer(const TokenStream& ts) : ts_(ts) {}
+
+    // True when no space goes between ts[i - 1] and ts[i]. Call for every i
+    // in order: it tracks which `<` opened generics.
+    bool glue(std::size_t i) {
+        const TokenTree& cur = ts_[i];
+        const TokenTree* prev = i > 0 ? &ts_[i - 1] : nullptr;
+        const TokenTree* before = i > 1 ? &ts_[i - 2] : nullptr;
+        bool generic_open = cur.is_punct('<') && opens_generics(prev, before);
+        bool generic_close = cur.is_punct('>') && angles_ > 0 && !is_arrow_tail(prev);
+        if (generic_open) ++angles_;
+        if (generic_close) --angles_;
+        if (cur.is_punct(';')) angles_ = 0;
+        const TokenTree* next = i + 1 < ts_.size() ? &ts_[i + 1] : nullptr;
+        bool result = decide(cur, prev, before, next, generic_open, generic_close);
+        last_open_ = generic_open;
+        last_close_ = generic_close;
+        return result;
+    }
+
+    int angles() const { return angles_; }
+
+private:
+    static bool is_arrow_tail(const TokenTree* prev) {
+        return is_joint(prev) && (prev->punct == '-' || prev->punct == '=');
+    }
+
+    bool opens_generics(const TokenTree* prev, const TokenTree* before) const {
+        if (prev == nullptr || prev->is_punct()) return true;  // `<T as Tr>::X`, `::<T>`
+        if (prev->is_ident("impl") || prev->is_ident("for")) return true;
+        if (looks_like_type(*prev)) return true;
+        // `fn name<T>`, `struct name<T>`
+        return before != nullptr && prev->is_ident() &&
+               (before->is_ident("fn") || before->is_ident("struct") || before->is_ident("enum") ||
+                before->is_ident("union") || before->is_ident("trait") || before->is_ident("type"));
+    }
+
+    bool decide(const TokenTree& cur, const TokenTree* prev, const TokenTree* before, const TokenTree* next,
+                bool generic_open, bool generic_close) const {
+        if (prev == nullptr) return true;
+        // Punctuation pairs keep exactly the spacing they have: `- >` and
+        // `->` are different tokens to the compiler.
+        if (prev->is_punct() && cur.is_punct()) {
+            if (prev->spacing == Spacing::Joint) return true;
+            // `&'a`, `<'a`: no operator starts with a quote.
+            if (cur.is_punct('\'')) return prev->is_punct('&') || prev->is_punct('<');
+            return prev->is_punct('<') && last_open_ && cur.is_punct('&');  // `Box<&'a T>`
+        }
+        if (is_joint(prev) && prev->punct == '\'') return true;  // a lifetime
+        if (cur.is_punct(',') || cur.is_punct(';')) return true;
+        if (cur.is_punct(':')) return true;  // `a: T`, `a::b`
+        if (prev->is_punct(':') && before != nullptr && is_joint(before) && before->punct == ':') return true;
+        if (cur.is_punct('.')) return !prev->is_literal();  // `0 .1` must not lex as a float
+        if (prev->is_punct('.')) return true;
+        if (cur.is_punct('!') && is_name(*prev) && next != nullptr && next->is_group()) return true;  // a macro call
+        if (cur.is_punct('?')) return true;
+        if (generic_open) return is_name(*prev) || prev->is_ident("impl") || prev->is_ident("for");
+        if (generic_close) return true;
+        if (prev->is_punct('<') && last_open_) return true;
+        if (cur.is_group(Delimiter::Parenthesis) || cur.is_group(Delimiter::Bracket)) {
+            if (is_name(*prev) || prev->is_ident("fn") || prev->is_ident("pub")) return true;
+            if (prev->is_punct('#') || prev->is_punct('!')) return true;
+            if (prev->is_punct('>') && last_close_) return true;
+            if (prev->is_group(Delimiter::Parenthesis) || prev->is_group(Delimiter::Bracket)) return true;
+        }
+        // Unary operators stick to their operand.
+        if (prev->is_punct() && !cur.is_punct() &&
+            (prev->punct == '&' || prev->punct == '*' || prev->punct == '!' || prev->punct == '-')) {
+            return !ends_operand(before);
+        }
+        return false;
+    }
+
+    const TokenStream& ts_;
+    int angles_ = 0;
+    bool last_open_ = false;
+    bool last_close_ = false;
+};
+
+std::string_view leaf_text(const TokenTree& t) {
+    if (t.is_punct()) return std::string_view(&t.punct, 1);
+    return t.text;
+}
+
+bool is_attribute_body(const TokenStream& ts, std::size_t i) {
+    if (!ts[i].is_group(Delimiter::Bracket) || i == 0) return false;
+    if (ts[i - 1].is_punct('#')) return true;
+    return i >= 2 && ts[i - 1].is_punct('!') && ts[i - 2].is_punct('#');
+}
+
+// Everything on one line.
+void write_inline(const TokenStream& ts, std::string& out);
+
+void write_group_inline(const TokenTree& group, std::string& out) {
+    switch (group.delimiter) {
+        case Delimiter::Parenthesis: out += '('; write_inline(group.stream, out); out += ')'; return;
+        case Delimiter::Bracket: out += '['; write_inline(group.stream, out); out += ']'; return;
+        case Delimiter::Brace:
+            if (group.stream.empty()) {
+                out += "{}";
+                return;
+            }
+            out += "{ ";
+            write_inline(group.stream, out);
+            out += " }";
+            return;
+        case Delimiter::None: write_inline(group.stream, out); return;
+    }
+}
+
+void write_inline(const TokenStream& ts, std::string& out) {
+    Spacer spacer(ts);
+    for (std::size_t i = 0; i < ts.size(); ++i) {
+        if (!spacer.glue(i)) out += ' ';
+        if (ts[i].is_group()) {
+            write_group_inline(ts[i], out);
+        } else {
+            out += leaf_text(ts[i]);
+        }
+    }
+}
+
+// The printed width of `t`, counted up to `limit` at most.
+std::size_t width_of(const TokenTree& t, std::size_t limit) {
+    if (!t.is_group()) return leaf_text(t).size() + 1;
+    std::size_t width = 4;
+    for (const TokenTree& inner : t.stream) {
+        if (width > limit) break;
+        width += width_of(inner, limit - width);
+    }
+    return width;
+}
+
+bool holds_brace(const TokenTree& t) {
+    for (const TokenTree& inner : t.stream) {
+        if (inner.is_group(Delimiter::Brace) || (inner.is_group() && holds_brace(inner))) return true;
+    }
+    return false;
+}
+
+// A brace group printed on one line: short, and no statements, list
+// entries, attributes or further braces inside.
+bool fits_inline(const TokenTree& group) {
+    std::size_t width = 0;
+    for (const TokenTree& t : group.stream) {
+        if (t.is_punct(';') || t.is_punct(',') || t.is_punct('#') || t.is_group(Delimiter::Brace)) return false;
+        if (t.is_group() && holds_brace(t)) return false;
+        width += width_of(t, kInlineBraceWidth);
+        if (width > kInlineBraceWidth) return false;
+    }
+    std::string text;
+    write_group_inline(group, text);
+    return text.size() <= kInlineBraceWidth;
+}
+
+class Block {
+public:
+    std::string take() {
+        end_line();
+        while (!out_.empty() && out_.back() == '\n') out_.pop_back();
+        return std::move(out_);
+    }
+
+    // `nested`: inside a brace group, where commas end lines.
+    void write(const TokenStream& ts, bool nested) {
+        Spacer spacer(ts);
+        for (std::size_t i = 0; i < ts.size(); ++i) {
+            const TokenTree& t = ts[i];
+            bool glued = spacer.glue(i);
+            if (!line_start_ && !glued) out_ += ' ';
+            if (t.is_group(Delimiter::Brace)) {
+                write_brace(t);
+                if (ends_line_after_brace(ts, i)) end_line();
+                continue;
+            }
+            begin_line();
+            if (t.is_group()) {
+                write_group_inline(t, out_);
+            } else {
+                out_ += leaf_text(t);
+            }
+            if (t.is_punct(';')) end_line();
+            if (t.is_punct(',') && nested && spacer.angles() == 0) end_line();
+            if (is_attribute_body(ts, i)) end_line();
+        }
+    }
+
+private:
+    static bool ends_line_after_brace(const TokenStream& ts, std::size_t i) {
+        if (i + 1 >= ts.size()) return true;
+        const TokenTree& next = ts[i + 1];
+        if (next.is_punct(',') || next.is_punct(';') || next.is_punct('.') || next.is_punct('?')) return false;
+        return !(next.is_ident("else") || next.is_ident("as"));
+    }
+
+    void write_brace(const TokenTree& group) {
+        begin_line();
+        if (fits_inline(group)) {
+            write_group_inline(group, out_);
+            return;
+        }
+        out_ += '{';
+        end_line();
+        ++indent_;
+        write(group.stream, true);
+        end_line();
+        --indent_;
+        begin_line();
+        out_ += '}';
+    }
+
+    void begin_line() {
+        if (!line_start_) return;
+        out_.append(static_cast<std::size_t>(indent_) * 4, ' ');
+        line_start_ = false;
+    }
+
+    void end_line() {
+        if (line_start_) return;
+        while (!out_.empty() && out_.back() == ' ') out_.pop_back();
+        out_ += '\n';
+        line_start_ = true;
+    }
+
+    std::string out_;
+    int indent_ = 0;
+    bool line_start_ = true;
+};
+
+}  // namespace
+
+std::string layout(const TokenStream& tokens) {
+    Block block;
+    block.write(tokens, false);
+    return block.take();
+}
+
+}  // namespace kestrow::cli
