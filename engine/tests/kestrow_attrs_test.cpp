@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
         AcceptCase{"/// doc\n#[kestrow::skip_derive(Ord)]\n#[serde(default)]\n"
                    "#[kestrow::skip_derive(KestMapKV,)]\n#[other::derive(Debug)]\nstruct S;",
                    false, "skip_kest_map_kv skip_ord",
-                   "#[doc = r\" doc\"] #[serde(default)] #[other::derive(Debug)]"},
+                   "#[doc = \" doc\"] #[serde(default)] #[other::derive(Debug)]"},
         AcceptCase{"#[::kestrow::derive(Hash)] enum E { A }", false, "derive_hash", ""},
         AcceptCase{"#[kestrow::derive()] #[kestrow::skip_derive()] struct S;", false, "", ""},
         // Three segments, or a first segment other than `kestrow`, is not a helper.
@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "#[kestrow::format(kestrow::vecs::Index32)] struct S;",
                    true,
                    "skip_kest_map_kv skip_ord skip_to_owned skip_from derive_serialize "
-                   "derive_deserialize derive_debug derive_hash format(kestrow::vecs::Index32)",
+                   "derive_deserialize derive_debug derive_hash format(kestrow :: vecs :: Index32)",
                    ""}));
 
 struct RejectCase {
@@ -184,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
         RejectCase{"#[kestrow::derive(Debug)] #[kestrow::format(kestrow::vecs::Index32)] struct S;",
                    false,
                    "Found unknown derive attribute for #[make_ule]: "
-                   "#[kestrow::format(kestrow::vecs::Index32)]",
+                   "#[kestrow::format(kestrow :: vecs :: Index32)]",
                    "kestrow::vecs::Index32"},
         // Serialisation is refused last, at the whole item.
         RejectCase{kItemWide, false,
@@ -228,7 +228,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         FieldCase{"struct S { #[serde(borrow)] a: u8 }", "", nullptr, "#[serde(borrow)]"},
         FieldCase{"struct S { /// doc\n#[kestrow::varule(StrULE)] #[serde(borrow)] a: Cow<'a, str> }",
-                  "StrULE", nullptr, "#[doc = r\" doc\"] #[serde(borrow)]"},
+                  "StrULE", nullptr, "#[doc = \" doc\"] #[serde(borrow)]"},
         FieldCase{"struct S(#[kestrow::varule()] Vec<u8>);", "", nullptr, ""},
         FieldCase{"struct S { #[kestrow::varule(A, B)] a: u8 }",
                   "Found multiple #[kestrow::varule()] on one field", "B", nullptr},

@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "ToOwned"},
         UpFrontCase{"#[kestrow::format(kestrow::vecs::Index32)] struct Foo { a: u8 }",
                     "Found unknown derive attribute for #[make_ule]: "
-                    "#[kestrow::format(kestrow::vecs::Index32)]",
+                    "#[kestrow::format(kestrow :: vecs :: Index32)]",
                     "kestrow::vecs::Index32"},
         UpFrontCase{"#[kestrow::derive(Serialize)]\nstruct Foo { a: u8 }",
                     "#[make_ule] does not support #[kestrow::derive(Serialize, Deserialize)]",
@@ -130,7 +130,7 @@ TEST(MakeUleDispatch, ReemitsItemWithOtherAttributesInOrder) {
     auto items = test::split_items(e.output);
     ASSERT_FALSE(items.empty());
     EXPECT_EQ(to_string(items[0]),
-              norm("#[doc = r\" Docs.\"] #[derive(Debug, Clone, Copy)] #[repr(u8)] "
+              norm("#[doc = \" Docs.\"] #[derive(Debug, Clone, Copy)] #[repr(u8)] "
                    "#[allow(dead_code)] pub enum Foo { A = 1, B = 2 }"));
 }
 

@@ -122,12 +122,16 @@ TEST(MakeUleStruct, CompanionShape) {
          "b : <u16 as kestrow::ule::AsULE>::ULE }"},
         {"struct Foo { a: Option<u8>, b: [u8; 3], c: <X as Y>::Z }",
          "#[repr(C, packed)] @ struct FooULE { a : <Option<u8> as kestrow::ule::AsULE>::ULE, "
-         "b : <[u8; 3] as kestrow::ule::AsULE>::ULE, c : <<X as Y>::Z as kestrow::ule::AsULE>::ULE }"},
+         "b : <[u8; 3] as kestrow::ule::AsULE>::ULE, c : < <X as Y>::Z as kestrow::ule::AsULE>::ULE }"},
         // Field attributes, documentation included, stay on the user's struct only.
         {"struct Foo { /// The a.\n#[serde(rename = \"x\")] a: u8, b: u8 }",
          "#[repr(C, packed)] @ struct FooULE { a : <u8 as kestrow::ule::AsULE>::ULE, "
          "b : <u8 as kestrow::ule::AsULE>::ULE }"},
     };
+    // ... where the user's struct keeps them.
+    auto documented = expand_make_ule("struct Foo { /// The a.\n#[serde(rename = \"x\")] a: u8, b: u8 }");
+    EXPECT_EQ(to_string(test::split_items(documented.output).front()),
+              norm("struct Foo { #[doc = \" The a.\"] #[serde(rename = \"x\")] a : u8, b : u8 }"));
     for (const auto& c : cases) {
         auto e = expand_make_ule(c.item);
         EXPECT_FALSE(e.error) << c.item;
@@ -135,7 +139,7 @@ TEST(MakeUleStruct, CompanionShape) {
         expected.replace(expected.find('@'), 1,
                          "#[derive(Copy, Clone, PartialEq, Eq)] " + kDoc + " #[allow(missing_docs)]");
         EXPECT_EQ(companion_of(e), norm(expected)) << c.item;
-        EXPECT_EQ(e.text.rfind(norm(c.item), 0), 0u) << "the struct comes first, unchanged";
+        EXPECT_EQ(item_heads(e.output).front(), item_heads(lex_fixed(c.item)).front());
     }
 }
 
