@@ -73,6 +73,17 @@ TEST(Template, PunctuationBeforeAHoleIsNotJoinedToTheValue) {
     EXPECT_EQ(out[0].spacing, Spacing::Alone);
 }
 
+TEST(Template, SplicedTokensKeepTheirSpacing) {
+    // Spliced user tokens are copied as they are: a type cut out of
+    // `a: Option<u8>,` keeps its joint `>`, so a re-emitted item prints as
+    // it was written.
+    static const Template t{"$ty,"};
+    TokenStream ty = lex_fixed("Option<u8>,");
+    ty.pop_back();
+    TokenStream out = t.expand({{"ty", ty}});
+    EXPECT_EQ(out, lex_fixed("Option<u8>,"));
+}
+
 TEST(Template, ExpandIntoAppends) {
     static const Template t{"x $v"};
     TokenStream out = lex_fixed("start");
