@@ -151,8 +151,11 @@ TokenStream make_varule_impl(TokenTree ule_name, Item item) {
     UnsizedFields unsized(std::move(split->unsized), attrs->format);
 
     auto companion_tokens = companion_struct(input, ule_name, sized, unsized);
+    // The companion wraps each fixed-size type one level deeper than the user
+    // wrote it, so a type at the parser's nesting bound fails here: that is the
+    // user's error, not an invariant.
     auto companion = parse_item(companion_tokens);
-    if (!companion) internal_error("#[make_varule] companion struct failed to parse: " + companion.error().message);
+    if (!companion) return companion.error().to_compile_error();
 
     std::optional<TokenStream> lt;
     std::optional<TokenStream> lt_bound;

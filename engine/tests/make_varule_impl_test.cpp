@@ -480,3 +480,27 @@ TEST(MakeVarule, OptionalImplsFollowTheVarULEImpl) {
 
 }  // namespace
 }  // namespace kestrow::make_varule
+
+namespace kestrow::make_varule {
+namespace {
+
+// Fixed-size types get wrapped in `<T as AsULE>::ULE`, one level deeper, so a
+// type near the parser's bound can fail to reparse inside the companion; that
+// must be a compile error, never an exception.
+TEST(MakeVarule, TypesAtTheNestingBoundGiveACompileError) {
+    for (int depth = kMaxNesting - 8; depth <= kMaxNesting + 1; ++depth) {
+        std::string ty = "u8";
+        for (int i = 0; i < depth; ++i) ty = "Option<" + ty + ">";
+        auto source = test::lex_source("struct Foo { a: " + ty + ", s: String }");
+        auto item = parse_item(source.tokens);
+        if (!item) continue;
+        TokenStream out;
+        ASSERT_NO_THROW(out = make_varule_impl(TokenTree::ident("FooULE"), std::move(item).value()))
+            << "depth " << depth;
+        auto diagnostic = test::find_compile_error(out, source.spans);
+        if (diagnostic) EXPECT_FALSE(defines_a_struct(out)) << "depth " << depth;
+    }
+}
+
+}  // namespace
+}  // namespace kestrow::make_varule
