@@ -1,0 +1,20 @@
+// Discriminants outside 0..=255 or negative. The map impl that still follows
+// the error names a companion that was never defined.
+
+#[kestrow_derive::make_ule(BigULE)]
+#[derive(Copy, Clone)]
+#[repr(u8)]
+enum Big {
+    A = 0,
+    B = 256,
+}
+
+#[kestrow_derive::make_ule(NegativeULE)]
+#[kestrow::skip_derive(KestMapKV)]
+#[derive(Copy, Clone)]
+#[repr(u8)]
+enum Negative {
+    A = -1,
+}
+
+fn main() {}
