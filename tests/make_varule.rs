@@ -7,6 +7,29 @@
 mod person {
     use std::borrow::Cow;
 
+    // Decoys: generated code that named any of these without a full path would pick
+    // them up and fail to compile.
+    #[allow(dead_code)]
+    struct Box;
+    #[allow(dead_code)]
+    struct ToOwned;
+    #[allow(dead_code)]
+    struct VarULE;
+    #[allow(dead_code)]
+    struct ULE;
+    #[allow(dead_code)]
+    struct AsULE;
+    #[allow(dead_code)]
+    struct EncodeAsVarULE;
+    #[allow(dead_code)]
+    struct KestFrom;
+    #[allow(dead_code)]
+    struct MultiFieldsULE;
+    #[allow(dead_code)]
+    struct Formatter;
+    #[allow(dead_code)]
+    struct Hasher;
+
     #[kestrow_derive::make_varule(PersonULE)]
     #[derive(Clone, Debug, PartialEq, Eq, PartialOrd, Ord, Hash)]
     #[kestrow::derive(Debug, Hash)]

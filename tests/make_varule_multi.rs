@@ -8,6 +8,19 @@ mod three {
     use kestrow::{KestRow, VarKestRow};
     use std::borrow::Cow;
 
+    // Decoys: generated code that named any of these without a full path would pick
+    // them up and fail to compile.
+    #[allow(dead_code)]
+    struct MultiFieldsULE;
+    #[allow(dead_code)]
+    struct Index16;
+    #[allow(dead_code)]
+    struct KestSlice;
+    #[allow(dead_code)]
+    struct VarKestSlice;
+    #[allow(dead_code)]
+    struct KestFrom;
+
     #[kestrow_derive::make_varule(RecordULE)]
     #[derive(Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
     #[kestrow::derive(Debug)]
