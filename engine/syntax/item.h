@@ -59,8 +59,12 @@ struct Type {
     TokenStream tokens;  // the type as written
 
     // Kind::Path: the path; `qualified` when written `<Q as Tr>::rest` or `<Q>::rest`.
+    // A qualified path holds Tr's segments followed by the rest (`<Q>::rest`:
+    // the rest alone, with `leading_colon`), and `qself` is Q.
+    // Kind::Macro: the macro's path.
     Path path;
     bool qualified = false;
+    std::shared_ptr<const Type> qself;
 
     // Reference, Slice, Array, Ptr, Paren, Group: the inner type.
     std::shared_ptr<const Type> elem;
