@@ -190,10 +190,6 @@ TEST_P(MakeVaruleCompanion, StoresFixedFieldsFirstThenTheTail) {
     EXPECT_TRUE(contains(e.text, GetParam().companion)) << e.text;
 }
 
-const char* kDoc =
-    "#[doc = \"[`VarULE`](kestrow::ule::VarULE) type for [`Foo`]. See [`Foo`] for documentation.\"] "
-    "#[allow(missing_docs)]";
-
 INSTANTIATE_TEST_SUITE_P(
     Shapes, MakeVaruleCompanion,
     testing::Values(
@@ -498,7 +494,9 @@ TEST(MakeVarule, TypesAtTheNestingBoundGiveACompileError) {
         ASSERT_NO_THROW(out = make_varule_impl(TokenTree::ident("FooULE"), std::move(item).value()))
             << "depth " << depth;
         auto diagnostic = test::find_compile_error(out, source.spans);
-        if (diagnostic) EXPECT_FALSE(defines_a_struct(out)) << "depth " << depth;
+        if (diagnostic) {
+            EXPECT_FALSE(defines_a_struct(out)) << "depth " << depth;
+        }
     }
 }
 
