@@ -37,13 +37,13 @@ TokenStream companion_struct(const TokenTree& name, const TokenTree& ule_name, c
                         {"semi", semi}});
 }
 
-// The companion goes through the ULE derive like any user struct would.
-TokenStream companion_ule_impl(const TokenStream& companion) {
+// The companion goes through the ULE derive like any user struct would. It
+// wraps each field type one level deeper than the user wrote it, so a type at
+// the parser's nesting bound fails to parse here: the user's error, reported
+// as such, not a broken invariant.
+Result<TokenStream> companion_ule_impl(const TokenStream& companion) {
     auto parsed = parse_item(companion);
-    if (!parsed) {
-        internal_error("#[make_ule] generated a companion struct that does not parse: " +
-                       parsed.error().message);
-    }
+    if (!parsed) return parsed.error();
     return ule::derive_impl(*parsed);
 }
 
@@ -130,9 +130,12 @@ TokenStream make_ule_struct_impl(const TokenTree& name, const TokenTree& ule_nam
     const auto infos = FieldInfo::make_list(fields.list);
     const TokenStream companion = companion_struct(name, ule_name, item, fields, infos);
 
+    auto ule_impl = companion_ule_impl(companion);
+    if (!ule_impl) return ule_impl.error().to_compile_error();
+
     TokenStream out = as_ule_impl(name, ule_name, fields, infos);
     append(out, companion);
-    append(out, companion_ule_impl(companion));
+    append(out, std::move(ule_impl).value());
     if (!attrs.skip_ord) append(out, ord_impls(name, ule_name));
     if (attrs.derive_hash) append(out, hash_impl(ule_name));
     return out;

@@ -120,7 +120,9 @@ TEST(MakeUleStruct, CompanionShape) {
         {"pub(crate) struct Foo { pub a: u8, b: u16 }",
          "#[repr(C, packed)] @ pub(crate) struct FooULE { pub a : <u8 as kestrow::ule::AsULE>::ULE, "
          "b : <u16 as kestrow::ule::AsULE>::ULE }"},
-        {"struct Foo { a: Option<u8>, b: [u8; 3], c: <X as Y>::Z }",
+        // (A space before each comma: a `>` right before one is joint, and
+        // would print glued to the `as` that follows it here.)
+        {"struct Foo { a: Option<u8> , b: [u8; 3], c: <X as Y>::Z }",
          "#[repr(C, packed)] @ struct FooULE { a : <Option<u8> as kestrow::ule::AsULE>::ULE, "
          "b : <[u8; 3] as kestrow::ule::AsULE>::ULE, c : < <X as Y>::Z as kestrow::ule::AsULE>::ULE }"},
         // Field attributes, documentation included, stay on the user's struct only.
@@ -179,6 +181,29 @@ TEST(MakeUleStruct, RejectsFieldlessStructButKeepsIt) {
         EXPECT_EQ(heads[1], norm("::core::compile_error!"));
         EXPECT_EQ(heads[2], norm("impl<'a> kestrow::maps::KestMapKV<'a> for Foo"));
     }
+}
+
+// The companion wraps every field type one level deeper, so a type the parser
+// accepted can fail to parse there: a compile error, never an exception.
+TEST(MakeUleStruct, TypesAtTheNestingBoundGiveACompileError) {
+    int reported = 0;
+    for (int depth = kMaxNesting - 8; depth <= kMaxNesting + 1; ++depth) {
+        std::string ty = "u8";
+        for (int i = 0; i < depth; ++i) ty = "Option<" + ty + ">";
+        const std::string item = "struct Foo { a: " + ty + " }";
+        auto source = test::lex_source(item);
+        if (!parse_item(source.tokens)) continue;
+        test::Expansion e;
+        ASSERT_NO_THROW(e = expand_make_ule(item)) << "depth " << depth;
+        if (!e.error) continue;
+        ++reported;
+        // The struct stays, the companion does not appear.
+        auto heads = item_heads(e.output);
+        ASSERT_EQ(heads.size(), 3u) << "depth " << depth;
+        EXPECT_EQ(heads[0], norm("struct Foo"));
+        EXPECT_EQ(heads[1], norm("::core::compile_error!"));
+    }
+    EXPECT_GT(reported, 0) << "no depth reached the bound inside the companion";
 }
 
 }  // namespace
