@@ -76,11 +76,13 @@ extern "C" uint32_t kestrow_expand(uint32_t kind, const uint8_t* arg, size_t arg
         }
         auto tokens = expand_bytes(static_cast<MacroKind>(kind), as_view(arg, arg_len),
                                    as_view(item, item_len));
-        auto bytes = wire::encode(tokens);
-        std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        if (!hand_over(view, {}, out, out_len)) {
-            return fail("internal error: out of memory", {}, out, out_len);
-        }
+        // Encoded straight into the buffer handed out: no copy.
+        std::size_t size = wire::encoded_size(tokens);
+        auto* buffer = static_cast<std::uint8_t*>(std::malloc(size == 0 ? 1 : size));
+        if (buffer == nullptr) return fail("internal error: out of memory", {}, out, out_len);
+        wire::encode_to(tokens, buffer);
+        *out = buffer;
+        *out_len = size;
         return KESTROW_OK;
     } catch (const InternalError& e) {
         return fail({}, e.what(), out, out_len);

@@ -1,5 +1,6 @@
 #include "lib/wire.h"
 
+#include <cstring>
 #include <utility>
 
 #include "syntax/parser.h"
@@ -90,37 +91,60 @@ bool read_leaf(Reader& in, std::uint8_t tag, TokenTree& tt) {
     return false;
 }
 
-void put_u8(std::vector<std::uint8_t>& out, std::uint8_t v) { out.push_back(v); }
+// Record sizes.
+constexpr std::size_t kLeafHeaderSize = 1 + 4;        // tag, span
+constexpr std::size_t kGroupBeginSize = 1 + 1 + 3 * 4;  // tag, delimiter, three spans
+constexpr std::size_t kGroupEndSize = 1;
 
-void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+// Visits the records of `tokens` in order without recursion: `leaf(tt)` for
+// idents, puncts and literals, `begin(group)` and `end()` around each group.
+template <class Leaf, class Begin, class End>
+void for_each_record(const TokenStream& tokens, Leaf leaf, Begin begin, End end) {
+    std::vector<std::pair<const TokenStream*, std::size_t>> stack;
+    stack.emplace_back(&tokens, 0);
+    while (!stack.empty()) {
+        auto& [stream, next] = stack.back();
+        if (next == stream->size()) {
+            stack.pop_back();
+            if (!stack.empty()) end();
+            continue;
+        }
+        const TokenTree& tt = (*stream)[next++];
+        if (tt.is_group()) {
+            begin(tt);
+            stack.emplace_back(&tt.stream, 0);  // `stream` and `next` are dead from here
+        } else {
+            leaf(tt);
+        }
+    }
 }
 
-void put_text(std::vector<std::uint8_t>& out, const std::string& text) {
-    put_u32(out, static_cast<std::uint32_t>(text.size()));
-    out.insert(out.end(), text.begin(), text.end());
-}
+// Writes through a raw cursor: the size is known in advance.
+struct Writer {
+    std::uint8_t* at;
 
-void put_leaf(std::vector<std::uint8_t>& out, const TokenTree& tt) {
+    void u8(std::uint8_t v) { *at++ = v; }
+    // One four-byte store rather than four byte stores (each of which could
+    // alias `at` and force a reload).
+    void u32(std::uint32_t v) {
+        const std::uint8_t le[4] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
+                                    static_cast<std::uint8_t>(v >> 16),
+                                    static_cast<std::uint8_t>(v >> 24)};
+        std::memcpy(at, le, 4);
+        at += 4;
+    }
+    void text(const std::string& text) {
+        u32(static_cast<std::uint32_t>(text.size()));
+        std::memcpy(at, text.data(), text.size());
+        at += text.size();
+    }
+};
+
+std::uint8_t leaf_tag(const TokenTree& tt) {
     switch (tt.kind) {
-        case TokenTree::Kind::Ident:
-            put_u8(out, kIdent);
-            put_u32(out, tt.span);
-            put_text(out, tt.text);
-            break;
-        case TokenTree::Kind::Literal:
-            put_u8(out, kLiteral);
-            put_u32(out, tt.span);
-            put_text(out, tt.text);
-            break;
-        case TokenTree::Kind::Punct:
-            put_u8(out, kPunct);
-            put_u32(out, tt.span);
-            put_u8(out, static_cast<std::uint8_t>(tt.punct));
-            put_u8(out, tt.spacing == Spacing::Joint ? 1 : 0);
-            break;
-        case TokenTree::Kind::Group:
-            break;
+        case TokenTree::Kind::Ident: return kIdent;
+        case TokenTree::Kind::Literal: return kLiteral;
+        default: return kPunct;
     }
 }
 
@@ -169,31 +193,44 @@ Result<TokenStream> decode(std::string_view bytes) {
     return current;
 }
 
+std::size_t encoded_size(const TokenStream& tokens) {
+    std::size_t size = 0;
+    for_each_record(
+        tokens,
+        [&](const TokenTree& tt) {
+            size += kLeafHeaderSize + (tt.is_punct() ? 2 : 4 + tt.text.size());
+        },
+        [&](const TokenTree&) { size += kGroupBeginSize; }, [&] { size += kGroupEndSize; });
+    return size;
+}
+
+void encode_to(const TokenStream& tokens, std::uint8_t* out) {
+    Writer w{out};
+    for_each_record(
+        tokens,
+        [&](const TokenTree& tt) {
+            w.u8(leaf_tag(tt));
+            w.u32(tt.span);
+            if (tt.is_punct()) {
+                w.u8(static_cast<std::uint8_t>(tt.punct));
+                w.u8(tt.spacing == Spacing::Joint ? 1 : 0);
+            } else {
+                w.text(tt.text);
+            }
+        },
+        [&](const TokenTree& group) {
+            w.u8(kGroupBegin);
+            w.u8(static_cast<std::uint8_t>(group.delimiter));
+            w.u32(group.span);
+            w.u32(group.open);
+            w.u32(group.close);
+        },
+        [&] { w.u8(kGroupEnd); });
+}
+
 std::vector<std::uint8_t> encode(const TokenStream& tokens) {
-    std::vector<std::uint8_t> out;
-    out.reserve(4096);
-    // Streams being written, innermost last, with the next index in each.
-    std::vector<std::pair<const TokenStream*, std::size_t>> stack;
-    stack.emplace_back(&tokens, 0);
-    while (!stack.empty()) {
-        auto& [stream, next] = stack.back();
-        if (next == stream->size()) {
-            stack.pop_back();
-            if (!stack.empty()) put_u8(out, kGroupEnd);
-            continue;
-        }
-        const TokenTree& tt = (*stream)[next++];
-        if (!tt.is_group()) {
-            put_leaf(out, tt);
-            continue;
-        }
-        put_u8(out, kGroupBegin);
-        put_u8(out, static_cast<std::uint8_t>(tt.delimiter));
-        put_u32(out, tt.span);
-        put_u32(out, tt.open);
-        put_u32(out, tt.close);
-        stack.emplace_back(&tt.stream, 0);  // invalidates `stream` and `next`, used no more
-    }
+    std::vector<std::uint8_t> out(encoded_size(tokens));
+    encode_to(tokens, out.data());
     return out;
 }
 

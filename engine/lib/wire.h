@@ -10,6 +10,7 @@
 // Span ids index the bridge's span table; 0 is the macro's call site.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -23,5 +24,10 @@ namespace kestrow::wire {
 // call site (or at the deepest group's span).
 Result<TokenStream> decode(std::string_view bytes);
 std::vector<std::uint8_t> encode(const TokenStream& tokens);
+
+// The same bytes into a buffer the caller owns, which must hold
+// encoded_size(tokens) bytes.
+std::size_t encoded_size(const TokenStream& tokens);
+void encode_to(const TokenStream& tokens, std::uint8_t* out);
 
 }  // namespace kestrow::wire
