@@ -247,6 +247,20 @@ mod enums {
         Both = 0x13_u8,
     }
 
+    /// Discriminants that arrive as `expr` fragments of a declarative macro.
+    macro_rules! byte_enum {
+        ($name:ident, $ule:ident, $($variant:ident = $value:expr),*) => {
+            #[kestrow_derive::make_ule($ule)]
+            #[derive(Copy, Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
+            #[repr(u8)]
+            pub enum $name {
+                $($variant = $value),*
+            }
+        };
+    }
+
+    byte_enum!(FromMacro, FromMacroULE, X = 2, Y = 0x3, Z = 4u8);
+
     fn validate<T: kestrow::ule::ULE>(bytes: &[u8]) -> bool {
         <T as kestrow::ule::ULE>::validate_bytes(bytes).is_ok()
     }
@@ -311,6 +325,22 @@ mod enums {
                 assert_eq!(ux == uy, x == y);
             }
         }
+    }
+
+    #[test]
+    fn discriminants_from_macro_fragments() {
+        for byte in 0..=255u8 {
+            assert_eq!(
+                validate::<FromMacroULE>(&[byte]),
+                (2..=4).contains(&byte),
+                "byte {byte}"
+            );
+        }
+        let all = [FromMacro::X, FromMacro::Y, FromMacro::Z];
+        assert_eq!(
+            (2..=4).map(FromMacro::new_from_u8).collect::<Vec<_>>(),
+            all.map(Some)
+        );
     }
 
     #[test]

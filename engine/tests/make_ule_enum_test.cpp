@@ -228,6 +228,10 @@ TEST(MakeUleEnum, GetExprInt) {
     for (const auto& c : cases) {
         EXPECT_EQ(get_expr_int(lex_fixed(c.expr)), c.value) << c.expr;
     }
+    // An `expr` fragment of a declarative macro arrives in invisible delimiters.
+    const TokenTree fragment = TokenTree::group(Delimiter::None, lex_fixed("0x2A"));
+    EXPECT_EQ(get_expr_int({fragment}), 42u);
+    EXPECT_EQ(get_expr_int({TokenTree::group(Delimiter::None, lex_fixed("1 + 1"))}), std::nullopt);
     // Literal texts the lexer would refuse still read as absent.
     for (const char* text : {"0x", "0b102", "0o8", "0x_"}) {
         EXPECT_EQ(get_expr_int({TokenTree::literal(text)}), std::nullopt) << text;
