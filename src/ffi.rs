@@ -6,6 +6,7 @@ const KESTROW_OK: u32 = 0;
 const KESTROW_INTERNAL_ERROR: u32 = 1;
 
 /// Which macro an expansion is for; the values are the engine's `kind`.
+#[allow(clippy::enum_variant_names)] // named as the engine names them
 #[derive(Clone, Copy)]
 #[repr(u32)]
 pub(crate) enum MacroKind {
@@ -84,7 +85,10 @@ pub(crate) fn expand(kind: MacroKind, arg: &[u8], item: &[u8]) -> Outcome {
             &mut out_len,
         )
     };
-    let buffer = EngineBuffer { ptr: out, len: out_len };
+    let buffer = EngineBuffer {
+        ptr: out,
+        len: out_len,
+    };
     match status {
         KESTROW_OK => Outcome::Tokens(buffer),
         KESTROW_INTERNAL_ERROR => {

@@ -183,7 +183,11 @@ pub(crate) fn decode(bytes: &[u8], spans: &SpanTable) -> Result<TokenStream, Dec
                 let _open = reader.u32()?;
                 let _close = reader.u32()?;
                 let outer = std::mem::take(&mut current);
-                open.push(Open { delimiter, span, outer });
+                open.push(Open {
+                    delimiter,
+                    span,
+                    outer,
+                });
             }
             TAG_GROUP_END => {
                 let Some(group) = open.pop() else {

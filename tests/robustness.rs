@@ -7,8 +7,12 @@
 /// A type written as a macro call, so that arbitrary tokens can stand in a
 /// field type and reach the macro's output as written.
 macro_rules! ty_of {
-    (u32; $($ignored:tt)*) => { u32 };
-    (char; $($ignored:tt)*) => { char };
+    (u32; $($ignored:tt)*) => {
+        u32
+    };
+    (char; $($ignored:tt)*) => {
+        char
+    };
 }
 
 fn round_trip<T: kestrow::ule::AsULE>(value: T) -> T {
@@ -41,7 +45,10 @@ mod literals {
     #[derive(Copy, Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
     #[doc = r#"A "raw" doc string."#]
     #[doc = "An escaped one: \" \\ \n \u{e9}."]
+    /// A doc comment with "quotes", a \ backslash and \t as text.
+    /** A block doc comment, "quoted" too. */
     pub struct Literals {
+        /// A field's doc comment with "quotes".
         pub strings: ty_of!(u32; "s" r#"raw "quoted""# b"bytes\xff" br"raw bytes" c"c str" cr"raw c"),
         pub chars: ty_of!(char; 'c' '\'' '\u{10FFFF}' b'b' b'\x00'),
         pub numbers: ty_of!(u32; 1u8 0x1F_u32 0o7 0b1 1.5e3f64 2. -1 -2.5 1_000),
