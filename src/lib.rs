@@ -41,14 +41,18 @@ use ffi::MacroKind;
 /// structs back to back and checks every field of every element with the
 /// field type's own validator.
 ///
-/// ```ignore
+/// ```
 /// #[derive(kestrow_derive::ULE, Clone, Copy)]
 /// #[repr(C, packed)]
-/// struct Rgb {
-///     r: u8,
-///     g: u8,
-///     b: u8,
+/// struct Flagged {
+///     on: bool,
+///     level: u8,
 /// }
+///
+/// use kestrow::ule::ULE;
+/// let rows = Flagged::parse_bytes_to_slice(&[1, 7, 0, 9]).unwrap();
+/// assert_eq!(rows.len(), 2);
+/// assert!(Flagged::parse_bytes_to_slice(&[2, 7]).is_err()); // 2 is no bool
 /// ```
 ///
 /// The struct is left as written; only the implementation is added.
@@ -67,13 +71,18 @@ pub fn ule_derive(item: TokenStream) -> TokenStream {
 /// `from_bytes_unchecked` casts a byte slice to a reference to the struct
 /// without copying.
 ///
-/// ```ignore
+/// ```
 /// #[derive(kestrow_derive::VarULE)]
 /// #[repr(C, packed)]
 /// struct Named {
 ///     tag: u8,
 ///     name: str,
 /// }
+///
+/// use kestrow::ule::VarULE;
+/// let named = Named::parse_bytes(b"\x05Ada").unwrap();
+/// assert_eq!((named.tag, &named.name), (5, "Ada"));
+/// assert!(Named::parse_bytes(b"\x05\xff").is_err()); // not UTF-8
 /// ```
 ///
 /// It also defines a constant `__IMPL_VarULE_FOR_<Name>_ULE_SIZE` holding the
@@ -92,13 +101,18 @@ pub fn varule_derive(item: TokenStream) -> TokenStream {
 /// companion and `kestrow::maps::KestMapKV` for the type, so it can be used
 /// in `kestrow`'s maps.
 ///
-/// ```ignore
+/// ```
 /// #[kestrow_derive::make_ule(PointULE)]
 /// #[derive(Copy, Clone, PartialEq, Eq, PartialOrd, Ord, Debug)]
 /// struct Point {
 ///     x: u32,
 ///     y: char,
 /// }
+///
+/// use kestrow::ule::AsULE;
+/// let stored: PointULE = Point { x: 1, y: 'é' }.to_unaligned();
+/// assert_eq!(core::mem::size_of::<PointULE>(), 4 + 3);
+/// assert_eq!(Point::from_unaligned(stored), Point { x: 1, y: 'é' });
 /// ```
 ///
 /// Helper attributes on the item tune the output:
@@ -127,14 +141,21 @@ pub fn make_ule(argument: TokenStream, item: TokenStream) -> TokenStream {
 /// from the companion, equality, and, unless skipped, ordering, map support
 /// and owned conversion.
 ///
-/// ```ignore
+/// ```
+/// use std::borrow::Cow;
+///
 /// #[kestrow_derive::make_varule(PersonULE)]
 /// #[derive(Clone, PartialEq, Eq, PartialOrd, Ord, Debug)]
 /// struct Person<'a> {
 ///     age: u32,
-///     name: std::borrow::Cow<'a, str>,
-///     nicknames: kestrow::VarKestRow<'a, str>,
+///     name: Cow<'a, str>,
 /// }
+///
+/// let person = Person { age: 42, name: Cow::Borrowed("Ada") };
+/// let stored: Box<PersonULE> = kestrow::ule::encode_varule_to_box(&person);
+/// assert_eq!(stored.age, kestrow::ule::AsULE::to_unaligned(42u32));
+/// assert_eq!(&stored.name, "Ada");
+/// assert_eq!(Person::from(&*stored), person);
 /// ```
 ///
 /// Helper attributes on the item tune the output:
