@@ -65,6 +65,18 @@ TokenStream without_our_derives(const TokenStream& stream, const ItemRange& rang
     return out;
 }
 
+TokenStream without_derives(const TokenStream& stream, const ItemRange& range) {
+    TokenStream out;
+    std::size_t next = range.begin;
+    for (std::size_t index : range.attrs) {
+        if (!is_derive_attribute(stream, index)) continue;
+        for (; next < index; ++next) out.push_back(stream[next]);
+        next = index + 2;
+    }
+    for (; next < range.end; ++next) out.push_back(stream[next]);
+    return out;
+}
+
 std::optional<TokenStream> Expansion::invoke(MacroKind kind, const TokenStream& argument, const TokenStream& item,
                                              SpanRange call_site) {
     TokenStream output;
@@ -94,13 +106,14 @@ Expansion::Derived Expansion::expand_derives(const TokenStream& stream, const It
                                              const std::vector<MacroAttribute>& attrs, SpanRange outer) {
     Derived derived;
     derived.item = without_our_derives(stream, range, attrs);
+    TokenStream input = without_derives(stream, range);
     for (const MacroAttribute& attr : attrs) {
         if (attr.role != MacroAttribute::Role::Derive) continue;
         const TokenStream& list = stream[attr.index + 1].stream[attr.list].stream;
         for (const DeriveEntry& entry : attr.entries) {
             if (!entry.ours) continue;
             SpanRange call_site{list[entry.begin].first_span(), list[entry.end - 1].last_span()};
-            if (auto output = invoke(*entry.ours, {}, derived.item, or_outer(call_site, outer))) {
+            if (auto output = invoke(*entry.ours, {}, input, or_outer(call_site, outer))) {
                 append(derived.output, std::move(*output));
             }
         }

@@ -45,7 +45,8 @@ public:
                                            SpanRange outer = {}, int depth = 0);
 
     // The derive path alone: the item without our derive entries, and the
-    // derives' outputs in order.
+    // derives' outputs in order. Each derive is given the item without any
+    // derive attribute, as the compiler gives it.
     struct Derived {
         TokenStream item;
         TokenStream output;
@@ -66,6 +67,9 @@ private:
     Expander expander_;
     std::vector<Failure> failures_;
 };
+
+// A copy of the item [range) of `stream` without its derive attributes.
+TokenStream without_derives(const TokenStream& stream, const ItemRange& range);
 
 // A copy of the item [range) of `stream` in which our entries are gone from
 // its derive lists, and a derive list left empty is gone altogether.

@@ -105,6 +105,10 @@ std::vector<MacroAttribute> find_macro_attributes(const TokenStream& stream, con
     return found;
 }
 
+bool is_derive_attribute(const TokenStream& stream, std::size_t index) {
+    return is_derive(read_path(MacroAttribute::inside(stream, index)));
+}
+
 bool invokes_our_macros(const TokenStream& stream, const ItemRange& item) {
     for (std::size_t index : item.attrs) {
         if (read_attribute(stream, index)) return true;

@@ -47,6 +47,10 @@ struct MacroAttribute {
 // order: attribute macros, and `derive` lists naming at least one of ours.
 std::vector<MacroAttribute> find_macro_attributes(const TokenStream& stream, const ItemRange& item);
 
+// Whether the attribute at `index` (its `#`) is a `derive(...)` list,
+// whatever it names.
+bool is_derive_attribute(const TokenStream& stream, std::size_t index);
+
 // Whether any attribute of `item` invokes one of our macros.
 bool invokes_our_macros(const TokenStream& stream, const ItemRange& item);
 

@@ -1,0 +1,132 @@
+// The readable layout printed when rustfmt does not run: it must lex back
+// into the tokens it printed, and read like Rust.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "cli/layout.h"
+#include "lib/entry.h"
+#include "syntax/lexer.h"
+#include "syntax/printer.h"
+
+namespace kestrow::cli {
+namespace {
+
+// Pairs whose spacing the compiler reads: joint they are one operator.
+bool spacing_matters(const TokenTree& a, const TokenTree* b) {
+    if (a.punct == '\'') return true;  // a lifetime's quote
+    if (b == nullptr || !b->is_punct()) return false;
+    static const std::string_view kOperators[] = {"::", "->", "=>", "==", "!=", "<=", ">=", "&&", "||", "+=", "-=",
+                                                  "*=", "/=", "%=", "^=", "&=", "|=", "<<", ">>", "..", ".="};
+    char pair[2] = {a.punct, b->punct};
+    for (std::string_view op : kOperators) {
+        if (op == std::string_view(pair, 2)) return true;
+    }
+    return false;
+}
+
+// "" when `got` holds the tokens of `want`, else where they first differ.
+std::string difference(const TokenStream& want, const TokenStream& got, const std::string& at = "") {
+    for (std::size_t i = 0; i < want.size() || i < got.size(); ++i) {
+        std::string here = at + "/" + std::to_string(i);
+        if (i >= want.size() || i >= got.size()) return here + ": lengths differ";
+        const TokenTree& w = want[i];
+        const TokenTree& g = got[i];
+        if (w.kind != g.kind || w.text != g.text || w.punct != g.punct || w.delimiter != g.delimiter) {
+            return here + ": `" + to_string(w) + "` became `" + to_string(g) + "`";
+        }
+        if (w.is_punct() && spacing_matters(w, i + 1 < want.size() ? &want[i + 1] : nullptr) &&
+            w.spacing != g.spacing) {
+            return here + ": the spacing of `" + std::string(1, w.punct) + "` changed";
+        }
+        if (w.is_group()) {
+            std::string inner = difference(w.stream, g.stream, here);
+            if (!inner.empty()) return inner;
+        }
+    }
+    return "";
+}
+
+std::string round_trip(const TokenStream& tokens) {
+    std::string text = layout(tokens);
+    SpanTable spans;
+    auto relexed = lex(text, spans);
+    if (!relexed) return "does not lex: " + relexed.error().message + "\n" + text;
+    std::string diff = difference(tokens, relexed.value());
+    return diff.empty() ? "" : diff + "\n" + text;
+}
+
+TEST(CliLayout, LexesBackIntoTheSameTokens) {
+    const char* snippets[] = {
+        "impl<'a, 'de: 'a> Tr<'de> for &'a S where T: Fn() -> u8 {}",
+        "fn f(&self, x: &mut [u8], y: &'_ T) -> Option<Vec<Vec<u8>>> { let y = *x; -1 - -2 }",
+        "fn g() { a.0 .1; x.0.max(1); 1.5.floor(); 0..5; ..=3; a..b; s[1..]; }",
+        "fn h() { if a < b && !c || *d > e { return; } x <<= 2; y >>= 1; z != w; }",
+        "const C: u8 = { 3 }; static S: &str = r#\"raw \" text\"#; const B: &[u8] = b\"\\x00\";",
+        "#![inner] #[outer] #[doc = \"x\"] struct S<const N: usize = { 3 }>(u8);",
+        "fn i() { m!(a); m![b]; m! { c } vec![1, 2]; x?; y?.z; }",
+        "fn j() { match x { A => 1, B(y) if y > 0 => { 2 } _ => {} } }",
+        "fn k() { let f = |x: u8| -> u8 { x + 1 }; f(1); <T as Tr>::f(); Vec::<u8>::new(); }",
+        "fn l() { a::b::c(); ::core::mem::size_of::<u8>(); <<T as A>::B as C>::D; x as u32 as u64; }",
+        "type F = for<'a> fn(&'a u8) -> dyn Tr + 'a; type G = impl Iterator<Item = (u8, u8)>;",
+        "pub(crate) struct T { pub(in a::b) x: r#type, #[attr] y: ! }",
+        "fn m() { a = b; a == b; a => b; a -> b; a - > b; a < - b; a & & b; a :: b; a : : b; }",
+        "fn n() { 'outer: loop { break 'outer; } let c = 'c'; let s = '\\''; }",
+    };
+    for (const char* snippet : snippets) EXPECT_EQ(round_trip(lex_fixed(snippet)), "") << snippet;
+}
+
+// Every generator's real output, for typical items.
+TEST(CliLayout, LexesBackEveryGeneratorsOutput) {
+    struct Call {
+        MacroKind kind;
+        const char* argument;
+        const char* item;
+    };
+    const Call calls[] = {
+        {MacroKind::DeriveULE, "", "#[repr(C, packed)] struct S { a: u8, b: <u32 as kestrow::ule::AsULE>::ULE }"},
+        {MacroKind::DeriveVarULE, "", "#[repr(C, packed)] struct S { a: <u32 as kestrow::ule::AsULE>::ULE, b: str }"},
+        {MacroKind::MakeULE, "PointULE", "#[kestrow::derive(Debug, Hash)] pub struct Point(pub i32, u8);"},
+        {MacroKind::MakeULE, "KindULE", "#[repr(u8)] pub enum Kind { A = 0, B = 1 }"},
+        {MacroKind::MakeVarULE, "RecordULE",
+         "#[kestrow::derive(Serialize, Deserialize, Debug, Hash)] pub struct Record<'a> { pub id: u32, "
+         "pub name: Cow<'a, str>, pub tags: VarKestRow<'a, str>, pub raw: &'a [u8] }"},
+        {MacroKind::MakeULE, "", "struct NoName;"},
+    };
+    for (const Call& call : calls) {
+        TokenStream output = expand(call.kind, lex_fixed(call.argument), lex_fixed(call.item));
+        EXPECT_EQ(round_trip(output), "") << call.item;
+    }
+}
+
+TEST(CliLayout, ReadsLikeRust) {
+    TokenStream ts = lex_fixed(
+        "#[inline] impl<'a> Tr for Foo<'a> { type T = Vec<u8>; fn f(&self, x: &mut [u8]) -> Option<u8> "
+        "{ let y = <u8 as Tr>::g(*x.first()?); if y < 3 { return None; } Some(y) } } "
+        "struct S { a: u8, b: Vec<(u8, u8)>, } ::core::compile_error! { \"no\" }");
+    EXPECT_EQ(layout(ts), R"(#[inline]
+impl<'a> Tr for Foo<'a> {
+    type T = Vec<u8>;
+    fn f(&self, x: &mut [u8]) -> Option<u8> {
+        let y = <u8 as Tr>::g(*x.first()?);
+        if y < 3 {
+            return None;
+        }
+        Some(y)
+    }
+}
+struct S {
+    a: u8,
+    b: Vec<(u8, u8)>,
+}
+::core::compile_error! { "no" })");
+}
+
+TEST(CliLayout, EmptyAndShortBracesStayOnOneLine) {
+    EXPECT_EQ(layout(lex_fixed("impl Eq for S {} fn f() -> u8 { 1 + 2 }")), "impl Eq for S {}\nfn f() -> u8 { 1 + 2 }");
+    EXPECT_EQ(layout({}), "");
+}
+
+}  // namespace
+}  // namespace kestrow::cli

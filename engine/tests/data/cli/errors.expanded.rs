@@ -1,0 +1,67 @@
+// Macro uses that fail: each error is reported as rustc reports it, and the
+// compile_error! stays in the printed expansion.
+
+#[derive(Clone)]
+struct NotPacked {
+    a: u8,
+}
+::core::compile_error! {
+    "derive(ULE) must be applied to a #[repr(C, packed)] or #[repr(transparent)] type"
+}
+
+pub mod nested {
+    ::core::compile_error! {
+        "#[make_ule] must be applied to a struct without any generics"
+    }
+
+    ::core::compile_error! { "unexpected end of input, expected identifier" }
+
+	::core::compile_error! { "#[make_varule] must be applied to a struct" }
+
+    // A gap in the discriminants: the enum stays, the error sits in the output.
+    #[repr(u8)]
+    #[derive(Copy, Clone)]
+    pub enum Level {
+        Low = 1,
+        High = 3
+    }
+    ::core::compile_error! {
+        "#[make_ule] must be applied to enums with discriminants filling the range from a minimum to a maximum; could not find [2]"
+    }
+    impl<'a> kestrow::maps::KestMapKV<'a> for Level {
+        type Container = kestrow::KestRow<'a, Level>;
+        type Slice = kestrow::KestSlice<Level>;
+        type GetType = LevelULE;
+        type OwnedType = Level;
+    }
+}
+
+// Still expanded, whatever failed before it.
+#[derive(Copy, Clone)]
+#[repr(transparent)]
+pub struct Fine(u8);
+unsafe impl kestrow::ule::ULE for Fine {
+    #[inline]
+    fn validate_bytes(bytes: &[u8]) -> Result<(), kestrow::ule::UleError> {
+        const SIZE: usize = ::core::mem::size_of::<Fine>();
+        #[allow(clippy::modulo_one)]
+        if bytes.len() % SIZE != 0 {
+            return Err(kestrow::ule::UleError::length::<Self>(bytes.len()));
+        }
+        #[allow(clippy::indexing_slicing)]
+        for chunk in bytes.chunks_exact(SIZE) {
+            let bytes = chunk;
+            const ZERO: usize = 0;
+            ;
+            const SIZE_0: usize = ::core::mem::size_of::<u8>();
+            const OFFSET_0: usize = ZERO + SIZE_0;
+            if let Some(bytes) = bytes.get(ZERO..ZERO + SIZE_0) {
+                <u8 as kestrow::ule::ULE>::validate_bytes(bytes)?;
+            } else {
+                return Err(kestrow::ule::UleError::parse::<Self>());
+            };
+            debug_assert_eq!(OFFSET_0, SIZE);
+        }
+        Ok(())
+    }
+}
