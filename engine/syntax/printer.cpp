@@ -42,7 +42,7 @@ public:
             if (frame.next == frame.end) {
                 if (char c = close_char(frame.delimiter)) {
                     out_ += c;
-                    space_ = true;
+                    prev_ = Prev::Token;
                 }
                 stack.pop_back();
                 continue;
@@ -50,21 +50,22 @@ public:
             const TokenTree& tt = *frame.next++;
             if (tt.is_group()) {
                 if (char c = open_char(tt.delimiter)) {
-                    separate();
+                    separate(tt);
                     out_ += c;
-                    space_ = false;
+                    prev_ = Prev::Open;
                 }
                 const TokenTree* data = tt.stream.data();
                 stack.push_back({data, data + tt.stream.size(), tt.delimiter});
                 continue;
             }
-            separate();
+            separate(tt);
             if (tt.is_punct()) {
                 out_ += tt.punct;
-                space_ = tt.spacing == Spacing::Alone;
+                bool joint = tt.spacing == Spacing::Joint;
+                prev_ = !joint ? Prev::Token : tt.punct == '\'' ? Prev::Quote : Prev::JointPunct;
             } else {
                 out_ += tt.text;
-                space_ = true;
+                prev_ = Prev::Token;
             }
         }
     }
@@ -72,12 +73,20 @@ public:
     std::string take() { return std::move(out_); }
 
 private:
-    void separate() {
-        if (space_ && !out_.empty()) out_ += ' ';
+    // What was printed last decides whether a space goes before `next`: a
+    // joint punctuation character glues only to the punctuation after it
+    // (`::`, `->`), a joint `'` to its lifetime's name.
+    enum class Prev { Nothing, Open, Token, JointPunct, Quote };
+
+    void separate(const TokenTree& next) {
+        bool glue = prev_ == Prev::Nothing || prev_ == Prev::Open ||
+                    (prev_ == Prev::JointPunct && next.is_punct()) ||
+                    (prev_ == Prev::Quote && next.is_ident());
+        if (!glue) out_ += ' ';
     }
 
     std::string out_;
-    bool space_ = false;
+    Prev prev_ = Prev::Nothing;
 };
 
 }  // namespace

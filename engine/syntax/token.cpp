@@ -204,7 +204,7 @@ bool is_keyword(std::string_view word) {
         "async", "await", "dyn",
         // Reserved.
         "abstract", "become", "box", "do", "final", "macro", "override", "priv", "typeof",
-        "unsized", "virtual", "yield", "try", "gen",
+        "unsized", "virtual", "yield", "try",
         // Not an identifier at all.
         "_"};
     return std::find(std::begin(kKeywords), std::end(kKeywords), word) != std::end(kKeywords);

@@ -235,14 +235,16 @@ TEST(Append, SplicesStreamsAndTokens) {
     EXPECT_EQ(norm(d), "d");
 }
 
-TEST(Keywords, StrictAndReservedOfEveryEditionButNotWeakOnes) {
+// `gen` is reserved only from the 2024 edition on, and the compiler hands it
+// over as a plain identifier from older crates, so it must stay usable.
+TEST(Keywords, StrictAndReservedButNotWeakOrEditionDependentOnes) {
     const char* keywords[] = {"as", "fn", "struct", "self", "Self", "super", "crate", "async", "await",
                               "dyn", "try", "abstract", "become", "box", "do", "final", "macro",
-                              "override", "priv", "typeof", "unsized", "virtual", "yield", "gen", "_",
+                              "override", "priv", "typeof", "unsized", "virtual", "yield", "_",
                               "true", "false", "where", "static"};
     for (const char* k : keywords) EXPECT_TRUE(is_keyword(k)) << k;
     const char* words[] = {"union", "macro_rules", "auto", "default", "raw", "safe", "r#type", "Struct",
-                           "selff", "", "__", "static_", "u8", "str"};
+                           "selff", "", "__", "static_", "u8", "str", "gen"};
     for (const char* w : words) EXPECT_FALSE(is_keyword(w)) << w;
 }
 
