@@ -1,0 +1,219 @@
+//! The data file: encoding it, and opening it in place.
+
+use crate::types::{
+    Chunk, ChunkULE, DataFile, FileHeader, Player, PlayerULE, KEYS, MAGIC, RECORDS, VERSION,
+};
+use kestrow::ule::{AsULE, UleError, VarULE, ULE};
+use kestrow::vecs::Index32;
+use kestrow::{KestRow, VarKestRow};
+use std::borrow::Cow;
+use std::fmt;
+
+/// The records of a data file, read in place from its bytes.
+pub struct Store<'a> {
+    pub file: &'a DataFile,
+    /// Sorted; `records[i]` is the record of `ids[i]`.
+    pub ids: KestRow<'a, u32>,
+    pub records: VarKestRow<'a, PlayerULE, Index32>,
+}
+
+impl Store<'_> {
+    /// The record of `id`, by binary search over the ids.
+    pub fn get(&self, id: u32) -> Option<&PlayerULE> {
+        let ids = self.ids.as_ule_slice();
+        let at = ids
+            .binary_search_by_key(&id, |u| u32::from_unaligned(*u))
+            .ok()?;
+        self.records.get(at)
+    }
+
+    pub fn len(&self) -> usize {
+        self.records.len()
+    }
+}
+
+#[derive(Debug)]
+pub enum OpenError {
+    /// The runtime found bytes that are not a valid encoding.
+    Runtime(UleError),
+    /// The encoding is valid but the file is not what it should be.
+    Invalid(String),
+}
+
+impl fmt::Display for OpenError {
+    fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
+        match self {
+            OpenError::Runtime(e) => write!(f, "{e}"),
+            OpenError::Invalid(why) => f.write_str(why),
+        }
+    }
+}
+
+impl From<UleError> for OpenError {
+    fn from(e: UleError) -> Self {
+        OpenError::Runtime(e)
+    }
+}
+
+/// FNV-1a: catches what validation cannot, such as a changed score.
+pub fn checksum(bytes: &[u8]) -> u32 {
+    bytes.iter().fold(0x811c_9dc5, |h, b| {
+        (h ^ u32::from(*b)).wrapping_mul(0x0100_0193)
+    })
+}
+
+fn tag_name(tag: u32) -> String {
+    String::from_utf8_lossy(&tag.to_le_bytes()).into_owned()
+}
+
+/// The file for `players` (whose ids are distinct): a header, then the sorted ids and
+/// the records in id order.
+pub fn encode(players: &[Player<'_>]) -> Vec<u8> {
+    let mut sorted: Vec<&Player> = players.iter().collect();
+    sorted.sort_by_key(|p| p.id);
+    let keys: KestRow<u32> = sorted.iter().map(|p| p.id).collect();
+    let records = VarKestRow::<PlayerULE, Index32>::from(&sorted[..]);
+    let chunk = |tag, data: &[u8]| Chunk {
+        tag,
+        checksum: checksum(data),
+        data: Cow::Owned(data.to_vec()),
+    };
+    let chunks = [
+        chunk(KEYS, keys.as_bytes()),
+        chunk(RECORDS, records.as_bytes()),
+    ];
+    let header = FileHeader {
+        magic: MAGIC.to_unaligned(),
+        version: VERSION,
+        records: (players.len() as u32).to_unaligned(),
+    };
+    let mut bytes = <FileHeader as ULE>::slice_as_bytes(&[header]).to_vec();
+    bytes.extend_from_slice(VarKestRow::<ChunkULE, Index32>::from(&chunks[..]).as_bytes());
+    bytes
+}
+
+fn find(file: &DataFile, tag: u32) -> Result<&ChunkULE, OpenError> {
+    file.chunks
+        .iter()
+        .find(|c| u32::from_unaligned(c.tag) == tag)
+        .ok_or_else(|| OpenError::Invalid(format!("no {} chunk", tag_name(tag))))
+}
+
+/// Validates `bytes` as a data file and reads it without copying: every record stays
+/// where it is in `bytes`.
+pub fn open(bytes: &[u8]) -> Result<Store<'_>, OpenError> {
+    let file = DataFile::parse_bytes(bytes)?;
+    let header = file.header;
+    if u32::from_unaligned(header.magic) != MAGIC || header.version != VERSION {
+        return Err(OpenError::Invalid("not a version 1 data file".into()));
+    }
+    let keys_chunk = find(file, KEYS)?;
+    let records_chunk = find(file, RECORDS)?;
+    let ids = KestRow::<u32>::parse_bytes(&keys_chunk.data)?;
+    let records = VarKestRow::<PlayerULE, Index32>::parse_bytes(&records_chunk.data)?;
+    let sorted = ids
+        .as_ule_slice()
+        .windows(2)
+        .all(|w| u32::from_unaligned(w[0]) < u32::from_unaligned(w[1]));
+    if !sorted || ids.len() != records.len() {
+        return Err(OpenError::Invalid(
+            "the ids are not sorted or do not match the records".into(),
+        ));
+    }
+    for chunk in [keys_chunk, records_chunk] {
+        if checksum(&chunk.data) != u32::from_unaligned(chunk.checksum) {
+            return Err(OpenError::Invalid(format!(
+                "checksum mismatch in the {} chunk",
+                tag_name(u32::from_unaligned(chunk.tag))
+            )));
+        }
+    }
+    if records.len() != u32::from_unaligned(header.records) as usize {
+        return Err(OpenError::Invalid(
+            "record count does not match the header".into(),
+        ));
+    }
+    Ok(Store { file, ids, records })
+}
+
+/// Where `inner` starts within `outer`.
+pub fn offset_in(outer: &[u8], inner: &[u8]) -> usize {
+    inner.as_ptr() as usize - outer.as_ptr() as usize
+}
+
+/// The encoded bytes of one record.
+pub fn record_bytes(record: &PlayerULE) -> &[u8] {
+    record.as_bytes()
+}
+
+#[cfg(test)]
+mod tests {
+    use super::*;
+    use crate::dataset;
+
+    fn players() -> Vec<Player<'static>> {
+        dataset::players(300, 7, |_| {})
+    }
+
+    #[test]
+    fn every_record_is_found_by_id_and_reads_back_equal() {
+        let players = players();
+        let bytes = encode(&players);
+        let store = open(&bytes).unwrap();
+        assert_eq!(store.len(), players.len());
+        for p in &players {
+            let record = store.get(p.id).expect("every id is found");
+            assert_eq!(&Player::from(record), p);
+            // Borrowed from the buffer, not copied out of it.
+            let name = record.name().as_bytes();
+            assert!(offset_in(&bytes, name) + name.len() <= bytes.len());
+        }
+        let absent = (0u32..)
+            .find(|id| players.iter().all(|p| p.id != *id))
+            .unwrap();
+        assert!(store.get(absent).is_none());
+    }
+
+    #[test]
+    fn an_empty_data_set_makes_a_valid_file() {
+        let bytes = encode(&[]);
+        assert_eq!(open(&bytes).unwrap().len(), 0);
+    }
+
+    #[test]
+    fn damaged_files_are_rejected_by_the_check_that_owns_the_damage() {
+        let players = players();
+        let bytes = encode(&players);
+        let store = open(&bytes).unwrap();
+        let first = store.records.get(0).unwrap();
+        let level_at = offset_in(&bytes, record_bytes(first)) + 4;
+        let name_at = offset_in(&bytes, first.name().as_bytes());
+        let scored = store
+            .records
+            .iter()
+            .find(|r| !r.scores().is_empty())
+            .unwrap();
+        let points_at = offset_in(&bytes, scored.scores().as_bytes()) + 2;
+
+        let damaged = |f: &dyn Fn(&mut Vec<u8>)| {
+            let mut copy = bytes.clone();
+            f(&mut copy);
+            open(&copy).err().map(|e| match e {
+                OpenError::Runtime(_) => "runtime",
+                OpenError::Invalid(_) => "file",
+            })
+        };
+        assert_eq!(damaged(&|b| b[level_at] = 4), Some("runtime"));
+        let other_level = (bytes[level_at] + 1) % 4;
+        assert_eq!(
+            damaged(&|b| b[level_at] = other_level),
+            Some("file"),
+            "a valid level, caught by the checksum"
+        );
+        assert_eq!(damaged(&|b| b[name_at] = 0xFF), Some("runtime"));
+        assert_eq!(damaged(&|b| b.truncate(b.len() - 1)), Some("runtime"));
+        assert_eq!(damaged(&|b| b.truncate(3)), Some("runtime"));
+        assert_eq!(damaged(&|b| b[points_at] ^= 1), Some("file"));
+        assert_eq!(damaged(&|b| b[0] ^= 1), Some("file"), "the magic number");
+    }
+}
