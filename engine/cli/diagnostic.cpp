@@ -101,6 +101,14 @@ private:
     std::string out_;
 };
 
+// `lead`, then `underscores` underscores, then `^`.
+std::string underline(char lead, std::size_t underscores) {
+    std::string marks(underscores + 2, '_');
+    marks.front() = lead;
+    marks.back() = '^';
+    return marks;
+}
+
 void single_line(Printer& p, const Line& line, std::size_t from, std::size_t to) {
     p.source_line(line.number, "", line.text);
     std::size_t carets = to > from ? to - from : 1;
@@ -122,7 +130,7 @@ void multi_line(std::string_view source, Printer& p, const Line& first, const So
     std::size_t start_column = display_column(first, begin.offset);
     bool at_line_start = starts_line(first, begin.offset);
     p.source_line(first.number, at_line_start ? "/ " : "  ", first.text);
-    if (!at_line_start) p.annotation(" " + std::string(start_column + 1, '_') + "^");
+    if (!at_line_start) p.annotation(underline(' ', start_column + 1));
 
     std::uint32_t lines = end.line - begin.line + 1;
     Line line = first;
@@ -136,8 +144,7 @@ void multi_line(std::string_view source, Printer& p, const Line& first, const So
         }
     }
     std::size_t last_column = display_column(line, end.offset);
-    std::size_t underline = last_column > 0 ? last_column : 1;
-    p.annotation("|" + std::string(underline, '_') + "^");
+    p.annotation(underline('|', last_column > 0 ? last_column : 1));
 }
 
 }  // namespace
