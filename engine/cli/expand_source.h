@@ -21,7 +21,7 @@ struct ExpandResult {
     std::string output;       // the expanded file; empty after a lexical error
     std::string diagnostics;  // errors and warnings, for standard error
     int errors = 0;           // lexical errors and failed expansions
-    int expanded = 0;         // macro uses found
+    int expanded = 0;         // annotated items found
 };
 
 ExpandResult expand_source(std::string_view source, const ExpandOptions& options = {});

@@ -1,8 +1,11 @@
 #include "cli/layout.h"
 
 #include <cctype>
+#include <optional>
 #include <string_view>
 #include <vector>
+
+#include "cli/compile_errors.h"
 
 
 namespace kestrow::cli {
@@ -132,6 +135,31 @@ bool is_attribute_body(const TokenStream& ts, std::size_t i) {
     return i >= 2 && ts[i - 1].is_punct('!') && ts[i - 2].is_punct('#');
 }
 
+// The text of `#[doc = "..."]` (or `#![doc = ...]`) at ts[i], when it can
+// be written as the `///` (`//!`) comment it stands for: one line, and a
+// literal whose value is its text.
+std::optional<std::string> doc_comment_at(const TokenStream& ts, std::size_t i) {
+    bool inner = i + 1 < ts.size() && ts[i + 1].is_punct('!');
+    std::size_t group = i + (inner ? 2 : 1);
+    if (!ts[i].is_punct('#') || group >= ts.size() || !ts[group].is_group(Delimiter::Bracket)) return std::nullopt;
+    const TokenStream& attr = ts[group].stream;
+    if (attr.size() != 3 || !attr[0].is_ident("doc") || !attr[1].is_punct('=') || !attr[2].is_literal()) {
+        return std::nullopt;
+    }
+    const std::string& text = attr[2].text;
+    bool plain = text.size() >= 2 && text.front() == '"' && text.back() == '"' &&
+                 text.find('\\') == std::string::npos;
+    bool raw = text.rfind("r\"", 0) == 0 || text.rfind("r#", 0) == 0;
+    if (!plain && !raw) return std::nullopt;
+    std::string value = string_literal_value(text);
+    // Line breaks end a comment, and trailing blanks are trimmed from lines.
+    if (value.find_first_of("\r\n") != std::string::npos) return std::nullopt;
+    if (!value.empty() && (value.back() == ' ' || value.back() == '\t')) return std::nullopt;
+    // `////` is an ordinary comment.
+    if (!inner && !value.empty() && value.front() == '/') return std::nullopt;
+    return (inner ? "//!" : "///") + value;
+}
+
 // Everything on one line.
 void write_inline(const TokenStream& ts, std::string& out);
 
@@ -210,6 +238,17 @@ public:
         Spacer spacer(ts);
         for (std::size_t i = 0; i < ts.size(); ++i) {
             const TokenTree& t = ts[i];
+            if (line_start_) {
+                if (auto doc = doc_comment_at(ts, i)) {
+                    begin_line();
+                    out_ += *doc;
+                    end_line();
+                    std::size_t last = i + (ts[i + 1].is_punct('!') ? 2 : 1);
+                    for (; i < last; ++i) spacer.glue(i);
+                    spacer.glue(i);
+                    continue;
+                }
+            }
             bool glued = spacer.glue(i);
             if (!line_start_ && !glued) out_ += ' ';
             if (t.is_group(Delimiter::Brace)) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/compile_errors.h"
 #include "cli/layout.h"
 #include "lib/entry.h"
 #include "syntax/lexer.h"
@@ -33,7 +34,11 @@ std::string difference(const TokenStream& want, const TokenStream& got, const st
         if (i >= want.size() || i >= got.size()) return here + ": lengths differ";
         const TokenTree& w = want[i];
         const TokenTree& g = got[i];
-        if (w.kind != g.kind || w.text != g.text || w.punct != g.punct || w.delimiter != g.delimiter) {
+        // A doc attribute may come back as a comment, with its text in
+        // another kind of string literal.
+        bool same_text = w.text == g.text || (w.is_literal() && g.is_literal() && w.text.find('"') != std::string::npos &&
+                                              string_literal_value(w.text) == string_literal_value(g.text));
+        if (w.kind != g.kind || !same_text || w.punct != g.punct || w.delimiter != g.delimiter) {
             return here + ": `" + to_string(w) + "` became `" + to_string(g) + "`";
         }
         if (w.is_punct() && spacing_matters(w, i + 1 < want.size() ? &want[i + 1] : nullptr) &&
@@ -121,6 +126,20 @@ struct S {
     b: Vec<(u8, u8)>,
 }
 ::core::compile_error! { "no" })");
+}
+
+TEST(CliLayout, DocAttributesBecomeComments) {
+    EXPECT_EQ(layout(lex_fixed(R"(#![doc = " Inner."] #[doc = " A [`Point`]."] #[doc = r" raw"] struct S;)")),
+              "//! Inner.\n/// A [`Point`].\n/// raw\nstruct S;");
+    // Kept as attributes: two lines, escapes, a value that would make `////`,
+    // a trailing blank, and any other attribute shape.
+    for (const char* kept : {R"(#[doc = " a\nb"])", R"(#[doc = "tab\t"])", R"(#[doc = "/ x"])", R"(#[doc = r"x "])",
+                             R"(#[doc(hidden)])", R"(#[doc = concat!("a")])"}) {
+        std::string text = layout(lex_fixed(std::string(kept) + " struct S;"));
+        EXPECT_EQ(text.rfind("#", 0), 0u) << kept << " printed as " << text;
+    }
+    EXPECT_EQ(round_trip(lex_fixed(R"(#[doc = " \"quoted\""] #[doc = r#" "raw" "#] #[doc = "/ slash"] struct S;)")),
+              "");
 }
 
 TEST(CliLayout, EmptyAndShortBracesStayOnOneLine) {

@@ -113,7 +113,7 @@ pub mod shapes {
         (zero, zero)
     };
 
-    #[doc = " A point on a grid."]
+    /// A point on a grid.
     #[derive(Copy, Clone, Debug, PartialEq, Eq, PartialOrd, Ord, Hash)]
     pub struct Point {
         pub x: i32,
@@ -136,7 +136,7 @@ pub mod shapes {
     }
     #[repr(C, packed)]
     #[derive(Copy, Clone, PartialEq, Eq)]
-    #[doc = "[`ULE`](kestrow::ule::ULE) type for [`Point`]"]
+    ///[`ULE`](kestrow::ule::ULE) type for [`Point`]
     #[allow(missing_docs)]
     pub struct PointULE {
         pub x: <i32 as kestrow::ule::AsULE>::ULE,
@@ -218,7 +218,7 @@ pub mod shapes {
     #[repr(transparent)]
     #[derive(Copy, Clone, PartialEq, Eq)]
     #[derive(Ord, PartialOrd)]
-    #[doc = "[`ULE`](kestrow::ule::ULE) type for Kind"]
+    ///[`ULE`](kestrow::ule::ULE) type for Kind
     pub struct KindULE(u8);
     unsafe impl kestrow::ule::ULE for KindULE {
         #[inline]
@@ -241,8 +241,8 @@ pub mod shapes {
         }
     }
     impl Kind {
-        #[doc = r" Attempt to construct the value from its corresponding integer,"]
-        #[doc = r" returning `None` if not possible"]
+        /// Attempt to construct the value from its corresponding integer,
+        /// returning `None` if not possible
         pub(crate) fn new_from_u8(value: u8) -> Option<Self> {
             if value >= 0u8 &&value <= 2u8 {
                 unsafe { Some(::core::mem::transmute(value)) }
@@ -260,7 +260,7 @@ pub mod shapes {
         use kestrow::VarKestRow;
         use std::borrow::Cow;
 
-        #[doc = " One record: fixed-size fields, then two variable-size ones."]
+        /// One record: fixed-size fields, then two variable-size ones.
         #[derive(Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
         pub struct Record<'a> {
             pub id: u32,
@@ -269,7 +269,7 @@ pub mod shapes {
             pub tags: VarKestRow<'a, str>
         }
         #[repr(C, packed)]
-        #[doc = "[`VarULE`](kestrow::ule::VarULE) type for [`Record`]. See [`Record`] for documentation."]
+        ///[`VarULE`](kestrow::ule::VarULE) type for [`Record`]. See [`Record`] for documentation.
         #[allow(missing_docs)]
         pub struct RecordULE {
             pub id: <u32 as kestrow::ule::AsULE>::ULE,
@@ -277,11 +277,11 @@ pub mod shapes {
             unsized_fields: kestrow::ule::MultiFieldsULE:: <2usize, kestrow::vecs::Index16>
         }
         impl RecordULE {
-            #[doc = "Access the VarULE type behind the unsized `name` field"]
+            ///Access the VarULE type behind the unsized `name` field
             pub fn name<'a>(&'a self) -> &'a str {
                 unsafe { self.unsized_fields.get_field:: <str>(0usize) }
             }
-            #[doc = "Access the VarULE type behind the unsized `tags` field"]
+            ///Access the VarULE type behind the unsized `tags` field
             pub fn tags<'a>(&'a self) -> &'a kestrow::VarKestSlice<str> {
                 unsafe {
                     self.unsized_fields.get_field:: <kestrow::VarKestSlice<str> >(1usize)
