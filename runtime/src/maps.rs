@@ -2,10 +2,11 @@
 
 use crate::row::KestRow;
 use crate::slice::KestSlice;
-use crate::ule::{AsULE, EncodeAsVarULE, UleError, VarULE, ULE};
-use crate::vecs::{Index16, VarKestFormat, VarKestRow, VarKestSlice};
+use crate::ule::{encode_varule_to_box, AsULE, EncodeAsVarULE, UleError, VarULE, ULE};
+use crate::vecs::{Index16, IndexOverflow, VarKestFormat, VarKestRow, VarKestSlice};
 use core::cmp::Ordering;
 use core::fmt;
+use core::marker::PhantomData;
 use core::ops::Deref;
 
 /// Names the containers that store a type as a key or value of a [`KestMap`].
@@ -39,8 +40,11 @@ pub trait MapStore: Sized {
 
 /// A container that can be built from a slice of `E`.
 pub trait MapStoreFrom<E>: MapStore {
-    /// Builds the container from `items`, in order.
-    fn store_from(items: &[E]) -> Self;
+    /// The stored form of one element on its own, ordered as it is in the container.
+    fn store_one(item: &E) -> Box<Self::Item>;
+    /// Builds the container from `items`, in order, or fails when they do not fit its
+    /// index format.
+    fn try_store_from(items: &[E]) -> Result<Self, IndexOverflow>;
 }
 
 impl<T: AsULE> MapStore for KestRow<'_, T> {
@@ -58,8 +62,11 @@ impl<T: AsULE> MapStore for KestRow<'_, T> {
 }
 
 impl<T: AsULE> MapStoreFrom<T> for KestRow<'_, T> {
-    fn store_from(items: &[T]) -> Self {
-        KestRow::alloc_from_slice(items)
+    fn store_one(item: &T) -> Box<T::ULE> {
+        Box::new(item.to_unaligned())
+    }
+    fn try_store_from(items: &[T]) -> Result<Self, IndexOverflow> {
+        Ok(KestRow::alloc_from_slice(items))
     }
 }
 
@@ -80,29 +87,46 @@ impl<T: VarULE + ?Sized, F: VarKestFormat> MapStore for VarKestRow<'_, T, F> {
 impl<T: VarULE + ?Sized, F: VarKestFormat, E: EncodeAsVarULE<T>> MapStoreFrom<E>
     for VarKestRow<'_, T, F>
 {
-    fn store_from(items: &[E]) -> Self {
-        VarKestRow::from_elements(items)
+    fn store_one(item: &E) -> Box<T> {
+        encode_varule_to_box(item)
+    }
+    fn try_store_from(items: &[E]) -> Result<Self, IndexOverflow> {
+        VarKestRow::try_from_elements(items)
     }
 }
 
 /// A map from keys `K` to values `V`, kept as two containers of equal length with the keys
 /// in strictly increasing order of their stored forms, looked up by binary search.
-pub struct KestMap<'a, K: KestMapKV<'a> + ?Sized, V: KestMapKV<'a> + ?Sized> {
-    keys: K::Container,
-    values: V::Container,
+///
+/// The containers are those that [`KestMapKV`] names for `K` and `V` unless `KC` and `VC`
+/// say otherwise: for instance `VarKestRow<'a, V, Index32>` for more values than the
+/// default 16-bit index holds.
+pub struct KestMap<
+    'a,
+    K: KestMapKV<'a> + ?Sized,
+    V: KestMapKV<'a> + ?Sized,
+    KC = <K as KestMapKV<'a>>::Container,
+    VC = <V as KestMapKV<'a>>::Container,
+> {
+    keys: KC,
+    values: VC,
+    types: Marker<'a, K, V>,
 }
 
-impl<'a, K, V> KestMap<'a, K, V>
+/// Ties a map to its lifetime and its key and value types, which only name its containers.
+type Marker<'a, K, V> = PhantomData<(&'a (), fn(&K, &V))>;
+
+impl<'a, K, V, KC, VC> KestMap<'a, K, V, KC, VC>
 where
     K: KestMapKV<'a> + ?Sized,
     V: KestMapKV<'a> + ?Sized,
-    K::Container: MapStore<Item = K::GetType, Owned = K::OwnedType> + Deref<Target = K::Slice>,
-    V::Container: MapStore<Item = V::GetType, Owned = V::OwnedType> + Deref<Target = V::Slice>,
+    KC: MapStore<Item = K::GetType, Owned = K::OwnedType> + Deref,
+    VC: MapStore<Item = V::GetType, Owned = V::OwnedType> + Deref,
     K::GetType: Ord,
 {
     /// A map over existing containers, for instance ones parsed from bytes without
     /// copying. Fails unless both have the same length and the keys strictly increase.
-    pub fn from_parts(keys: K::Container, values: V::Container) -> Result<Self, UleError> {
+    pub fn from_parts(keys: KC, values: VC) -> Result<Self, UleError> {
         let len = keys.store_len();
         let sorted = (1..len).all(|i| match (keys.store_get(i - 1), keys.store_get(i)) {
             (Some(a), Some(b)) => a < b,
@@ -111,38 +135,54 @@ where
         if !sorted || values.store_len() != len {
             return Err(UleError::parse::<Self>());
         }
-        Ok(KestMap { keys, values })
+        Ok(KestMap {
+            keys,
+            values,
+            types: PhantomData,
+        })
     }
 
     /// A map of the given pairs. When a key occurs more than once, its last value is kept.
+    ///
+    /// Panics when the keys or the values do not fit their containers' index format: use
+    /// [`KestMap::try_from_pairs`] where that can happen.
     pub fn from_pairs<KE, VE>(pairs: impl IntoIterator<Item = (KE, VE)>) -> Self
     where
-        K::Container: MapStoreFrom<KE>,
-        V::Container: MapStoreFrom<VE>,
+        KC: MapStoreFrom<KE>,
+        VC: MapStoreFrom<VE>,
+    {
+        Self::try_from_pairs(pairs).unwrap_or_else(|e| panic!("{e}"))
+    }
+
+    /// A map of the given pairs, or an error when the keys or the values do not fit their
+    /// containers' index format. When a key occurs more than once, its last value is kept.
+    pub fn try_from_pairs<KE, VE>(
+        pairs: impl IntoIterator<Item = (KE, VE)>,
+    ) -> Result<Self, IndexOverflow>
+    where
+        KC: MapStoreFrom<KE>,
+        VC: MapStoreFrom<VE>,
     {
         let (keys, values): (Vec<KE>, Vec<VE>) = pairs.into_iter().unzip();
         // Order by the stored forms, which is the order lookups use.
-        let stored = K::Container::store_from(&keys);
-        let stored_key = |i: usize| match stored.store_get(i) {
-            Some(key) => key,
-            None => unreachable!("one stored key per pair"),
-        };
+        let stored: Vec<Box<K::GetType>> = keys.iter().map(KC::store_one).collect();
         let mut order: Vec<usize> = (0..keys.len()).collect();
-        order.sort_by(|&a, &b| stored_key(a).cmp(stored_key(b)));
+        order.sort_by(|&a, &b| stored[a].cmp(&stored[b]));
         // Of equal keys (adjacent after a stable sort), keep the last given.
         let mut keep: Vec<usize> = Vec::with_capacity(order.len());
         for i in order {
-            match keep.last() {
-                Some(&last) if stored_key(last) == stored_key(i) => *keep.last_mut().unwrap() = i,
+            match keep.last_mut() {
+                Some(last) if stored[*last] == stored[i] => *last = i,
                 _ => keep.push(i),
             }
         }
         let keys = select(keys, &keep);
         let values = select(values, &keep);
-        KestMap {
-            keys: K::Container::store_from(&keys),
-            values: V::Container::store_from(&values),
-        }
+        Ok(KestMap {
+            keys: KC::try_store_from(&keys)?,
+            values: VC::try_store_from(&values)?,
+            types: PhantomData,
+        })
     }
 
     /// The number of entries.
@@ -177,7 +217,7 @@ where
 
     /// The value stored for `key`, converted to its owned type.
     pub fn get_owned(&self, key: &K::GetType) -> Option<V::OwnedType> {
-        self.get(key).map(V::Container::store_to_owned)
+        self.get(key).map(VC::store_to_owned)
     }
 
     /// Whether `key` has a value.
@@ -196,17 +236,17 @@ where
     }
 
     /// The keys, as their borrowed container.
-    pub fn keys(&self) -> &K::Slice {
+    pub fn keys(&self) -> &KC::Target {
         &self.keys
     }
 
     /// The values, in key order, as their borrowed container.
-    pub fn values(&self) -> &V::Slice {
+    pub fn values(&self) -> &VC::Target {
         &self.values
     }
 
     /// The two containers.
-    pub fn into_parts(self) -> (K::Container, V::Container) {
+    pub fn into_parts(self) -> (KC, VC) {
         (self.keys, self.values)
     }
 }
@@ -217,29 +257,30 @@ fn select<E>(items: Vec<E>, keep: &[usize]) -> Vec<E> {
     keep.iter().filter_map(|&i| slots[i].take()).collect()
 }
 
-impl<'a, K, V> Clone for KestMap<'a, K, V>
+impl<'a, K, V, KC, VC> Clone for KestMap<'a, K, V, KC, VC>
 where
     K: KestMapKV<'a> + ?Sized,
     V: KestMapKV<'a> + ?Sized,
-    K::Container: Clone,
-    V::Container: Clone,
+    KC: Clone,
+    VC: Clone,
 {
     fn clone(&self) -> Self {
         KestMap {
             keys: self.keys.clone(),
             values: self.values.clone(),
+            types: PhantomData,
         }
     }
 }
 
-impl<'a, K, V> fmt::Debug for KestMap<'a, K, V>
+impl<'a, K, V, KC, VC> fmt::Debug for KestMap<'a, K, V, KC, VC>
 where
     K: KestMapKV<'a> + ?Sized,
     V: KestMapKV<'a> + ?Sized,
-    K::Container: MapStore<Item = K::GetType>,
-    V::Container: MapStore<Item = V::GetType>,
-    K::GetType: fmt::Debug,
-    V::GetType: fmt::Debug,
+    KC: MapStore,
+    VC: MapStore,
+    KC::Item: fmt::Debug,
+    VC::Item: fmt::Debug,
 {
     fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
         let entries = (0..self.keys.store_len())
@@ -273,4 +314,31 @@ impl<'a, T: ULE> KestMapKV<'a> for [T] {
     type Slice = VarKestSlice<[T], Index16>;
     type GetType = [T];
     type OwnedType = Box<[T]>;
+}
+
+#[cfg(test)]
+mod tests {
+    use super::KestMap;
+    use crate::vecs::reads_in;
+    use crate::{KestRow, VarKestRow};
+
+    #[test]
+    fn lookups_read_a_logarithmic_part_of_the_index() {
+        let n = 1000;
+        let names: Vec<String> = (0..n).map(|i| format!("name{i:04}")).collect();
+        let map: KestMap<str, u32> = KestMap::from_pairs(names.iter().map(|s| (s.as_str(), 1)));
+        let (keys, values) = map.into_parts();
+        let keys = VarKestRow::<str>::parse_bytes(keys.as_bytes()).unwrap();
+        let values = KestRow::<u32>::parse_bytes(values.as_bytes()).unwrap();
+
+        let mut map = None;
+        let check = reads_in(|| map = KestMap::<str, u32>::from_parts(keys, values).ok());
+        let map = map.expect("sorted keys");
+        assert!(check <= 6 * n, "the order check read {check}");
+        // Ten probes of a binary search, each reading the count and two starts.
+        for name in [&names[0], &names[n / 2], &names[n - 1]] {
+            let lookup = reads_in(|| assert!(map.contains_key(name.as_str())));
+            assert!(lookup <= 3 * 11, "{name}: {lookup} reads");
+        }
+    }
 }

@@ -784,6 +784,25 @@ fn maps_of_variable_size_values_use_var_kest_rows() {
     assert_eq!(format!("{by_name:?}"), r#"{"a": 1, "b": 2, "c": 3}"#);
 }
 
+#[test]
+fn a_map_of_thousands_of_variable_size_values_needs_a_wider_container() {
+    let names: Vec<String> = (0..4000).map(|i| format!("label number {i}")).collect();
+    let pairs = || (0u32..).zip(names.iter().map(|n| label(7, n)));
+    // The container that the generated `KestMapKV` names has a 16-bit index.
+    let error = KestMap::<u32, LabelULE>::try_from_pairs(pairs()).unwrap_err();
+    assert_eq!(error.count(), 4000);
+    type Wide<'a> = KestMap<
+        'a,
+        u32,
+        LabelULE,
+        KestRow<'a, u32>,
+        VarKestRow<'a, LabelULE, kestrow::vecs::Index32>,
+    >;
+    let map = Wide::try_from_pairs(pairs()).unwrap();
+    let found = map.get(&3999u32.to_unaligned()).map(Label::from);
+    assert_eq!(found, Some(label(7, &names[3999])));
+}
+
 #[cfg(feature = "serde")]
 #[test]
 fn serde_uses_bytes_for_binary_formats_and_the_user_type_for_text() {

@@ -169,4 +169,14 @@ fn misuse_panics_instead_of_writing_out_of_bounds() {
     }
     // The last field may run past what the format can address.
     assert_eq!(Three::compute_encoded_len_for([0, 0, 70_000]), 4 + 70_000);
+    // The fallible form reports what the panicking one panics with.
+    let error = Three::try_compute_encoded_len_for([70_000, 0, 0]).unwrap_err();
+    assert_eq!(
+        error.to_string(),
+        "3 fields of 70000 bytes do not fit the index format Index16"
+    );
+    assert_eq!(
+        MultiFieldsULE::<3, Index32>::try_compute_encoded_len_for([70_000, 0, 0]),
+        Ok(8 + 70_000)
+    );
 }

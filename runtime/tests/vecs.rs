@@ -27,35 +27,60 @@ fn lists_have_the_documented_layout() {
 
 #[test]
 fn the_validator_checks_count_starts_and_elements() {
-    let cases: &[(&[u8], Option<&[&str]>)] = &[
-        (&[], Some(&[])),
-        (&[0, 0], None), // an empty list has one encoding: no bytes
-        (&[1], None),    // count cut short
-        (&[1, 0], Some(&[""])),
-        (&[2, 0], None),       // second start missing
-        (&[2, 0, 1, 0], None), // start past the data
-        (&[2, 0, 0, 0], Some(&["", ""])),
-        (&[2, 0, 1, 0, b'a', b'b'], Some(&["a", "b"])),
-        (&[3, 0, 2, 0, 1, 0, b'a', b'b'], None), // starts decrease
-        (&[1, 0, 0xFF], None),                   // element is not UTF-8
-        (&[2, 0, 1, 0, 0xC3, 0xA9], None),       // a character split across elements
-        (&[0xFF, 0xFF], None),                   // huge count, no index
+    // A bad count or start is the list's own error; a bad element is the element's.
+    let list = UleError::parse::<VarKestSlice<str>>();
+    let element = UleError::parse::<str>();
+    type Case<'a> = (&'a [u8], Result<&'a [&'a str], UleError>);
+    let cases: &[Case] = &[
+        (&[], Ok(&[])),
+        (&[0, 0], Err(list)), // an empty list has one encoding: no bytes
+        (&[1], Err(list)),    // count cut short
+        (&[1, 0], Ok(&[""])),
+        (&[2, 0], Err(list)),       // second start missing
+        (&[2, 0, 1, 0], Err(list)), // start past the data
+        (&[2, 0, 0, 0], Ok(&["", ""])),
+        (&[2, 0, 1, 0, b'a', b'b'], Ok(&["a", "b"])),
+        (&[3, 0, 2, 0, 1, 0, b'a', b'b'], Err(list)), // starts decrease
+        (&[1, 0, 0xFF], Err(element)),                // element is not UTF-8
+        (&[2, 0, 1, 0, 0xC3, 0xA9], Err(element)),    // a character split across elements
+        (&[0xFF, 0xFF], Err(list)),                   // huge count, no index
     ];
     for &(bytes, expected) in cases {
         let parsed = VarKestSlice::<str>::parse_bytes(bytes);
         match expected {
-            Some(elements) => {
+            Ok(elements) => {
                 let slice = parsed.unwrap_or_else(|e| panic!("{bytes:?}: {e}"));
                 assert_eq!(slice.iter().collect::<Vec<_>>(), elements, "{bytes:?}");
+                assert_eq!(slice.iter().rev().count(), elements.len());
                 assert_eq!(slice.len(), elements.len());
             }
-            None => assert_eq!(
-                parsed.unwrap_err(),
-                UleError::parse::<VarKestSlice<str>>(),
-                "{bytes:?}"
-            ),
+            Err(error) => assert_eq!(parsed.unwrap_err(), error, "{bytes:?}"),
         }
     }
+}
+
+#[test]
+fn a_bad_element_deep_in_nested_lists_reports_its_own_type() {
+    let inner = VarKestRow::<KestSlice<char>>::from(&[vec!['a'], vec!['b', 'c']]);
+    let outer = VarKestRow::<VarKestSlice<KestSlice<char>>, Index32>::from(&[&*inner, &*inner]);
+    let good = outer.as_bytes().to_vec();
+    assert!(VarKestSlice::<VarKestSlice<KestSlice<char>>, Index32>::parse_bytes(&good).is_ok());
+    // The last char of the last inner list becomes a surrogate.
+    let mut bad = good.clone();
+    let at = bad.len() - 3;
+    bad[at..].copy_from_slice(&[0x00, 0xD8, 0x00]);
+    assert_eq!(
+        VarKestSlice::<VarKestSlice<KestSlice<char>>, Index32>::parse_bytes(&bad).unwrap_err(),
+        UleError::parse::<kestrow::ule::CharULE>()
+    );
+    // An element whose length is not whole chars: the char type's length error.
+    let cut = VarKestRow::<KestSlice<char>>::from(&[vec!['a']]);
+    let mut short = cut.as_bytes().to_vec();
+    short.pop();
+    assert_eq!(
+        VarKestSlice::<KestSlice<char>>::parse_bytes(&short).unwrap_err(),
+        UleError::length::<kestrow::ule::CharULE>(2)
+    );
 }
 
 /// Whatever a validator accepts must read back without panicking and re-encode from its
@@ -177,21 +202,51 @@ fn rows_borrow_parsed_bytes_and_own_built_ones() {
 }
 
 #[test]
-fn element_starts_must_fit_the_index_format() {
-    // One element needs no stored start, whatever its size.
+fn counts_and_element_starts_must_fit_the_index_format() {
     let big = "z".repeat(70_000);
-    let one = VarKestRow::<str>::from(&[big.as_str()]);
-    assert_eq!(one.get(0).map(str::len), Some(70_000));
-    // A second element starting at 65535 still fits two bytes.
     let edge = "z".repeat(65_535);
-    let two = VarKestRow::<str>::from(&[edge.as_str(), "end"]);
-    assert_eq!(two.get(1), Some("end"));
-    // Four bytes hold what two cannot.
-    let wide = VarKestRow::<str, Index32>::from(&[big.as_str(), "end"]);
-    assert_eq!(wide.get(1), Some("end"));
-    let result =
-        std::panic::catch_unwind(|| VarKestRow::<str, Index16>::from(&[big.as_str(), "end"]));
-    assert!(result.is_err(), "a start past 65535 does not fit Index16");
+    let empties = |n: usize| vec![""; n];
+    // (what, elements, whether two index bytes hold them)
+    let cases: Vec<(&str, Vec<&str>, bool)> = vec![
+        ("one element needs no stored start", vec![&big], true),
+        ("a start at 65535 fits", vec![&edge, "end"], true),
+        ("a start past 65535", vec![&big, "end"], false),
+        ("65535 elements", empties(65_535), true),
+        ("65536 elements", empties(65_536), false),
+    ];
+    for (what, elements, fits) in cases {
+        let data_len: usize = elements.iter().map(|e| e.len()).sum();
+        match VarKestRow::<str, Index16>::try_from_elements(&elements) {
+            Ok(row) => {
+                assert!(fits, "{what}: accepted");
+                assert_eq!(row.len(), elements.len(), "{what}");
+                assert_eq!(row.iter().last(), elements.last().copied(), "{what}");
+            }
+            Err(e) => {
+                assert!(!fits, "{what}: {e}");
+                assert_eq!((e.count(), e.data_len()), (elements.len(), data_len));
+                assert_eq!(e.format_name(), "Index16");
+                assert_eq!(
+                    e.to_string(),
+                    format!(
+                        "{} elements of {data_len} bytes do not fit the index format Index16",
+                        elements.len()
+                    )
+                );
+                // The panicking constructor says the same.
+                let panic = std::panic::catch_unwind(|| VarKestRow::<str>::from(&elements[..]))
+                    .expect_err(what);
+                assert_eq!(panic.downcast_ref::<String>(), Some(&e.to_string()));
+            }
+        }
+        // Four bytes hold all of them.
+        let wide = VarKestRow::<str, Index32>::try_from_elements(&elements).unwrap();
+        assert_eq!(
+            wide.get(elements.len() - 1),
+            elements.last().copied(),
+            "{what}"
+        );
+    }
 }
 
 #[test]
@@ -219,4 +274,55 @@ fn boxed_lists_keep_their_bytes() {
     assert_eq!(core::mem::size_of_val(&*boxed), row.as_bytes().len());
     let encoded: Box<VarKestSlice<str>> = encode_varule_to_box(&row);
     assert_eq!(*encoded, *boxed);
+}
+
+/// Bytes whose validations this thread counts.
+#[repr(transparent)]
+struct Counted([u8]);
+
+thread_local! {
+    static VALIDATIONS: std::cell::Cell<usize> = const { std::cell::Cell::new(0) };
+}
+
+fn validations() -> usize {
+    VALIDATIONS.with(std::cell::Cell::get)
+}
+
+// SAFETY: a transparent wrapper around `[u8]` that accepts every byte string.
+unsafe impl VarULE for Counted {
+    fn validate_bytes(_bytes: &[u8]) -> Result<(), UleError> {
+        VALIDATIONS.with(|v| v.set(v.get() + 1));
+        Ok(())
+    }
+
+    unsafe fn from_bytes_unchecked(bytes: &[u8]) -> &Self {
+        // SAFETY: `Counted` is a transparent wrapper around `[u8]`.
+        unsafe { &*(bytes as *const [u8] as *const Counted) }
+    }
+}
+
+#[test]
+fn elements_are_validated_once_when_parsed_and_never_when_read() {
+    let n = 500;
+    let raw: Vec<Vec<u8>> = (0..n).map(|i| vec![i as u8; i % 4]).collect();
+    let elements: Vec<&Counted> = raw
+        .iter()
+        .map(|bytes| Counted::parse_bytes(bytes).unwrap())
+        .collect();
+    let row = VarKestRow::<Counted>::from_elements(&elements);
+
+    let before = validations();
+    let list = VarKestSlice::<Counted>::parse_bytes(row.as_bytes()).unwrap();
+    assert_eq!(validations() - before, n, "one validation per element");
+
+    let before = validations();
+    for (i, expected) in raw.iter().enumerate() {
+        assert_eq!(list.get(i).map(|c| &c.0), Some(&expected[..]));
+    }
+    assert_eq!(
+        list.iter().map(|c| c.0.len()).sum::<usize>(),
+        row.as_bytes().len() - 2 * n
+    );
+    let _copy = VarKestRow::from_var_kest_slice(list).into_owned();
+    assert_eq!(validations(), before, "reading validates nothing");
 }

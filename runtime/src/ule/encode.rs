@@ -43,14 +43,27 @@ pub unsafe trait EncodeAsVarULE<T: VarULE + ?Sized> {
 /// Encodes `x` into a newly allocated `T`.
 ///
 /// The encoding is validated before it is read as `T`; a faulty `EncodeAsVarULE`
-/// implementation makes this panic.
+/// implementation makes this panic, and so does an encoder that panics itself (such as
+/// that of a list whose elements do not fit its index format).
 pub fn encode_varule_to_box<S, T>(x: &S) -> Box<T>
 where
     S: EncodeAsVarULE<T> + ?Sized,
     T: VarULE + ?Sized,
 {
-    let mut bytes = vec![0u8; x.encode_var_ule_len()].into_boxed_slice();
-    x.encode_var_ule_write(&mut bytes);
+    box_from_encoding(x.encode_var_ule_len(), |bytes| {
+        x.encode_var_ule_write(bytes)
+    })
+}
+
+/// Lets `write` fill `len` new bytes and reads them as a boxed `T` once validated.
+///
+/// Panics when `T` rejects what `write` wrote.
+pub(crate) fn box_from_encoding<T: VarULE + ?Sized>(
+    len: usize,
+    write: impl FnOnce(&mut [u8]),
+) -> Box<T> {
+    let mut bytes = vec![0u8; len].into_boxed_slice();
+    write(&mut bytes);
     if let Err(e) = T::validate_bytes(&bytes) {
         panic!("EncodeAsVarULE wrote an invalid encoding: {e}");
     }

@@ -1,7 +1,7 @@
 //! `MultiFieldsULE`: several variable-size fields behind one index.
 
 use super::{EncodeAsVarULE, UleError, VarULE};
-use crate::vecs::{self, Index16, Starts, VarKestFormat};
+use crate::vecs::{self, Index16, IndexOverflow, Starts, VarKestFormat};
 use core::fmt;
 use core::marker::PhantomData;
 use core::ops::Range;
@@ -25,16 +25,20 @@ pub struct MultiFieldsULE<const N: usize, F: VarKestFormat = Index16> {
 impl<const N: usize, F: VarKestFormat> MultiFieldsULE<N, F> {
     /// The encoded length of fields of the given lengths.
     ///
-    /// Panics when a field start does not fit the index format.
+    /// Panics when a field start does not fit the index format; see
+    /// [`MultiFieldsULE::try_compute_encoded_len_for`].
     #[inline]
     pub fn compute_encoded_len_for(lengths: [usize; N]) -> usize {
-        match vecs::layout::<F>(lengths.iter().copied(), N) {
-            Some((_, total)) => total,
-            None => panic!(
-                "fields of lengths {lengths:?} do not fit the index format {}",
-                core::any::type_name::<F>()
-            ),
+        match Self::try_compute_encoded_len_for(lengths) {
+            Ok(total) => total,
+            Err(e) => panic!("{e}"),
         }
+    }
+
+    /// The encoded length of fields of the given lengths, or an error when a field start
+    /// does not fit the index format.
+    pub fn try_compute_encoded_len_for(lengths: [usize; N]) -> Result<usize, IndexOverflow> {
+        vecs::layout::<F>("fields", lengths.iter().copied(), N).map(|(_, total)| total)
     }
 
     /// Writes the index for fields of the given lengths into `output` and returns it as a
@@ -123,10 +127,11 @@ impl<const N: usize, F: VarKestFormat> MultiFieldsULE<N, F> {
         N.saturating_sub(1) * F::WIDTH
     }
 
-    /// The range of field `idx` within all the bytes.
+    /// The range of field `idx` within all the bytes. Reads two starts at most: the index
+    /// was checked when the bytes were validated.
     fn field_range(&self, idx: usize) -> Range<usize> {
         assert!(idx < N, "field {idx} out of range for {N} fields");
-        match Starts::<F>::parse(N, &self.bytes) {
+        match Starts::<F>::split(N, &self.bytes) {
             Some((starts, _)) => {
                 let range = starts.range(idx);
                 let offset = Self::index_len();
@@ -162,5 +167,42 @@ unsafe impl<const N: usize, F: VarKestFormat> VarULE for MultiFieldsULE<N, F> {
 impl<const N: usize, F: VarKestFormat> fmt::Debug for MultiFieldsULE<N, F> {
     fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
         write!(f, "MultiFieldsULE<{N}>({:?})", &self.bytes)
+    }
+}
+
+#[cfg(test)]
+mod tests {
+    use super::MultiFieldsULE;
+    use crate::vecs::reads_in;
+    use crate::vecs::Index16;
+
+    #[test]
+    fn reading_a_field_reads_two_starts_at_most() {
+        const N: usize = 16;
+        let lengths: [usize; N] = core::array::from_fn(|i| i);
+        let mut bytes = vec![0; MultiFieldsULE::<N, Index16>::compute_encoded_len_for(lengths)];
+        let multi = MultiFieldsULE::<N, Index16>::new_from_lengths_partially_initialized(
+            lengths, &mut bytes,
+        );
+        for (i, len) in lengths.iter().enumerate() {
+            let text = "y".repeat(*len);
+            // SAFETY: each field is written and read as `str`.
+            unsafe { multi.set_field_at::<str, str>(i, &text) };
+        }
+        let multi = MultiFieldsULE::<N, Index16>::parse_bytes(&bytes).unwrap();
+        for (i, len) in lengths.iter().enumerate() {
+            // SAFETY: as above; validated before it is read.
+            let (checked, read) = unsafe {
+                let checked = reads_in(|| multi.validate_field::<str>(i).unwrap());
+                let mut field = "";
+                let read = reads_in(|| field = multi.get_field::<str>(i));
+                assert_eq!(field.len(), *len);
+                (checked, read)
+            };
+            assert!(
+                checked <= 2 && read <= 2,
+                "field {i}: {checked} and {read} reads"
+            );
+        }
     }
 }

@@ -1,7 +1,7 @@
 //! `VarKestRow`: a borrowed-or-owned list of variable-size values.
 
-use super::{Index16, VarKestFormat, VarKestSlice};
-use crate::ule::{encode_varule_to_box, EncodeAsVarULE, UleError, VarULE};
+use super::{Index16, IndexOverflow, VarKestFormat, VarKestSlice};
+use crate::ule::{EncodeAsVarULE, UleError, VarULE};
 use core::fmt;
 use core::ops::Deref;
 
@@ -34,11 +34,22 @@ impl<'a, T: VarULE + ?Sized, F: VarKestFormat> VarKestRow<'a, T, F> {
 
     /// An owned list of the encodings of `elements`.
     ///
-    /// Panics when the list does not fit the index format `F`.
+    /// Panics when the list does not fit the index format `F`: use
+    /// [`VarKestRow::try_from_elements`] where that can happen. The `From` and
+    /// `FromIterator` conversions build the list through this and panic alike.
     pub fn from_elements<E: EncodeAsVarULE<T>>(elements: &[E]) -> Self {
-        VarKestRow {
-            inner: Inner::Owned(encode_varule_to_box(elements)),
-        }
+        Self::try_from_elements(elements).unwrap_or_else(|e| panic!("{e}"))
+    }
+
+    /// An owned list of the encodings of `elements`, or an error when there are more of
+    /// them than `F` can count or one starts past the largest position `F` holds.
+    ///
+    /// Only the list's own index is checked here: an element whose own encoding does not
+    /// fit (a nested list built on the fly, say) panics in its encoder.
+    pub fn try_from_elements<E: EncodeAsVarULE<T>>(elements: &[E]) -> Result<Self, IndexOverflow> {
+        super::slice::try_encode_list(elements).map(|boxed| VarKestRow {
+            inner: Inner::Owned(boxed),
+        })
     }
 
     /// Validates `bytes` and borrows them as a list, without copying.

@@ -1,8 +1,8 @@
 //! `VarKestSlice`: an unsized, indexed list of variable-size values.
 
 use super::format::{self, Starts};
-use super::{Index16, VarKestFormat};
-use crate::ule::{EncodeAsVarULE, UleError, VarULE};
+use super::{Index16, IndexOverflow, VarKestFormat};
+use crate::ule::{box_from_encoding, EncodeAsVarULE, UleError, VarULE};
 use core::fmt;
 use core::marker::PhantomData;
 
@@ -58,42 +58,52 @@ impl<T: VarULE + ?Sized, F: VarKestFormat> VarKestSlice<T, F> {
         self.bytes.is_empty()
     }
 
-    /// The element at `index`, or `None` past the end.
+    /// The element at `index`, or `None` past the end. Reads the count and the two starts
+    /// around the element: the index was checked when the bytes were validated.
     pub fn get(&self, index: usize) -> Option<&T> {
-        if index >= self.len() {
+        let count = self.len();
+        if index >= count {
             return None;
         }
-        let (starts, data) = self.index();
-        let bytes = &data[starts.range(index)];
-        // SAFETY: a `VarKestSlice` only exists over validated bytes, and validation
-        // checked every element with `T::validate_bytes`.
-        Some(unsafe { T::from_bytes_unchecked(bytes) })
+        let (starts, data) = self.parts(count);
+        Some(Self::element(&starts, data, index))
     }
 
     /// The elements, in order.
-    pub fn iter(&self) -> impl ExactSizeIterator<Item = &T> + '_ {
-        (0..self.len()).map(move |i| match self.get(i) {
-            Some(element) => element,
-            None => unreachable!("element within the count"),
+    pub fn iter(&self) -> impl DoubleEndedIterator<Item = &T> + ExactSizeIterator + '_ {
+        let count = self.len();
+        let parts = (count > 0).then(|| self.parts(count));
+        (0..count).map(move |i| match &parts {
+            Some((starts, data)) => Self::element(starts, data, i),
+            None => unreachable!("no elements in an empty list"),
         })
     }
 
-    /// The starts and the element data of a non-empty list.
-    fn index(&self) -> (Starts<'_, F>, &[u8]) {
-        let count = self.len();
-        match Starts::<F>::parse(count, &self.bytes[F::WIDTH..]) {
-            Some(parsed) => parsed,
+    /// The starts and the element data of a list of `count > 0` elements, in O(1).
+    fn parts(&self, count: usize) -> (Starts<'_, F>, &[u8]) {
+        match Starts::<F>::split(count, &self.bytes[F::WIDTH..]) {
+            Some(parts) => parts,
             None => unreachable!("validated index"),
         }
     }
 
-    fn validate(bytes: &[u8]) -> Option<()> {
+    /// Element `i` of the list whose starts and data these are.
+    fn element<'s>(starts: &Starts<'s, F>, data: &'s [u8], i: usize) -> &'s T {
+        // SAFETY: a `VarKestSlice` only exists over validated bytes, and validation checked
+        // every element's range with `T::validate_bytes`.
+        unsafe { T::from_bytes_unchecked(&data[starts.range(i)]) }
+    }
+
+    /// Checks the count and the starts (errors of the list's own type) and each element
+    /// (the element type's own error).
+    fn validate(bytes: &[u8]) -> Result<(), UleError> {
         if bytes.is_empty() {
-            return Some(());
+            return Ok(());
         }
-        let count = format::read::<F>(bytes.get(..F::WIDTH)?, 0);
-        let (starts, data) = Starts::<F>::parse(count, &bytes[F::WIDTH..])?;
-        (0..count).try_for_each(|i| T::validate_bytes(&data[starts.range(i)]).ok())
+        let shape = UleError::parse::<Self>;
+        let count = format::read::<F>(bytes.get(..F::WIDTH).ok_or_else(shape)?, 0);
+        let (starts, data) = Starts::<F>::parse(count, &bytes[F::WIDTH..]).ok_or_else(shape)?;
+        (0..count).try_for_each(|i| T::validate_bytes(&data[starts.range(i)]))
     }
 }
 
@@ -102,7 +112,7 @@ impl<T: VarULE + ?Sized, F: VarKestFormat> VarKestSlice<T, F> {
 // `T::validate_bytes`; the cast covers exactly the given bytes.
 unsafe impl<T: VarULE + ?Sized, F: VarKestFormat> VarULE for VarKestSlice<T, F> {
     fn validate_bytes(bytes: &[u8]) -> Result<(), UleError> {
-        Self::validate(bytes).ok_or_else(UleError::parse::<Self>)
+        Self::validate(bytes)
     }
 
     #[inline]
@@ -113,44 +123,45 @@ unsafe impl<T: VarULE + ?Sized, F: VarKestFormat> VarULE for VarKestSlice<T, F> 
     }
 }
 
-/// Encodes `elements` as a list: the index and then each element's encoding.
-///
-/// Panics when the count or an element start does not fit `F`.
+/// The encoded length of `elements` as a list, or an error when the count or an element
+/// start does not fit `F`.
+fn try_encoded_len<T, F, E>(elements: &[E]) -> Result<usize, IndexOverflow>
+where
+    T: VarULE + ?Sized,
+    F: VarKestFormat,
+    E: EncodeAsVarULE<T>,
+{
+    format::list_layout::<F>(
+        elements.iter().map(|e| e.encode_var_ule_len()),
+        elements.len(),
+    )
+}
+
+/// [`try_encoded_len`], panicking on overflow where the encoder trait has no error.
 fn encoded_len<T, F, E>(elements: &[E]) -> usize
 where
     T: VarULE + ?Sized,
     F: VarKestFormat,
     E: EncodeAsVarULE<T>,
 {
-    if elements.is_empty() {
-        return 0;
-    }
-    let lengths = elements.iter().map(|e| e.encode_var_ule_len());
-    match format::layout::<F>(lengths, elements.len()) {
-        Some((_, total)) if elements.len() <= format::max_value::<F>() => F::WIDTH + total,
-        _ => panic!(
-            "{} elements of {} bytes do not fit the index format {}",
-            elements.len(),
-            elements
-                .iter()
-                .map(|e| e.encode_var_ule_len())
-                .sum::<usize>(),
-            core::any::type_name::<F>()
-        ),
-    }
+    try_encoded_len::<T, F, E>(elements).unwrap_or_else(|e| panic!("{e}"))
 }
 
+/// Writes the index and then each element's encoding into `dst`, which must be exactly the
+/// encoded length long.
 fn encode_write<T, F, E>(elements: &[E], dst: &mut [u8])
 where
     T: VarULE + ?Sized,
     F: VarKestFormat,
     E: EncodeAsVarULE<T>,
 {
-    assert_eq!(dst.len(), encoded_len::<T, F, E>(elements), "buffer length");
+    let lengths: Vec<usize> = elements.iter().map(|e| e.encode_var_ule_len()).collect();
+    let total = format::list_layout::<F>(lengths.iter().copied(), elements.len())
+        .unwrap_or_else(|e| panic!("{e}"));
+    assert_eq!(dst.len(), total, "buffer length");
     if elements.is_empty() {
         return;
     }
-    let lengths: Vec<usize> = elements.iter().map(|e| e.encode_var_ule_len()).collect();
     format::write::<F>(dst, 0, elements.len());
     let (index, mut data) = dst[F::WIDTH..].split_at_mut((elements.len() - 1) * F::WIDTH);
     format::write_starts::<F>(index, lengths.iter().copied());
@@ -159,6 +170,21 @@ where
         element.encode_var_ule_write(out);
         data = rest;
     }
+}
+
+/// A new list of the encodings of `elements`, or an error when they do not fit `F`.
+pub(crate) fn try_encode_list<T, F, E>(
+    elements: &[E],
+) -> Result<Box<VarKestSlice<T, F>>, IndexOverflow>
+where
+    T: VarULE + ?Sized,
+    F: VarKestFormat,
+    E: EncodeAsVarULE<T>,
+{
+    let len = try_encoded_len::<T, F, E>(elements)?;
+    Ok(box_from_encoding(len, |dst| {
+        encode_write::<T, F, E>(elements, dst)
+    }))
 }
 
 // SAFETY: writes the index for the elements' lengths and then each element's own
@@ -237,5 +263,66 @@ impl<T: VarULE + ?Sized + core::hash::Hash, F: VarKestFormat> core::hash::Hash
 impl<T: VarULE + ?Sized + fmt::Debug, F: VarKestFormat> fmt::Debug for VarKestSlice<T, F> {
     fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
         f.debug_list().entries(self.iter()).finish()
+    }
+}
+
+#[cfg(test)]
+mod tests {
+    use super::super::{Index16, Index32, VarKestRow, VarKestSlice};
+    use crate::ule::VarULE;
+    use crate::vecs::reads_in;
+
+    /// Access must cost a fixed number of index reads however long the list is; only
+    /// validation reads the whole index.
+    fn check_access_costs<F: super::VarKestFormat>(n: usize) {
+        let elements: Vec<String> = (0..n).map(|i| "x".repeat(i % 5)).collect();
+        let row = VarKestRow::<str, F>::from_elements(&elements);
+        let bytes = row.as_bytes();
+
+        let mut parsed = None;
+        let validation = reads_in(|| parsed = VarKestSlice::<str, F>::parse_bytes(bytes).ok());
+        let list = parsed.expect("valid list");
+        assert!(
+            validation <= 3 * n + 1,
+            "{n} elements: validation read {validation}"
+        );
+
+        for i in [0, n / 2, n - 1] {
+            let mut element = None;
+            assert!(reads_in(|| element = list.get(i)) <= 3, "get({i}) of {n}");
+            assert_eq!(element, Some(elements[i].as_str()));
+        }
+        assert!(reads_in(|| assert_eq!(list.get(n), None)) <= 1);
+
+        let mut seen = 0;
+        let iteration = reads_in(|| {
+            for (element, expected) in list.iter().zip(&elements) {
+                assert_eq!(element, expected);
+                seen += 1;
+            }
+        });
+        assert_eq!(seen, n);
+        assert!(
+            iteration <= 2 * n + 1,
+            "{n} elements: iteration read {iteration}"
+        );
+
+        // Copies and comparisons walk the list once.
+        let mut boxed = None;
+        assert!(reads_in(|| boxed = Some(list.to_boxed())) <= 1);
+        let copy = boxed.unwrap();
+        let comparison = reads_in(|| assert!(*copy == *list));
+        assert!(
+            comparison <= 4 * n + 4,
+            "{n} elements: comparison read {comparison}"
+        );
+    }
+
+    #[test]
+    fn access_reads_a_fixed_part_of_the_index() {
+        for n in [1, 2, 3, 1000] {
+            check_access_costs::<Index16>(n);
+            check_access_costs::<Index32>(n);
+        }
     }
 }

@@ -1,0 +1,96 @@
+//! `KestMap`: building from pairs when the containers' index format is too small, maps
+//! over wider containers, and maps large enough that any access which is not O(1) per
+//! element would take hours.
+
+use kestrow::maps::KestMap;
+use kestrow::ule::AsULE;
+use kestrow::vecs::{Index16, Index32};
+use kestrow::{KestRow, VarKestRow};
+
+/// A map from ids to names that keeps its names behind a 32-bit index.
+type WideNames<'a> = KestMap<'a, u32, str, KestRow<'a, u32>, VarKestRow<'a, str, Index32>>;
+
+fn names(n: usize) -> Vec<(u32, String)> {
+    // Ids in an order that is not sorted, names of 10 to 19 bytes.
+    (0..n as u32)
+        .map(|i| {
+            (
+                i.wrapping_mul(2_654_435_761),
+                format!("player-{i:03}").repeat(1 + i as usize % 2),
+            )
+        })
+        .collect()
+}
+
+#[test]
+fn pairs_that_overflow_the_default_index_are_an_error_not_a_panic() {
+    let pairs = names(5000);
+    let data_len: usize = pairs.iter().map(|(_, s)| s.len()).sum();
+    assert!(data_len > 65_535);
+    let borrowed = || pairs.iter().map(|(id, s)| (*id, s.as_str()));
+
+    let error = KestMap::<u32, str>::try_from_pairs(borrowed()).unwrap_err();
+    assert_eq!((error.count(), error.data_len()), (5000, data_len));
+    assert_eq!(error.format_name(), "Index16");
+    let panic = std::panic::catch_unwind(|| KestMap::<u32, str>::from_pairs(borrowed()))
+        .expect_err("the panicking constructor panics");
+    assert_eq!(panic.downcast_ref::<String>(), Some(&error.to_string()));
+
+    // Too many keys is the same error, from the key container.
+    let keys = KestMap::<str, u8>::try_from_pairs(pairs.iter().map(|(_, s)| (s.as_str(), 0u8)));
+    assert_eq!(keys.map(|m| m.len()).unwrap_err().count(), 5000);
+
+    let wide = WideNames::try_from_pairs(borrowed()).unwrap();
+    assert_eq!(wide.len(), 5000);
+    for (id, name) in &pairs {
+        assert_eq!(wide.get(&id.to_unaligned()), Some(name.as_str()));
+    }
+}
+
+#[test]
+fn duplicate_keys_are_merged_before_the_index_is_sized() {
+    // 70 000 pairs, one distinct key: the keys given overflow two index bytes, the map
+    // does not.
+    let pairs = (0..70_000u32).map(|i| ("same", i));
+    let map = KestMap::<str, u32>::try_from_pairs(pairs).unwrap();
+    assert_eq!(map.len(), 1);
+    assert_eq!(
+        map.get_owned("same"),
+        Some(69_999),
+        "the last value given wins"
+    );
+}
+
+#[test]
+fn a_large_map_parses_reads_and_iterates_in_linear_time() {
+    let n = 200_000;
+    let pairs = names(n);
+    let map = WideNames::from_pairs(pairs.iter().map(|(id, s)| (*id, s.as_str())));
+    let (keys, values) = map.into_parts();
+    let (key_bytes, value_bytes) = (keys.as_bytes().to_vec(), values.as_bytes().to_vec());
+
+    let map = WideNames::from_parts(
+        KestRow::parse_bytes(&key_bytes).unwrap(),
+        VarKestRow::parse_bytes(&value_bytes).unwrap(),
+    )
+    .unwrap();
+    let mut previous = None;
+    let mut bytes = 0;
+    for (id, name) in map.iter() {
+        let id = u32::from_unaligned(*id);
+        assert!(previous < Some(id));
+        previous = Some(id);
+        bytes += name.len();
+    }
+    assert_eq!(bytes, pairs.iter().map(|(_, s)| s.len()).sum::<usize>());
+    for (id, name) in pairs.iter().step_by(97) {
+        assert_eq!(map.get(&id.to_unaligned()), Some(name.as_str()));
+    }
+    let last = map.values().iter().next_back();
+    assert_eq!(last, map.values().get(n - 1));
+
+    // The same values cannot be kept behind two-byte starts.
+    let narrow =
+        VarKestRow::<str, Index16>::try_from_elements(&map.values().iter().collect::<Vec<_>>());
+    assert_eq!(narrow.unwrap_err().count(), n);
+}
