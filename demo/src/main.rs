@@ -17,7 +17,7 @@ use types::{Level, Player};
 
 const USAGE: &str = "usage: kestrow-demo [--records N] [--out FILE]
 
-  --records N  how many player records to generate (default 5000)
+  --records N  how many player records to generate (default 5000, at most 4294967295)
   --out FILE   where to write the data file (default: a temporary file, removed at the end)";
 
 struct Options {
@@ -38,8 +38,9 @@ fn options() -> Result<Options, String> {
                 options.records = n
                     .parse()
                     .map_err(|_| format!("not a number of records: {n}"))?;
-                if options.records == 0 || options.records > 100_000 {
-                    return Err("--records takes 1 to 100000".into());
+                // Ids and the header's count are 32-bit numbers.
+                if options.records == 0 || options.records > u32::MAX as usize {
+                    return Err("--records takes 1 to 4294967295".into());
                 }
             }
             "--out" => options.out = Some(args.next().ok_or("--out needs a file name")?.into()),
@@ -128,14 +129,23 @@ fn main() -> ExitCode {
         )
     });
 
-    let encoded = steps.run("encode", n, |_| {
-        let bytes = storage::encode(&players);
-        let summary = format!(
-            "header, sorted ids and records in one buffer: {}",
-            size(bytes.len())
-        );
-        (bytes, summary)
-    });
+    let encoded = match steps.run("encode", n, |_| {
+        let encoded = storage::encode(&players);
+        let summary = match &encoded {
+            Ok(bytes) => format!(
+                "header, sorted ids and records in one buffer: {}",
+                size(bytes.len())
+            ),
+            Err(e) => format!("failed: {e}"),
+        };
+        (encoded, summary)
+    }) {
+        Ok(bytes) => bytes,
+        Err(e) => {
+            eprintln!("kestrow-demo: the records do not fit one data file: {e}");
+            return ExitCode::FAILURE;
+        }
+    };
 
     if let Err(e) = steps.run("write", 1, |_| {
         let result = std::fs::write(&path, &encoded);
@@ -182,7 +192,7 @@ fn main() -> ExitCode {
         let mut masters = 0;
         let mut best = (0u32, String::new());
         let mut in_place = true;
-        for (i, record) in store.records.iter().enumerate() {
+        for (i, record) in store.records().iter().enumerate() {
             if Level::from_unaligned(record.level) == Level::Master {
                 masters += 1;
             }
@@ -237,8 +247,8 @@ fn main() -> ExitCode {
     // Damaged copies: the first three are caught by the runtime's validation, the
     // last (every bit pattern of a score is a valid score) by the file's checksum.
     println!("  8. corruption");
-    let first = store.records.iter().next();
-    let with_scores = store.records.iter().find(|r| !r.scores().is_empty());
+    let first = store.records().iter().next();
+    let with_scores = store.records().iter().find(|r| !r.scores().is_empty());
     let (Some(first), Some(with_scores)) = (first, with_scores) else {
         eprintln!("kestrow-demo: too few records to damage");
         return ExitCode::FAILURE;

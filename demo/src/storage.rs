@@ -3,32 +3,37 @@
 use crate::types::{
     Chunk, ChunkULE, DataFile, FileHeader, Player, PlayerULE, KEYS, MAGIC, RECORDS, VERSION,
 };
+use kestrow::maps::KestMap;
 use kestrow::ule::{AsULE, UleError, VarULE, ULE};
-use kestrow::vecs::Index32;
-use kestrow::{KestRow, VarKestRow};
+use kestrow::vecs::{Index32, IndexOverflow};
+use kestrow::{KestRow, VarKestRow, VarKestSlice};
 use std::borrow::Cow;
 use std::fmt;
+
+/// Records by id: the sorted ids, and the records in the same order behind a 32-bit
+/// index (the map's default for records, a 16-bit one, holds only 64 KiB of them).
+pub type PlayerMap<'a> =
+    KestMap<'a, u32, PlayerULE, KestRow<'a, u32>, VarKestRow<'a, PlayerULE, Index32>>;
 
 /// The records of a data file, read in place from its bytes.
 pub struct Store<'a> {
     pub file: &'a DataFile,
-    /// Sorted; `records[i]` is the record of `ids[i]`.
-    pub ids: KestRow<'a, u32>,
-    pub records: VarKestRow<'a, PlayerULE, Index32>,
+    pub map: PlayerMap<'a>,
 }
 
 impl Store<'_> {
     /// The record of `id`, by binary search over the ids.
     pub fn get(&self, id: u32) -> Option<&PlayerULE> {
-        let ids = self.ids.as_ule_slice();
-        let at = ids
-            .binary_search_by_key(&id, |u| u32::from_unaligned(*u))
-            .ok()?;
-        self.records.get(at)
+        self.map.get(&id.to_unaligned())
+    }
+
+    /// The records, in id order.
+    pub fn records(&self) -> &VarKestSlice<PlayerULE, Index32> {
+        self.map.values()
     }
 
     pub fn len(&self) -> usize {
-        self.records.len()
+        self.map.len()
     }
 }
 
@@ -67,12 +72,10 @@ fn tag_name(tag: u32) -> String {
 }
 
 /// The file for `players` (whose ids are distinct): a header, then the sorted ids and
-/// the records in id order.
-pub fn encode(players: &[Player<'_>]) -> Vec<u8> {
-    let mut sorted: Vec<&Player> = players.iter().collect();
-    sorted.sort_by_key(|p| p.id);
-    let keys: KestRow<u32> = sorted.iter().map(|p| p.id).collect();
-    let records = VarKestRow::<PlayerULE, Index32>::from(&sorted[..]);
+/// the records in id order. Fails when the records do not fit 32-bit positions.
+pub fn encode(players: &[Player<'_>]) -> Result<Vec<u8>, IndexOverflow> {
+    let map = PlayerMap::try_from_pairs(players.iter().map(|p| (p.id, p)))?;
+    let (keys, records) = map.into_parts();
     let chunk = |tag, data: &[u8]| Chunk {
         tag,
         checksum: checksum(data),
@@ -85,11 +88,12 @@ pub fn encode(players: &[Player<'_>]) -> Vec<u8> {
     let header = FileHeader {
         magic: MAGIC.to_unaligned(),
         version: VERSION,
-        records: (players.len() as u32).to_unaligned(),
+        records: (records.len() as u32).to_unaligned(),
     };
     let mut bytes = <FileHeader as ULE>::slice_as_bytes(&[header]).to_vec();
-    bytes.extend_from_slice(VarKestRow::<ChunkULE, Index32>::from(&chunks[..]).as_bytes());
     bytes
+        .extend_from_slice(VarKestRow::<ChunkULE, Index32>::try_from_elements(&chunks)?.as_bytes());
+    Ok(bytes)
 }
 
 fn find(file: &DataFile, tag: u32) -> Result<&ChunkULE, OpenError> {
@@ -111,15 +115,9 @@ pub fn open(bytes: &[u8]) -> Result<Store<'_>, OpenError> {
     let records_chunk = find(file, RECORDS)?;
     let ids = KestRow::<u32>::parse_bytes(&keys_chunk.data)?;
     let records = VarKestRow::<PlayerULE, Index32>::parse_bytes(&records_chunk.data)?;
-    let sorted = ids
-        .as_ule_slice()
-        .windows(2)
-        .all(|w| u32::from_unaligned(w[0]) < u32::from_unaligned(w[1]));
-    if !sorted || ids.len() != records.len() {
-        return Err(OpenError::Invalid(
-            "the ids are not sorted or do not match the records".into(),
-        ));
-    }
+    let map = PlayerMap::from_parts(ids, records).map_err(|_| {
+        OpenError::Invalid("the ids are not sorted or do not match the records".into())
+    })?;
     for chunk in [keys_chunk, records_chunk] {
         if checksum(&chunk.data) != u32::from_unaligned(chunk.checksum) {
             return Err(OpenError::Invalid(format!(
@@ -128,12 +126,12 @@ pub fn open(bytes: &[u8]) -> Result<Store<'_>, OpenError> {
             )));
         }
     }
-    if records.len() != u32::from_unaligned(header.records) as usize {
+    if map.len() != u32::from_unaligned(header.records) as usize {
         return Err(OpenError::Invalid(
             "record count does not match the header".into(),
         ));
     }
-    Ok(Store { file, ids, records })
+    Ok(Store { file, map })
 }
 
 /// Where `inner` starts within `outer`.
@@ -158,7 +156,7 @@ mod tests {
     #[test]
     fn every_record_is_found_by_id_and_reads_back_equal() {
         let players = players();
-        let bytes = encode(&players);
+        let bytes = encode(&players).unwrap();
         let store = open(&bytes).unwrap();
         assert_eq!(store.len(), players.len());
         for p in &players {
@@ -176,20 +174,20 @@ mod tests {
 
     #[test]
     fn an_empty_data_set_makes_a_valid_file() {
-        let bytes = encode(&[]);
+        let bytes = encode(&[]).unwrap();
         assert_eq!(open(&bytes).unwrap().len(), 0);
     }
 
     #[test]
     fn damaged_files_are_rejected_by_the_check_that_owns_the_damage() {
         let players = players();
-        let bytes = encode(&players);
+        let bytes = encode(&players).unwrap();
         let store = open(&bytes).unwrap();
-        let first = store.records.get(0).unwrap();
+        let first = store.records().get(0).unwrap();
         let level_at = offset_in(&bytes, record_bytes(first)) + 4;
         let name_at = offset_in(&bytes, first.name().as_bytes());
         let scored = store
-            .records
+            .records()
             .iter()
             .find(|r| !r.scores().is_empty())
             .unwrap();
