@@ -5,6 +5,17 @@
 //! through [`ule::VarULE`] types. Every type here can be validated from untrusted bytes
 //! and then read without copying.
 //!
+//! Bytes are validated once, when they are parsed, in time linear in their length; reading
+//! afterwards validates nothing again, so an element of a [`VarKestSlice`] or a field of a
+//! [`ule::MultiFieldsULE`] is found in constant time. A validation error names the type
+//! that rejected the bytes: the list itself for a bad count or index, the element's type
+//! for a bad element.
+//!
+//! Indexed lists store their count and element starts in the numbers of an index format,
+//! [`vecs::Index16`] by default or [`vecs::Index32`]. Building a list that the format cannot
+//! hold is an error from the `try_` constructors ([`VarKestRow::try_from_elements`],
+//! [`maps::KestMap::try_from_pairs`]) and a panic from the others.
+//!
 //! The derives and attribute macros of `kestrow_derive` generate code against the names
 //! in this crate; generated code always names them by full path.
 

@@ -68,7 +68,8 @@ where
     fn deserialize<D: Deserializer<'de>>(deserializer: D) -> Result<Self, D::Error> {
         if deserializer.is_human_readable() {
             let elements = Vec::<Box<T>>::deserialize(deserializer)?;
-            Ok(VarKestRow::from_elements(&elements))
+            // Untrusted input may hold more than the index format can: an error, no panic.
+            VarKestRow::try_from_elements(&elements).map_err(de::Error::custom)
         } else {
             deserializer.deserialize_bytes(BytesVisitor::<_, _, Self>::new(
                 |bytes: &'de [u8]| VarKestRow::parse_bytes(bytes),
