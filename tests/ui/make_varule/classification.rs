@@ -47,6 +47,26 @@ struct VarCowArray<'a> {
     c: VarKestCow<'a, [u8; 4]>,
 }
 
+#[kestrow_derive::make_varule(CowStringULE)]
+struct CowString<'a> {
+    c: Cow<'a, String>,
+}
+
+#[kestrow_derive::make_varule(VarCowBoxULE)]
+struct VarCowBox<'a> {
+    c: VarKestCow<'a, Box<str>>,
+}
+
+#[kestrow_derive::make_varule(BoxedArrayULE)]
+struct BoxedArray {
+    b: Box<[u8; 4]>,
+}
+
+#[kestrow_derive::make_varule(RefArrayULE)]
+struct RefArray<'a> {
+    r: &'a [u8; 4],
+}
+
 #[kestrow_derive::make_varule(TupleULE)]
 struct Tuple {
     #[kestrow::varule(Ignored)]
