@@ -41,10 +41,10 @@ public:
 
     // `len:u32 bytes[len]`. The bytes are taken as they are: the compiler
     // only ever hands over UTF-8, and nothing here depends on it.
-    bool text(std::string& out) {
+    bool text(Text& out) {
         std::uint32_t len = 0;
         if (!u32(len) || bytes_.size() - at_ < len) return false;
-        out.assign(bytes_.substr(at_, len));
+        out = Text(bytes_.substr(at_, len));
         at_ += len;
         return true;
     }
@@ -133,7 +133,7 @@ struct Writer {
         std::memcpy(at, le, 4);
         at += 4;
     }
-    void text(const std::string& text) {
+    void text(std::string_view text) {
         u32(static_cast<std::uint32_t>(text.size()));
         std::memcpy(at, text.data(), text.size());
         at += text.size();

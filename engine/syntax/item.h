@@ -123,8 +123,8 @@ struct Fields {
     enum class Kind { Named, Tuple, Unit };
     Kind kind = Kind::Unit;
     std::vector<Field> list;
-    TokenTree group;  // the brace or parenthesis group as written (Named, Tuple); its
-                      // stream is not kept up to date, use `list`
+    TokenTree group;  // the brace or parenthesis group's delimiter and spans (Named,
+                      // Tuple); its stream is left empty, the fields are in `list`
 
     bool empty() const { return list.empty(); }
     std::size_t size() const { return list.size(); }
@@ -153,7 +153,8 @@ struct Item {
     Fields fields;                  // Struct and Union
     std::vector<Variant> variants;  // Enum
     TokenTree body;                 // the brace group of an enum or union, or the struct's
-                                    // field group; a `;` token for a unit struct
+                                    // field group, with an empty stream (the contents are
+                                    // in `fields` or `variants`); a `;` token for a unit struct
     std::optional<TokenTree> semi;  // the `;` ending a tuple or unit struct
 
     // The whole item as it now stands: its first token to its last.

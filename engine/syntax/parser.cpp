@@ -57,6 +57,15 @@ void skip_expression(Cursor& c) {
     }
 }
 
+// The model keeps a body's contents in parsed form, so of the group itself
+// it keeps the delimiter and the spans.
+TokenTree delimiters_of(const TokenTree& group) {
+    TokenTree out = TokenTree::group(group.delimiter, {}, group.span);
+    out.open = group.open;
+    out.close = group.close;
+    return out;
+}
+
 bool is_restriction_word(const TokenTree& tt) {
     return tt.is_ident("crate") || tt.is_ident("self") || tt.is_ident("super");
 }
@@ -204,12 +213,12 @@ Failure Grammar::struct_body(Cursor& c, Item& out) {
         if (auto f = where_clause(c, out.generics.where_clause)) return f;
     }
     if (c.is_group(Delimiter::Brace)) {
-        out.body = c.advance();
-        return named_fields(out.body, out.fields);
+        out.body = delimiters_of(*c.peek());
+        return named_fields(c.advance(), out.fields);
     }
     if (!has_where && c.is_group(Delimiter::Parenthesis)) {
-        out.body = c.advance();
-        if (auto f = tuple_fields(out.body, out.fields)) return f;
+        out.body = delimiters_of(*c.peek());
+        if (auto f = tuple_fields(c.advance(), out.fields)) return f;
         if (c.is_ident("where")) {
             if (auto f = where_clause(c, out.generics.where_clause)) return f;
         }
@@ -231,8 +240,8 @@ Failure Grammar::enum_body(Cursor& c, Item& out) {
         if (auto f = where_clause(c, out.generics.where_clause)) return f;
     }
     if (!c.is_group(Delimiter::Brace)) return c.expected("`{`");
-    out.body = c.advance();
-    return variants(out.body, out.variants);
+    out.body = delimiters_of(*c.peek());
+    return variants(c.advance(), out.variants);
 }
 
 Failure Grammar::union_body(Cursor& c, Item& out) {
@@ -240,13 +249,13 @@ Failure Grammar::union_body(Cursor& c, Item& out) {
         if (auto f = where_clause(c, out.generics.where_clause)) return f;
     }
     if (!c.is_group(Delimiter::Brace)) return c.expected("`{`");
-    out.body = c.advance();
-    return named_fields(out.body, out.fields);
+    out.body = delimiters_of(*c.peek());
+    return named_fields(c.advance(), out.fields);
 }
 
 Failure Grammar::named_fields(const TokenTree& group, Fields& out) {
     out.kind = Fields::Kind::Named;
-    out.group = group;
+    out.group = delimiters_of(group);
     Cursor in = Cursor::inside(group);
     while (!in.at_end()) {
         Field f;
@@ -261,7 +270,7 @@ Failure Grammar::named_fields(const TokenTree& group, Fields& out) {
 
 Failure Grammar::tuple_fields(const TokenTree& group, Fields& out) {
     out.kind = Fields::Kind::Tuple;
-    out.group = group;
+    out.group = delimiters_of(group);
     Cursor in = Cursor::inside(group);
     while (!in.at_end()) {
         Field f;

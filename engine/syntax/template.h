@@ -4,6 +4,7 @@
 // site's span; spliced tokens keep their own.
 #pragma once
 
+#include <cstddef>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -16,12 +17,18 @@ namespace kestrow {
 
 class Template {
 public:
-    // One value for a hole: a stream, or a single token.
+    // One value for a hole: a stream, or a single token. A stream bound as
+    // an rvalue (`std::move(pieces)`, or a temporary) is moved into a hole
+    // that appears once in the template, copied into one that repeats; such
+    // a binding serves one expansion, and a second use is an internal error.
     struct Value {
         Value(const TokenStream& ts) : stream(&ts) {}
+        Value(TokenStream&& ts) : stream(&ts), movable(&ts) {}
         Value(const TokenTree& tt) : token(&tt) {}
         const TokenStream* stream = nullptr;
         const TokenTree* token = nullptr;
+        TokenStream* movable = nullptr;
+        mutable bool moved = false;
     };
     using Bindings = std::initializer_list<std::pair<std::string_view, Value>>;
 
@@ -33,7 +40,25 @@ public:
     void expand_into(TokenStream& out, Bindings bindings = {}) const;
 
 private:
-    TokenStream tokens_;  // holes are an Ident token whose text starts with '$'
+    // The template text as a tree of pieces: a token to copy, a hole, or a
+    // group whose delimiters and spans are in `token` and contents in `inside`.
+    struct Piece {
+        TokenTree token;     // a group's token has an empty stream
+        int hole = -1;       // index into holes_, or -1
+        std::vector<Piece> inside;
+        std::size_t tokens_inside = 0;  // pieces in `inside` that are not holes
+        std::vector<int> holes_inside;  // the holes directly in `inside`
+    };
+    struct Hole {
+        std::string name;
+        int uses = 0;
+    };
+    class Expansion;
+
+    void build(TokenStream tokens, Piece& into);
+
+    Piece root_;  // a group of no delimiter holding the whole text
+    std::vector<Hole> holes_;
 };
 
 }  // namespace kestrow

@@ -6,7 +6,7 @@
 
 namespace kestrow {
 
-TokenTree TokenTree::ident(std::string text, SpanId span) {
+TokenTree TokenTree::ident(Text text, SpanId span) {
     TokenTree tt;
     tt.kind = Kind::Ident;
     tt.text = std::move(text);
@@ -23,7 +23,7 @@ TokenTree TokenTree::punct_token(char c, Spacing spacing, SpanId span) {
     return tt;
 }
 
-TokenTree TokenTree::literal(std::string text, SpanId span) {
+TokenTree TokenTree::literal(Text text, SpanId span) {
     TokenTree tt;
     tt.kind = Kind::Literal;
     tt.text = std::move(text);

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "syntax/text.h"
+
 namespace kestrow {
 
 using SpanId = std::uint32_t;
@@ -25,24 +27,26 @@ struct TokenTree {
     enum class Kind : std::uint8_t { Ident, Punct, Literal, Group };
 
     Kind kind = Kind::Punct;
-    // Ident, Punct and Literal: the token's span. Group: the span of the
-    // whole group (what an output group is given).
-    SpanId span = kCallSite;
-    // Ident: the identifier, with "r#" for raw identifiers.
-    // Literal: the literal's source text ("1u8", "\"a\"", "r#\"x\"#").
-    std::string text;
     // Punct only.
     char punct = 0;
     Spacing spacing = Spacing::Alone;
     // Group only.
     Delimiter delimiter = Delimiter::None;
+    // Ident, Punct and Literal: the token's span. Group: the span of the
+    // whole group (what an output group is given).
+    SpanId span = kCallSite;
+    // Group only.
     SpanId open = kCallSite;   // span of the opening delimiter
     SpanId close = kCallSite;  // span of the closing delimiter
+    // Ident: the identifier, with "r#" for raw identifiers.
+    // Literal: the literal's source text ("1u8", "\"a\"", "r#\"x\"#").
+    Text text;
+    // Group only.
     TokenStream stream;
 
-    static TokenTree ident(std::string text, SpanId span = kCallSite);
+    static TokenTree ident(Text text, SpanId span = kCallSite);
     static TokenTree punct_token(char c, Spacing spacing = Spacing::Alone, SpanId span = kCallSite);
-    static TokenTree literal(std::string text, SpanId span = kCallSite);
+    static TokenTree literal(Text text, SpanId span = kCallSite);
     static TokenTree group(Delimiter delimiter, TokenStream stream, SpanId span = kCallSite);
 
     bool is_ident() const { return kind == Kind::Ident; }

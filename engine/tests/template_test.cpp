@@ -93,6 +93,32 @@ TEST(Template, ExpandIntoAppends) {
     EXPECT_EQ(norm(out), "start x 1u8 x 1u8");
 }
 
+TEST(Template, StreamsBoundAsRvaluesMoveIntoSingleHolesAndCopyIntoRepeatedOnes) {
+    static const Template once{"fn f() { [$body] }"};
+    TokenStream body = lex_fixed("a, (b, c)");
+    TokenStream out = once.expand({{"body", std::move(body)}});
+    EXPECT_EQ(norm(out), norm("fn f() { [a, (b, c)] }"));
+    EXPECT_TRUE(body.empty());  // NOLINT(bugprone-use-after-move): moved into the expansion
+
+    static const Template twice{"$v + $v"};
+    TokenStream value = lex_fixed("(x)");
+    EXPECT_EQ(norm(twice.expand({{"v", std::move(value)}})), "(x) + (x)");
+}
+
+TEST(Template, ARvalueBindingServesOneExpansion) {
+    static const Template first{"a $v"};
+    static const Template second{"b $v"};
+    TokenStream value = lex_fixed("x");
+    Template::Bindings reused = {{"v", std::move(value)}};
+    EXPECT_EQ(norm(first.expand(reused)), "a x");
+    try {
+        second.expand(reused);
+        FAIL() << "did not throw";
+    } catch (const InternalError& e) {
+        EXPECT_STREQ(e.what(), "template value $v used after it was moved");
+    }
+}
+
 TEST(Template, DollarWithoutANameStaysPunctuation) {
     static const Template t{"$ ( ) $"};
     EXPECT_EQ(norm(t.expand()), "$ () $");

@@ -83,7 +83,8 @@ PerFieldOffsets generate_per_field_offsets(const std::vector<FieldInfo>& fields,
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const FieldInfo& info = fields[i];
         const TokenStream& written = info.field->ty.tokens;
-        TokenStream ty = fields_are_asule ? asule_ty.expand({{"T", written}}) : written;
+        TokenStream as_ule = fields_are_asule ? asule_ty.expand({{"T", written}}) : TokenStream();
+        const TokenStream& ty = fields_are_asule ? as_ule : written;
         SpanId span = info.field->span.first;
         TokenTree offset = suffixed_ident("OFFSET", i, span);
         TokenTree size = suffixed_ident("SIZE", i, span);
@@ -92,7 +93,7 @@ PerFieldOffsets generate_per_field_offsets(const std::vector<FieldInfo>& fields,
                                          {"ty", ty},
                                          {"offset", offset},
                                          {"prev", out.last_offset},
-                                         {"pf", pf}});
+                                         {"pf", std::move(pf)}});
         out.last_offset = std::move(offset);
     }
     return out;
