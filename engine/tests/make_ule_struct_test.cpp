@@ -120,9 +120,7 @@ TEST(MakeUleStruct, CompanionShape) {
         {"pub(crate) struct Foo { pub a: u8, b: u16 }",
          "#[repr(C, packed)] @ pub(crate) struct FooULE { pub a : <u8 as kestrow::ule::AsULE>::ULE, "
          "b : <u16 as kestrow::ule::AsULE>::ULE }"},
-        // (A space before each comma: a `>` right before one is joint, and
-        // would print glued to the `as` that follows it here.)
-        {"struct Foo { a: Option<u8> , b: [u8; 3], c: <X as Y>::Z }",
+        {"struct Foo { a: Option<u8>, b: [u8; 3], c: <X as Y>::Z }",
          "#[repr(C, packed)] @ struct FooULE { a : <Option<u8> as kestrow::ule::AsULE>::ULE, "
          "b : <[u8; 3] as kestrow::ule::AsULE>::ULE, c : < <X as Y>::Z as kestrow::ule::AsULE>::ULE }"},
         // Field attributes, documentation included, stay on the user's struct only.

@@ -484,6 +484,7 @@ namespace {
 // type near the parser's bound can fail to reparse inside the companion; that
 // must be a compile error, never an exception.
 TEST(MakeVarule, TypesAtTheNestingBoundGiveACompileError) {
+    int reported = 0;
     for (int depth = kMaxNesting - 8; depth <= kMaxNesting + 1; ++depth) {
         std::string ty = "u8";
         for (int i = 0; i < depth; ++i) ty = "Option<" + ty + ">";
@@ -494,10 +495,11 @@ TEST(MakeVarule, TypesAtTheNestingBoundGiveACompileError) {
         ASSERT_NO_THROW(out = make_varule_impl(TokenTree::ident("FooULE"), std::move(item).value()))
             << "depth " << depth;
         auto diagnostic = test::find_compile_error(out, source.spans);
-        if (diagnostic) {
-            EXPECT_FALSE(defines_a_struct(out)) << "depth " << depth;
-        }
+        if (!diagnostic) continue;
+        ++reported;
+        EXPECT_FALSE(defines_a_struct(out)) << "depth " << depth;
     }
+    EXPECT_GT(reported, 0) << "no depth reached the bound inside the companion";
 }
 
 }  // namespace
