@@ -51,7 +51,9 @@ TokenStream Field::to_tokens() const {
 TokenStream Fields::to_tokens() const {
     if (kind == Kind::Unit) return {};
     Delimiter delimiter = kind == Kind::Named ? Delimiter::Brace : Delimiter::Parenthesis;
-    return {regroup(delimiter, comma_separated(list), group)};
+    TokenStream out;
+    out.push_back(regroup(delimiter, comma_separated(list), group));  // a braced list would copy it
+    return out;
 }
 
 TokenStream Variant::to_tokens() const {

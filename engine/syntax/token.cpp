@@ -207,7 +207,13 @@ bool is_keyword(std::string_view word) {
         "unsized", "virtual", "yield", "try",
         // Not an identifier at all.
         "_"};
-    return std::find(std::begin(kKeywords), std::end(kKeywords), word) != std::end(kKeywords);
+    // Every identifier of the input is checked: search the list sorted.
+    static const auto sorted = [] {
+        auto words = std::to_array(kKeywords);
+        std::sort(words.begin(), words.end());
+        return words;
+    }();
+    return std::binary_search(sorted.begin(), sorted.end(), word);
 }
 
 }  // namespace kestrow

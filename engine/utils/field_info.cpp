@@ -48,7 +48,7 @@ TokenTree suffixed_ident(std::string_view name, std::size_t number, SpanId span)
     return TokenTree::ident(std::string(name) + "_" + std::to_string(number), span);
 }
 
-TokenStream wrap_field_inits(const std::vector<TokenStream>& pieces, const Fields& fields) {
+TokenStream wrap_field_inits(std::vector<TokenStream> pieces, const Fields& fields) {
     Delimiter delimiter = Delimiter::None;
     switch (fields.kind) {
         case Fields::Kind::Named: delimiter = Delimiter::Brace; break;
@@ -59,11 +59,16 @@ TokenStream wrap_field_inits(const std::vector<TokenStream>& pieces, const Field
                 "that there are fields");
     }
     TokenStream inner;
+    std::size_t size = pieces.empty() ? 0 : pieces.size() - 1;
+    for (const TokenStream& piece : pieces) size += piece.size();
+    inner.reserve(size);
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         if (i != 0) append(inner, TokenTree::punct_token(','));
-        append(inner, pieces[i]);
+        append(inner, std::move(pieces[i]));
     }
-    return {TokenTree::group(delimiter, std::move(inner))};
+    TokenStream out;
+    out.push_back(TokenTree::group(delimiter, std::move(inner)));  // a braced list would copy it
+    return out;
 }
 
 PerFieldOffsets generate_per_field_offsets(const std::vector<FieldInfo>& fields, bool fields_are_asule,

@@ -30,8 +30,9 @@ struct FieldInfo {
 TokenTree suffixed_ident(std::string_view name, std::size_t number, SpanId span);
 
 // `{ p0 , p1 }` for named fields, `( p0 , p1 )` for tuple fields; a unit body
-// is an internal error.
-TokenStream wrap_field_inits(const std::vector<TokenStream>& pieces, const Fields& fields);
+// is an internal error. The pieces are moved in: pass a temporary or std::move
+// what is no longer needed.
+TokenStream wrap_field_inits(std::vector<TokenStream> pieces, const Fields& fields);
 
 struct PerFieldOffsets {
     TokenStream code;
