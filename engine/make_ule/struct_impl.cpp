@@ -27,13 +27,13 @@ TokenStream companion_struct(const TokenTree& name, const TokenTree& ule_name, c
     )"};
     const TokenStream repr = utils::repr_for(fields);
     const TokenStream semi = utils::semi_for(fields);
-    const TokenStream body = utils::wrap_field_inits(ule::make_ule_fields(infos), fields);
+    TokenStream body = utils::wrap_field_inits(ule::make_ule_fields(infos), fields);
     const TokenTree doc = string_literal("[`ULE`](kestrow::ule::ULE) type for [`" + name.text + "`]");
     return tmpl.expand({{"repr", repr},
                         {"doc", doc},
                         {"vis", item.vis.tokens},
                         {"ule_name", ule_name},
-                        {"fields", body},
+                        {"fields", std::move(body)},
                         {"semi", semi}});
 }
 
@@ -79,12 +79,12 @@ TokenStream as_ule_impl(const TokenTree& name, const TokenTree& ule_name, const 
             }
         }
     )"};
-    const TokenStream to_fields = utils::wrap_field_inits(to_entries, fields);
-    const TokenStream from_fields = utils::wrap_field_inits(from_entries, fields);
+    TokenStream to_fields = utils::wrap_field_inits(std::move(to_entries), fields);
+    TokenStream from_fields = utils::wrap_field_inits(std::move(from_entries), fields);
     return tmpl.expand({{"name", name},
                         {"ule_name", ule_name},
-                        {"to_fields", to_fields},
-                        {"from_fields", from_fields}});
+                        {"to_fields", std::move(to_fields)},
+                        {"from_fields", std::move(from_fields)}});
 }
 
 // The companion orders as the user's values it converts back to.
@@ -128,13 +128,13 @@ TokenStream make_ule_struct_impl(const TokenTree& name, const TokenTree& ule_nam
             .to_compile_error();
     }
     const auto infos = FieldInfo::make_list(fields.list);
-    const TokenStream companion = companion_struct(name, ule_name, item, fields, infos);
+    TokenStream companion = companion_struct(name, ule_name, item, fields, infos);
 
     auto ule_impl = companion_ule_impl(companion);
     if (!ule_impl) return ule_impl.error().to_compile_error();
 
     TokenStream out = as_ule_impl(name, ule_name, fields, infos);
-    append(out, companion);
+    append(out, std::move(companion));
     append(out, std::move(ule_impl).value());
     if (!attrs.skip_ord) append(out, ord_impls(name, ule_name));
     if (attrs.derive_hash) append(out, hash_impl(ule_name));

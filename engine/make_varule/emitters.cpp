@@ -54,7 +54,7 @@ TokenStream UnsizedFields::encode_write(const TokenStream& out) const {
     auto multi = multi_ty();
     auto lens = lengths();
     return multi_write.expand(
-        {{"lengths", lens}, {"multi", multi}, {"out", out}, {"set_fields", set_fields}});
+        {{"lengths", std::move(lens)}, {"multi", multi}, {"out", out}, {"set_fields", std::move(set_fields)}});
 }
 
 void UnsizedFields::push_zf_setters(const TokenStream& lt, std::vector<TokenStream>& inits) const {
@@ -95,7 +95,7 @@ std::optional<TokenStream> UnsizedFields::varule_validator() const {
         check.expand_into(checks, {{"vty", vty}, {"i", index}});
     }
     auto multi = multi_ty();
-    return validator.expand({{"multi", multi}, {"checks", checks}});
+    return validator.expand({{"multi", multi}, {"checks", std::move(checks)}});
 }
 
 }  // namespace kestrow::make_varule

@@ -82,11 +82,11 @@ TokenStream make_encode_impl(const std::vector<utils::FieldInfo>& sized_fields,
                                 {"ule_name", ule_name},
                                 {"name", name},
                                 {"msg", msg},
-                                {"sum", sum},
-                                {"tail_len", tail_len},
-                                {"field_code", field_code},
+                                {"sum", std::move(sum)},
+                                {"tail_len", std::move(tail_len)},
+                                {"field_code", std::move(field_code)},
                                 {"rest", rest},
-                                {"tail_write", tail_write}});
+                                {"tail_write", std::move(tail_write)}});
 }
 
 }  // namespace kestrow::make_varule

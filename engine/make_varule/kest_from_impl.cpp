@@ -26,7 +26,7 @@ TokenStream make_zf_and_from_impl(const std::vector<utils::FieldInfo>& sized_fie
             sized_init.expand({{"setter", setter}, {"ty", f.field->ty.tokens}, {"acc", f.accessor}}));
     }
     unsized_fields.push_zf_setters(*lt, inits);
-    auto field_inits = utils::wrap_field_inits(inits, input_fields);
+    auto field_inits = utils::wrap_field_inits(std::move(inits), input_fields);
 
     static const Template kest_from{R"(
         impl < $lt > kestrow :: __kestrow_internal_reexport :: KestFrom < $lt , $ule_name > for $name < $lt > {
@@ -42,7 +42,7 @@ TokenStream make_zf_and_from_impl(const std::vector<utils::FieldInfo>& sized_fie
             }
         }
     )"};
-    auto out = kest_from.expand({{"lt", *lt}, {"ule_name", ule_name}, {"name", name}, {"inits", field_inits}});
+    auto out = kest_from.expand({{"lt", *lt}, {"ule_name", ule_name}, {"name", name}, {"inits", std::move(field_inits)}});
     if (!skip_from) from.expand_into(out, {{"lt", *lt}, {"ule_name", ule_name}, {"name", name}});
     return out;
 }

@@ -90,7 +90,7 @@ TokenStream companion_struct(const Item& item, const TokenTree& ule_name,
     auto tty = unsized.varule_ty();
     pieces.push_back(tail.expand({{"vis", tvis}, {"setter", tsetter}, {"ty", tty}}));
 
-    auto fields = utils::wrap_field_inits(pieces, item.fields);
+    auto fields = utils::wrap_field_inits(std::move(pieces), item.fields);
     auto semi = utils::semi_for(item.fields);
     // Counted over the user's fields: two variable-size fields alone still
     // make a packed companion.
@@ -108,7 +108,7 @@ TokenStream companion_struct(const Item& item, const TokenTree& ule_name,
                              {"doc", doc},
                              {"vis", item.vis.tokens},
                              {"ule_name", ule_name},
-                             {"fields", fields},
+                             {"fields", std::move(fields)},
                              {"semi", semi}});
 }
 

@@ -87,11 +87,11 @@ TokenStream derive_impl(const Item& item, std::optional<TokenStream> custom_vali
         }
     )"};
     return varule_impl.expand({{"ule_size", ule_size},
-                               {"sizes", sizes},
+                               {"sizes", std::move(sizes)},
                                {"name", item.ident},
                                {"last_offset", last_offset},
-                               {"validators", validators},
-                               {"tail_validator", tail_validator},
+                               {"validators", std::move(validators)},
+                               {"tail_validator", std::move(tail_validator)},
                                {"last_ty", last.ty.tokens}});
 }
 
