@@ -1,5 +1,7 @@
 #include "syntax/lexer.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -29,7 +31,20 @@ bool is_ident_continue(char32_t c) {
 }
 
 // The characters a Punct may hold (the lifetime quote is handled apart).
-bool is_punct_char(char c) { return c != 0 && std::strchr("=<>!~+-*/%^&|@.,;:#$?", c) != nullptr; }
+constexpr auto kPunctChars = [] {
+    std::array<bool, 256> table{};
+    for (char c : std::string_view("=<>!~+-*/%^&|@.,;:#$?")) table[static_cast<unsigned char>(c)] = true;
+    return table;
+}();
+bool is_punct_char(char c) { return kPunctChars[static_cast<unsigned char>(c)]; }
+
+constexpr auto kAsciiIdentContinue = [] {
+    std::array<bool, 128> table{};
+    for (int c = 0; c < 128; ++c) table[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    return table;
+}();
+
+bool is_space(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
 // Returns the length of the UTF-8 sequence at `s[i]`, 0 if it is malformed.
 std::size_t utf8_length(std::string_view s, std::size_t i) {
@@ -246,9 +261,9 @@ std::string normalized(std::string_view text) {
     return out;
 }
 
-std::string token_text(std::string_view text) {
-    if (text.find('\r') == std::string_view::npos) return std::string(text);
-    return normalized(text);
+Text token_text(std::string_view text) {
+    if (text.find('\r') == std::string_view::npos) return Text(text);
+    return Text(normalized(text));
 }
 
 char close_of(Delimiter d) { return d == Delimiter::Parenthesis ? ')' : d == Delimiter::Brace ? '}' : ']'; }
@@ -263,6 +278,11 @@ public:
             return std::move(*error_);
         }
         skip_bom_and_shebang();
+        if (spans_) {
+            find_line_starts();
+            // Most text has a token every few bytes, and a group three spans.
+            spans_->reserve(spans_->size() + src_.size() / 3);
+        }
         stack_.push_back({});
         pending_.emplace_back();
         while (!error_ && pos_ < src_.size()) step();
@@ -285,17 +305,34 @@ private:
 
     // ---- positions
 
-    std::optional<std::size_t> first_invalid_utf8() const {
+    // Also notes whether the text is ASCII, where columns are byte counts.
+    std::optional<std::size_t> first_invalid_utf8() {
+        constexpr std::uint64_t kHighBits = 0x8080808080808080;
         for (std::size_t i = 0; i < src_.size();) {
+            std::uint64_t word;
+            if (i + 8 <= src_.size() && (std::memcpy(&word, src_.data() + i, 8), (word & kHighBits) == 0)) {
+                i += 8;
+                continue;
+            }
             if (static_cast<unsigned char>(src_[i]) < 0x80) {
                 ++i;
                 continue;
             }
             std::size_t len = utf8_length(src_, i);
             if (len == 0) return i;
+            // A byte order mark is not counted in columns anyway.
+            if (i != 0 || src_.substr(0, 3) != "\xEF\xBB\xBF") ascii_ = false;
             i += len;
         }
         return std::nullopt;
+    }
+
+    // Line 1 starts where column counting does (after a byte order mark).
+    void find_line_starts() {
+        line_starts_.push_back(static_cast<std::uint32_t>(origin_));
+        for (std::size_t at = src_.find('\n'); at != std::string_view::npos; at = src_.find('\n', at + 1)) {
+            line_starts_.push_back(static_cast<std::uint32_t>(at + 1));
+        }
     }
 
     void skip_bom_and_shebang() {
@@ -313,24 +350,43 @@ private:
         pos_ = eol == std::string_view::npos ? src_.size() : eol;
     }
 
+    // Positions are asked for in nearly increasing order: the line is found
+    // from the last one, and in non-ASCII text characters are counted on
+    // from the last position on that line.
     SourcePos at(std::size_t offset) {
-        if (offset < tracked_.offset) {
-            tracked_ = SourcePos{};
-            tracked_.offset = static_cast<std::uint32_t>(origin_);
-        }
-        std::uint32_t line = tracked_.line;
-        std::uint32_t column = tracked_.column;
-        for (std::size_t i = tracked_.offset; i < offset; ++i) {
-            unsigned char c = static_cast<unsigned char>(src_[i]);
-            if (c == '\n') {
-                ++line;
-                column = 1;
-            } else if ((c & 0xC0) != 0x80) {
-                ++column;
+        if (offset < line_begin_ || offset >= line_end_) find_line(offset);
+        std::uint32_t column = 1;
+        if (offset > line_begin_ && ascii_) {
+            column = static_cast<std::uint32_t>(offset - line_begin_ + 1);
+        } else if (offset > line_begin_) {
+            bool resume = tracked_.offset >= line_begin_ && tracked_.offset <= offset;
+            std::size_t from = resume ? tracked_.offset : line_begin_;
+            column = resume ? tracked_.column : 1;
+            for (std::size_t i = from; i < offset; ++i) {
+                if ((static_cast<unsigned char>(src_[i]) & 0xC0) != 0x80) ++column;
             }
         }
-        tracked_ = {static_cast<std::uint32_t>(offset), line, column};
+        tracked_ = {static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(line_ + 1), column};
         return tracked_;
+    }
+
+    // Makes `offset`'s line the current one.
+    void find_line(std::size_t offset) {
+        if (line_starts_.empty()) {  // an error found while validating the text
+            find_line_starts();
+            ascii_ = false;
+        }
+        std::size_t line = line_;
+        if (offset < line_starts_[line]) {
+            auto after = std::upper_bound(line_starts_.begin(), line_starts_.end(), offset);
+            line = after == line_starts_.begin() ? 0 : static_cast<std::size_t>(after - line_starts_.begin()) - 1;
+        }
+        while (line + 1 < line_starts_.size() && line_starts_[line + 1] <= offset) ++line;
+        line_ = line;
+        line_begin_ = line_starts_[line];
+        line_end_ = line + 1 < line_starts_.size() ? line_starts_[line + 1] : SIZE_MAX;
+        // Counting characters on from the last position is for its line only.
+        tracked_ = SourcePos{static_cast<std::uint32_t>(line_begin_), static_cast<std::uint32_t>(line + 1), 1};
     }
 
     SpanId span(std::size_t begin, std::size_t end) {
@@ -364,12 +420,9 @@ private:
     std::size_t skip_ident_continue(std::size_t i) const {
         for (;;) {
             if (i < src_.size() && static_cast<unsigned char>(src_[i]) < 0x80) {
-                char c = src_[i];
-                if (is_ascii_ident_start(static_cast<unsigned char>(c)) || is_digit(static_cast<unsigned char>(c))) {
-                    ++i;
-                    continue;
-                }
-                return i;
+                if (!kAsciiIdentContinue[static_cast<unsigned char>(src_[i])]) return i;
+                ++i;
+                continue;
             }
             std::size_t len = 0;
             char32_t c = char_at(i, &len);
@@ -403,7 +456,8 @@ private:
         unsigned char c = static_cast<unsigned char>(src_[pos_]);
         switch (c) {
             case ' ': case '\t': case '\n': case '\r': case '\v': case '\f':
-                ++pos_;
+                while (++pos_ < src_.size() && is_space(src_[pos_])) {
+                }
                 return;
             case '/':
                 if (byte_at(pos_ + 1) == '/') return line_comment();
@@ -441,7 +495,7 @@ private:
 
     void ident(std::size_t begin, std::size_t after_first) {
         pos_ = skip_ident_continue(after_first);
-        push(TokenTree::ident(std::string(src_.substr(begin, pos_ - begin)), span(begin, pos_)));
+        push(TokenTree::ident(src_.substr(begin, pos_ - begin), span(begin, pos_)));
     }
 
     // `r#ident`, `r"..."`, `r#"..."#`, or an identifier starting with r.
@@ -464,7 +518,7 @@ private:
             return fail(begin, end, "`" + std::string(word) + "` cannot be a raw identifier");
         }
         pos_ = end;
-        push(TokenTree::ident(std::string(src_.substr(begin, end - begin)), span(begin, end)));
+        push(TokenTree::ident(src_.substr(begin, end - begin), span(begin, end)));
     }
 
     // b'x', b"..", br"..", c"..", cr"..", or an identifier.
@@ -597,7 +651,7 @@ private:
     void lifetime(std::size_t begin, std::size_t end) {
         pos_ = end;
         push(TokenTree::punct_token('\'', Spacing::Joint, span(begin, begin + 1)));
-        push(TokenTree::ident(std::string(src_.substr(begin + 1, end - begin - 1)), span(begin + 1, end)));
+        push(TokenTree::ident(src_.substr(begin + 1, end - begin - 1), span(begin + 1, end)));
     }
 
     void number() {
@@ -670,7 +724,7 @@ private:
             }
         }
         pos_ = end;
-        push(TokenTree::literal(std::string(src_.substr(begin, end - begin)), span(begin, end)));
+        push(TokenTree::literal(src_.substr(begin, end - begin), span(begin, end)));
     }
 
     // ---- comments
@@ -732,7 +786,7 @@ private:
         TokenStream attr;
         attr.push_back(TokenTree::ident("doc", id));
         attr.push_back(TokenTree::punct_token('=', Spacing::Alone, id));
-        attr.push_back(string_literal(token_text(content), id));
+        attr.push_back(string_literal(token_text(content).view(), id));
         push(TokenTree::group(Delimiter::Bracket, std::move(attr), id));
     }
 
@@ -775,7 +829,12 @@ private:
     SpanTable* spans_;
     std::size_t pos_ = 0;
     std::size_t origin_ = 0;  // where column counting starts (after a BOM)
-    SourcePos tracked_;
+    SourcePos tracked_;                       // the last position asked for
+    std::vector<std::uint32_t> line_starts_;  // offsets
+    std::size_t line_ = 0;                    // the current line: its index,
+    std::size_t line_begin_ = 0;              // its first offset
+    std::size_t line_end_ = 0;                // and the next line's (0: none yet)
+    bool ascii_ = true;
     std::vector<Frame> stack_;
     std::vector<TokenStream> pending_;  // by depth
     std::optional<Error> error_;

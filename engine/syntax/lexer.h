@@ -37,6 +37,7 @@ public:
     }
     const SourceSpan& operator[](SpanId id) const { return spans_[id < spans_.size() ? id : 0]; }
     std::size_t size() const { return spans_.size(); }
+    void reserve(std::size_t n) { spans_.reserve(n); }
 
 private:
     std::vector<SourceSpan> spans_;

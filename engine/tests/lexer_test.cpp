@@ -256,6 +256,50 @@ TEST(LexerSpans, DocCommentTokensAllCarryTheCommentSpan) {
     }
 }
 
+// Line and column counted from the start of the text, one character at a
+// time: what the lexer's incremental positions must agree with.
+SourcePos recount(std::string_view text, std::size_t offset) {
+    std::size_t origin = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+    SourcePos pos;
+    pos.offset = static_cast<std::uint32_t>(offset);
+    for (std::size_t i = origin; i < offset; ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '\n') {
+            ++pos.line;
+            pos.column = 1;
+        } else if ((c & 0xC0) != 0x80) {
+            ++pos.column;
+        }
+    }
+    return pos;
+}
+
+TEST(LexerSpans, EverySpanAgreesWithCountingFromTheStart) {
+    const char* texts[] = {
+        "fn f(a: u8) -> u8 {\n    a + 1\n}\n",
+        "/* a\nblock */ x \"two\nlines\" y\n/// doc\nz",
+        "a\n  \"\xC3\xA9t\xC3\xA9\" b\n\xC3\xB6_ident c (d\n\xC3\xA9)",  // non-ASCII on some lines
+        "\xEF\xBB\xBF" "a (b\n c)",                                               // BOM, ASCII after it
+        "\xEF\xBB\xBF" "x\n \xC3\xA9 y",                                          // BOM and non-ASCII
+        "a\r\nb /* \r\n */ c\r\n  [d]",
+        "r#\"raw\n\xC3\xA9\nraw\"# after\n'l: loop {}",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        SpanTable spans;
+        ASSERT_TRUE(lex(text, spans));
+        ASSERT_GT(spans.size(), 1u);
+        for (SpanId id = 1; id < spans.size(); ++id) {
+            const SourceSpan& s = spans[id];
+            for (const SourcePos& pos : {s.begin, s.end}) {
+                SourcePos want = recount(text, pos.offset);
+                EXPECT_EQ(pos.line, want.line) << "span " << id << " at offset " << pos.offset;
+                EXPECT_EQ(pos.column, want.column) << "span " << id << " at offset " << pos.offset;
+            }
+        }
+    }
+}
+
 TEST(LexerSpans, EveryTokenHasItsOwnId) {
     SpanTable spans;
     auto lexed = lex("a b (c)", spans);
@@ -336,6 +380,7 @@ TEST(LexerErrors, NameTheProblemAtTheOffendingPosition) {
         {"0x1.5", "hexadecimal float literal is not supported", "1:1"},
         {"0b1e5", "binary float literal is not supported", "1:1"},
         {"ok \xFF", "invalid UTF-8 in source text", "1:4"},
+        {"a\n b\n  \xC3\xA9 \xFF", "invalid UTF-8 in source text", "3:5"},
     };
     for (const ErrorCase& c : cases) {
         SpanTable spans;
