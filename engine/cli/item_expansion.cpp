@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "cli/annotated_items.h"
-#include "cli/compile_errors.h"
+#include "syntax/error.h"
 
 namespace kestrow::cli {
 
@@ -96,7 +96,7 @@ std::optional<TokenStream> Expansion::invoke(MacroKind kind, const TokenStream& 
                              call_site, "message: " + thrown});
         return std::nullopt;
     }
-    for (CompileError& error : find_compile_errors(output)) {
+    for (Error& error : find_compile_errors(output)) {
         failures_.push_back({std::move(error.message), error.span, call_site, ""});
     }
     return output;

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/compile_errors.h"
+#include "syntax/literal.h"
 
 
 namespace kestrow::cli {

@@ -1,5 +1,7 @@
 #include "syntax/error.h"
 
+#include "syntax/literal.h"
+
 namespace kestrow {
 
 TokenStream Error::to_compile_error() const {
@@ -18,6 +20,32 @@ TokenStream Error::to_compile_error() const {
         TokenTree::punct_token('!', Spacing::Alone, first),
         std::move(braces),
     };
+}
+
+namespace {
+
+// Output nests no deeper than the input and our templates, both bounded.
+void collect_compile_errors(const TokenStream& ts, std::vector<Error>& found) {
+    for (std::size_t i = 0; i < ts.size(); ++i) {
+        const TokenTree& tt = ts[i];
+        if (tt.is_group()) {
+            collect_compile_errors(tt.stream, found);
+            continue;
+        }
+        if (i + 2 >= ts.size() || !tt.is_ident("compile_error") || !ts[i + 1].is_punct('!')) continue;
+        const TokenTree& body = ts[i + 2];
+        if (!body.is_group() || body.stream.size() != 1 || !body.stream[0].is_literal()) continue;
+        const TokenTree& literal = body.stream[0];
+        found.emplace_back(string_literal_value(literal.text), SpanRange{tt.span, literal.span});
+    }
+}
+
+}  // namespace
+
+std::vector<Error> find_compile_errors(const TokenStream& output) {
+    std::vector<Error> found;
+    collect_compile_errors(output, found);
+    return found;
 }
 
 void internal_error(const std::string& message) { throw InternalError(message); }

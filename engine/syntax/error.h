@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "syntax/token.h"
 
@@ -21,6 +22,11 @@ struct Error {
     // compiler underlines the whole range.
     TokenStream to_compile_error() const;
 };
+
+// The errors a macro's output reports: every `compile_error! { "message" }`
+// in it, at any depth, in order, each at the range from the span of its path
+// (the first) to that of its literal (the last).
+std::vector<Error> find_compile_errors(const TokenStream& output);
 
 // An invariant that earlier checks rule out did not hold. The C ABI catches
 // it and the bridge turns it into a panic with this message.

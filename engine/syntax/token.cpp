@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
+
+#include "syntax/literal.h"
 
 namespace kestrow {
 
@@ -61,55 +64,6 @@ void append(TokenStream& to, TokenTree tt) { to.push_back(std::move(tt)); }
 
 namespace {
 
-// Decodes one UTF-8 sequence at `s[i]`, advancing `i`. Malformed input
-// decodes to U+FFFD one byte at a time, so the output is always valid UTF-8.
-char32_t decode_utf8(std::string_view s, std::size_t& i) {
-    unsigned char b0 = static_cast<unsigned char>(s[i]);
-    if (b0 < 0x80) {
-        ++i;
-        return b0;
-    }
-    int len = b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : b0 >= 0xC0 ? 2 : 0;
-    if (len == 0 || b0 > 0xF4 || i + len > s.size()) {
-        ++i;
-        return 0xFFFD;
-    }
-    char32_t c = b0 & (0x7F >> len);
-    for (int k = 1; k < len; ++k) {
-        unsigned char b = static_cast<unsigned char>(s[i + k]);
-        if ((b & 0xC0) != 0x80) {
-            ++i;
-            return 0xFFFD;
-        }
-        c = (c << 6) | (b & 0x3F);
-    }
-    static constexpr std::array<char32_t, 5> kMin = {0, 0, 0x80, 0x800, 0x10000};
-    if (c < kMin[len] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-        ++i;
-        return 0xFFFD;
-    }
-    i += len;
-    return c;
-}
-
-void encode_utf8(char32_t c, std::string& out) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
 }  // namespace
@@ -133,7 +87,7 @@ TokenTree string_literal(std::string_view value, SpanId span) {
                     std::snprintf(buf, sizeof buf, "\\u{%x}", static_cast<unsigned>(c));
                     text += buf;
                 } else {
-                    encode_utf8(c, text);
+                    append_utf8(c, text);
                 }
         }
     }
@@ -207,13 +161,24 @@ bool is_keyword(std::string_view word) {
         "unsized", "virtual", "yield", "try",
         // Not an identifier at all.
         "_"};
-    // Every identifier of the input is checked: search the list sorted.
-    static const auto sorted = [] {
-        auto words = std::to_array(kKeywords);
+    // Every identifier is checked, often more than once. A keyword fits in
+    // eight bytes, so the words are compared as integers, zero-padded (a
+    // word holding a NUL, which only garbage input has, would be ambiguous).
+    constexpr std::size_t kMaxLength = sizeof(std::uint64_t);
+    static_assert(std::ranges::all_of(kKeywords, [](std::string_view w) { return w.size() <= kMaxLength; }));
+    auto pack = [](std::string_view w) {
+        std::uint64_t packed = 0;
+        std::memcpy(&packed, w.data(), w.size());
+        return packed;
+    };
+    static const auto packed = [pack] {
+        std::array<std::uint64_t, std::size(kKeywords)> words{};
+        for (std::size_t i = 0; i < words.size(); ++i) words[i] = pack(kKeywords[i]);
         std::sort(words.begin(), words.end());
         return words;
     }();
-    return std::binary_search(sorted.begin(), sorted.end(), word);
+    if (word.size() > kMaxLength || word.find('\0') != std::string_view::npos) return false;
+    return std::binary_search(packed.begin(), packed.end(), pack(word));
 }
 
 }  // namespace kestrow

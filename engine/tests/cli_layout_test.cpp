@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "cli/compile_errors.h"
 #include "cli/layout.h"
 #include "lib/entry.h"
 #include "syntax/lexer.h"
+#include "syntax/literal.h"
 #include "syntax/printer.h"
 
 namespace kestrow::cli {

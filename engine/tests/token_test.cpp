@@ -246,6 +246,9 @@ TEST(Keywords, StrictAndReservedButNotWeakOrEditionDependentOnes) {
     const char* words[] = {"union", "macro_rules", "auto", "default", "raw", "safe", "r#type", "Struct",
                            "selff", "", "__", "static_", "u8", "str", "gen"};
     for (const char* w : words) EXPECT_FALSE(is_keyword(w)) << w;
+    // Identifiers from the wire may hold any bytes.
+    EXPECT_FALSE(is_keyword(std::string_view("as\0", 3)));
+    EXPECT_FALSE(is_keyword(std::string_view("\0", 1)));
 }
 
 }  // namespace
