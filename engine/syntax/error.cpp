@@ -25,6 +25,7 @@ TokenStream Error::to_compile_error() const {
 namespace {
 
 // Output nests no deeper than the input and our templates, both bounded.
+// Every output token is looked at, so the rare `!` is what is looked for.
 void collect_compile_errors(const TokenStream& ts, std::vector<Error>& found) {
     for (std::size_t i = 0; i < ts.size(); ++i) {
         const TokenTree& tt = ts[i];
@@ -32,11 +33,11 @@ void collect_compile_errors(const TokenStream& ts, std::vector<Error>& found) {
             collect_compile_errors(tt.stream, found);
             continue;
         }
-        if (i + 2 >= ts.size() || !tt.is_ident("compile_error") || !ts[i + 1].is_punct('!')) continue;
-        const TokenTree& body = ts[i + 2];
+        if (!tt.is_punct('!') || i == 0 || i + 1 >= ts.size() || !ts[i - 1].is_ident("compile_error")) continue;
+        const TokenTree& body = ts[i + 1];
         if (!body.is_group() || body.stream.size() != 1 || !body.stream[0].is_literal()) continue;
         const TokenTree& literal = body.stream[0];
-        found.emplace_back(string_literal_value(literal.text), SpanRange{tt.span, literal.span});
+        found.emplace_back(string_literal_value(literal.text), SpanRange{ts[i - 1].span, literal.span});
     }
 }
 

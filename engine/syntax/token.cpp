@@ -53,7 +53,8 @@ SpanRange SpanRange::of(const TokenStream& ts) {
 void append(TokenStream& to, const TokenStream& from) { to.insert(to.end(), from.begin(), from.end()); }
 
 void append(TokenStream& to, TokenStream&& from) {
-    if (to.empty()) {
+    // Taking over `from`'s buffer would drop room made in `to` beforehand.
+    if (to.empty() && to.capacity() < from.size()) {
         to = std::move(from);
         return;
     }

@@ -44,6 +44,26 @@ struct TokenTree {
     // Group only.
     TokenStream stream;
 
+    TokenTree() = default;
+    // Generated code copies template tokens by the hundred, nearly all of
+    // them leaves: their copy skips the empty stream's. (Every member is
+    // listed here.)
+    TokenTree(const TokenTree& other)
+        : kind(other.kind),
+          punct(other.punct),
+          spacing(other.spacing),
+          delimiter(other.delimiter),
+          span(other.span),
+          open(other.open),
+          close(other.close),
+          text(other.text) {
+        if (!other.stream.empty()) stream = other.stream;
+    }
+    TokenTree(TokenTree&&) noexcept = default;
+    TokenTree& operator=(const TokenTree&) = default;
+    TokenTree& operator=(TokenTree&&) noexcept = default;
+    ~TokenTree() = default;
+
     static TokenTree ident(Text text, SpanId span = kCallSite);
     static TokenTree punct_token(char c, Spacing spacing = Spacing::Alone, SpanId span = kCallSite);
     static TokenTree literal(Text text, SpanId span = kCallSite);
