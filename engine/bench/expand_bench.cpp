@@ -105,11 +105,32 @@ std::string generated_source(std::size_t bytes) {
     return source;
 }
 
-void BM_ExpandTenMegabytes(benchmark::State& state) {
+const std::string& ten_megabytes() {
     static const std::string source = generated_source(10u << 20);
+    return source;
+}
+
+// The lexer alone, tokens and positions, freed again as the tool frees them.
+void BM_LexTenMegabytes(benchmark::State& state) {
+    const std::string& source = ten_megabytes();
+    for (auto _ : state) {
+        kestrow::SpanTable spans;
+        auto tokens = kestrow::lex(source, spans);
+        if (!tokens) state.SkipWithError("the generated file did not lex");
+        benchmark::DoNotOptimize(tokens->data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(source.size()));
+}
+BENCHMARK(BM_LexTenMegabytes)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+// The whole tool; the argument is the number of threads (0: one per core).
+void BM_ExpandTenMegabytes(benchmark::State& state) {
+    const std::string& source = ten_megabytes();
+    kestrow::cli::ExpandOptions options;
+    options.threads = static_cast<unsigned>(state.range(0));
     int expanded = 0;
     for (auto _ : state) {
-        kestrow::cli::ExpandResult result = kestrow::cli::expand_source(source);
+        kestrow::cli::ExpandResult result = kestrow::cli::expand_source(source, options);
         if (result.errors > 0) state.SkipWithError("the generated file did not expand cleanly");
         expanded = result.expanded;
         benchmark::DoNotOptimize(result.output.data());
@@ -117,7 +138,7 @@ void BM_ExpandTenMegabytes(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(source.size()));
     state.counters["macro_uses"] = expanded;
 }
-BENCHMARK(BM_ExpandTenMegabytes)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_ExpandTenMegabytes)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 // One entry on one item, lexed once.
 struct Call {

@@ -274,12 +274,13 @@ public:
 
     Result<TokenStream> run() {
         if (auto bad = first_invalid_utf8()) {
+            if (spans_) spans_->begin_text(src_, 0);
             fail(*bad, *bad + 1, "invalid UTF-8 in source text");
             return std::move(*error_);
         }
         skip_bom_and_shebang();
         if (spans_) {
-            find_line_starts();
+            spans_->begin_text(src_, origin_);
             // Most text has a token every few bytes, and a group three spans.
             spans_->reserve(spans_->size() + src_.size() / 3);
         }
@@ -305,8 +306,7 @@ private:
 
     // ---- positions
 
-    // Also notes whether the text is ASCII, where columns are byte counts.
-    std::optional<std::size_t> first_invalid_utf8() {
+    std::optional<std::size_t> first_invalid_utf8() const {
         constexpr std::uint64_t kHighBits = 0x8080808080808080;
         for (std::size_t i = 0; i < src_.size();) {
             std::uint64_t word;
@@ -320,26 +320,15 @@ private:
             }
             std::size_t len = utf8_length(src_, i);
             if (len == 0) return i;
-            // A byte order mark is not counted in columns anyway.
-            if (i != 0 || src_.substr(0, 3) != "\xEF\xBB\xBF") ascii_ = false;
             i += len;
         }
         return std::nullopt;
-    }
-
-    // Line 1 starts where column counting does (after a byte order mark).
-    void find_line_starts() {
-        line_starts_.push_back(static_cast<std::uint32_t>(origin_));
-        for (std::size_t at = src_.find('\n'); at != std::string_view::npos; at = src_.find('\n', at + 1)) {
-            line_starts_.push_back(static_cast<std::uint32_t>(at + 1));
-        }
     }
 
     void skip_bom_and_shebang() {
         if (src_.substr(0, 3) == "\xEF\xBB\xBF") {
             pos_ = 3;
             origin_ = 3;
-            tracked_.offset = 3;
         }
         // `#!` starts a shebang line unless it opens an inner attribute.
         if (src_.substr(pos_, 2) != "#!") return;
@@ -350,51 +339,7 @@ private:
         pos_ = eol == std::string_view::npos ? src_.size() : eol;
     }
 
-    // Positions are asked for in nearly increasing order: the line is found
-    // from the last one, and in non-ASCII text characters are counted on
-    // from the last position on that line.
-    SourcePos at(std::size_t offset) {
-        if (offset < line_begin_ || offset >= line_end_) find_line(offset);
-        std::uint32_t column = 1;
-        if (offset > line_begin_ && ascii_) {
-            column = static_cast<std::uint32_t>(offset - line_begin_ + 1);
-        } else if (offset > line_begin_) {
-            bool resume = tracked_.offset >= line_begin_ && tracked_.offset <= offset;
-            std::size_t from = resume ? tracked_.offset : line_begin_;
-            column = resume ? tracked_.column : 1;
-            for (std::size_t i = from; i < offset; ++i) {
-                if ((static_cast<unsigned char>(src_[i]) & 0xC0) != 0x80) ++column;
-            }
-        }
-        tracked_ = {static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(line_ + 1), column};
-        return tracked_;
-    }
-
-    // Makes `offset`'s line the current one.
-    void find_line(std::size_t offset) {
-        if (line_starts_.empty()) {  // an error found while validating the text
-            find_line_starts();
-            ascii_ = false;
-        }
-        std::size_t line = line_;
-        if (offset < line_starts_[line]) {
-            auto after = std::upper_bound(line_starts_.begin(), line_starts_.end(), offset);
-            line = after == line_starts_.begin() ? 0 : static_cast<std::size_t>(after - line_starts_.begin()) - 1;
-        }
-        while (line + 1 < line_starts_.size() && line_starts_[line + 1] <= offset) ++line;
-        line_ = line;
-        line_begin_ = line_starts_[line];
-        line_end_ = line + 1 < line_starts_.size() ? line_starts_[line + 1] : SIZE_MAX;
-        // Counting characters on from the last position is for its line only.
-        tracked_ = SourcePos{static_cast<std::uint32_t>(line_begin_), static_cast<std::uint32_t>(line + 1), 1};
-    }
-
-    SpanId span(std::size_t begin, std::size_t end) {
-        if (!spans_) return kCallSite;
-        SourcePos b = at(begin);
-        SourcePos e = at(end);
-        return spans_->add({b, e});
-    }
+    SpanId span(std::size_t begin, std::size_t end) { return spans_ ? spans_->add(begin, end) : kCallSite; }
 
     void fail(std::size_t begin, std::size_t end, std::string message) {
         if (error_) return;
@@ -817,7 +762,7 @@ private:
         stack_.pop_back();
         SpanId close_id = span(pos_, pos_ + 1);
         SpanId whole = kCallSite;
-        if (spans_) whole = spans_->add({(*spans_)[frame.open].begin, (*spans_)[close_id].end});
+        if (spans_) whole = spans_->add(frame.open_offset, pos_ + 1);
         ++pos_;
         TokenTree group = TokenTree::group(frame.delimiter, std::move(tokens), whole);
         group.open = frame.open;
@@ -829,12 +774,6 @@ private:
     SpanTable* spans_;
     std::size_t pos_ = 0;
     std::size_t origin_ = 0;  // where column counting starts (after a BOM)
-    SourcePos tracked_;                       // the last position asked for
-    std::vector<std::uint32_t> line_starts_;  // offsets
-    std::size_t line_ = 0;                    // the current line: its index,
-    std::size_t line_begin_ = 0;              // its first offset
-    std::size_t line_end_ = 0;                // and the next line's (0: none yet)
-    bool ascii_ = true;
     std::vector<Frame> stack_;
     std::vector<TokenStream> pending_;  // by depth
     std::optional<Error> error_;
