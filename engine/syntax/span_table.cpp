@@ -28,11 +28,6 @@ void SpanTable::begin_text(std::string_view text, std::size_t origin) {
     texts_.push_back(std::move(lines));
 }
 
-SpanId SpanTable::add(std::size_t begin, std::size_t end) {
-    spans_.push_back({static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end)});
-    return static_cast<SpanId>(spans_.size() - 1);
-}
-
 SourcePos SpanTable::position(const Lines& lines, std::uint32_t offset) const {
     SourcePos pos;
     pos.offset = offset;

@@ -36,7 +36,10 @@ public:
     // Spans added from now on are offsets into `text`. Line 1 starts at
     // `origin` (after a byte order mark, which columns do not count).
     void begin_text(std::string_view text, std::size_t origin);
-    SpanId add(std::size_t begin, std::size_t end);
+    SpanId add(std::size_t begin, std::size_t end) {
+        spans_.push_back({static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end)});
+        return static_cast<SpanId>(spans_.size() - 1);
+    }
     void reserve(std::size_t n) { spans_.reserve(n); }
 
     SourceSpan operator[](SpanId id) const;

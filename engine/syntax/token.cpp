@@ -67,6 +67,9 @@ namespace {
 
 bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
+// Printable ASCII that stands for itself in a string literal.
+bool is_plain(char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; }
+
 }  // namespace
 
 TokenTree string_literal(std::string_view value, SpanId span) {
@@ -74,6 +77,12 @@ TokenTree string_literal(std::string_view value, SpanId span) {
     text.reserve(value.size() + 2);
     text += '"';
     for (std::size_t i = 0; i < value.size();) {
+        // Messages and docs are mostly plain text: copy it in runs.
+        std::size_t run = i;
+        while (run < value.size() && is_plain(value[run])) ++run;
+        text.append(value.substr(i, run - i));
+        i = run;
+        if (i == value.size()) break;
         char32_t c = decode_utf8(value, i);
         switch (c) {
             case '"': text += "\\\""; break;
