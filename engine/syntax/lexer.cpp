@@ -460,7 +460,11 @@ private:
         std::size_t end = skip_ident_continue(after_first);
         std::string_view word = src_.substr(begin + 2, end - begin - 2);
         if (word == "_" || word == "self" || word == "Self" || word == "super" || word == "crate") {
-            return fail(begin, end, "`" + std::string(word) + "` cannot be a raw identifier");
+            // Appended piece by piece: GCC 12 at -O3 misreads the concatenation as an overlapping copy.
+            std::string message = "`";
+            message += word;
+            message += "` cannot be a raw identifier";
+            return fail(begin, end, std::move(message));
         }
         pos_ = end;
         push(TokenTree::ident(src_.substr(begin, end - begin), span(begin, end)));
