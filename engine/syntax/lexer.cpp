@@ -395,6 +395,15 @@ private:
 
     void push(TokenTree tt) { pending_[stack_.size() - 1].push_back(std::move(tt)); }
 
+    // The next token of the innermost open group, made in place: most
+    // tokens are punctuation and identifiers, and a move each adds up.
+    TokenTree& push(TokenTree::Kind kind, SpanId span) {
+        TokenTree& tt = pending_[stack_.size() - 1].emplace_back();
+        tt.kind = kind;
+        tt.span = span;
+        return tt;
+    }
+
     // ---- the main loop
 
     void step() {
@@ -435,12 +444,14 @@ private:
         char c = src_[pos_];
         std::size_t begin = pos_++;
         Spacing spacing = joint_before(pos_) ? Spacing::Joint : Spacing::Alone;
-        push(TokenTree::punct_token(c, spacing, span(begin, pos_)));
+        TokenTree& tt = push(TokenTree::Kind::Punct, span(begin, pos_));
+        tt.punct = c;
+        tt.spacing = spacing;
     }
 
     void ident(std::size_t begin, std::size_t after_first) {
         pos_ = skip_ident_continue(after_first);
-        push(TokenTree::ident(src_.substr(begin, pos_ - begin), span(begin, pos_)));
+        push(TokenTree::Kind::Ident, span(begin, pos_)).text = src_.substr(begin, pos_ - begin);
     }
 
     // `r#ident`, `r"..."`, `r#"..."#`, or an identifier starting with r.

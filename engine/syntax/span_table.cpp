@@ -7,7 +7,7 @@ namespace kestrow {
 
 void SpanTable::begin_text(std::string_view text, std::size_t origin) {
     Lines lines;
-    lines.first_id = static_cast<SpanId>(spans_.size());
+    lines.first_id = static_cast<SpanId>(used_);
     lines.starts.push_back(static_cast<std::uint32_t>(origin));
     for (std::size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1)) {
         lines.starts.push_back(static_cast<std::uint32_t>(at + 1));
@@ -28,6 +28,8 @@ void SpanTable::begin_text(std::string_view text, std::size_t origin) {
     texts_.push_back(std::move(lines));
 }
 
+void SpanTable::grow(std::size_t at_least) { spans_.resize(std::max(at_least, 2 * spans_.size())); }
+
 SourcePos SpanTable::position(const Lines& lines, std::uint32_t offset) const {
     SourcePos pos;
     pos.offset = offset;
@@ -43,7 +45,7 @@ SourcePos SpanTable::position(const Lines& lines, std::uint32_t offset) const {
 }
 
 SourceSpan SpanTable::operator[](SpanId id) const {
-    if (id == kCallSite || id >= spans_.size()) return {};
+    if (id == kCallSite || id >= used_) return {};
     // The text the span points into: the last one begun before it.
     auto text = std::upper_bound(texts_.begin(), texts_.end(), id,
                                  [](SpanId i, const Lines& lines) { return i < lines.first_id; });

@@ -31,19 +31,24 @@ struct SourceSpan {
 // neither counts characters nor stores positions for every token.
 class SpanTable {
 public:
-    SpanTable() : spans_(1) {}
+    SpanTable() : spans_(1), used_(1) {}
 
     // Spans added from now on are offsets into `text`. Line 1 starts at
     // `origin` (after a byte order mark, which columns do not count).
     void begin_text(std::string_view text, std::size_t origin);
+    // The lexer adds a span for every token: this stays small enough to be
+    // inlined, with the growing done elsewhere.
     SpanId add(std::size_t begin, std::size_t end) {
-        spans_.push_back({static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end)});
-        return static_cast<SpanId>(spans_.size() - 1);
+        if (used_ == spans_.size()) grow(used_ + 1);
+        spans_[used_] = {static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end)};
+        return static_cast<SpanId>(used_++);
     }
-    void reserve(std::size_t n) { spans_.reserve(n); }
+    void reserve(std::size_t n) {
+        if (n > spans_.size()) spans_.resize(n);
+    }
 
     SourceSpan operator[](SpanId id) const;
-    std::size_t size() const { return spans_.size(); }
+    std::size_t size() const { return used_; }
 
 private:
     struct Offsets {
@@ -59,8 +64,10 @@ private:
     };
 
     SourcePos position(const Lines& lines, std::uint32_t offset) const;
+    void grow(std::size_t at_least);
 
-    std::vector<Offsets> spans_;
+    std::vector<Offsets> spans_;  // the first `used_` are handed out
+    std::size_t used_;
     std::vector<Lines> texts_;
 };
 

@@ -300,6 +300,17 @@ TEST(LexerSpans, EverySpanAgreesWithCountingFromTheStart) {
     }
 }
 
+TEST(LexerSpans, ATableServesSeveralTextsAndUnknownIdsAreTheStart) {
+    SpanTable spans;
+    auto first = lex("a\nbb", spans);
+    auto second = lex("\n\n  \xC3\xA9x", spans);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(where(spans, (*first)[1].span), "2:1-2:3@2+2");
+    EXPECT_EQ(where(spans, (*second)[0].span), "3:3-3:5@4+3");
+    EXPECT_EQ(where(spans, kCallSite), "1:1-1:1@0+0");
+    EXPECT_EQ(where(spans, static_cast<SpanId>(spans.size())), "1:1-1:1@0+0");
+}
+
 TEST(LexerSpans, EveryTokenHasItsOwnId) {
     SpanTable spans;
     auto lexed = lex("a b (c)", spans);
