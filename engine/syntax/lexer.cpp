@@ -16,8 +16,8 @@ namespace {
 
 constexpr char32_t kEof = 0xFFFFFFFF;
 
-bool is_ascii_ident_start(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-bool is_digit(char32_t c) { return c >= '0' && c <= '9'; }
+constexpr bool is_ascii_ident_start(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+constexpr bool is_digit(char32_t c) { return c >= '0' && c <= '9'; }
 bool is_hex_digit(char32_t c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 std::uint32_t hex_value(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -40,7 +40,7 @@ bool is_punct_char(char c) { return kPunctChars[static_cast<unsigned char>(c)]; 
 
 constexpr auto kAsciiIdentContinue = [] {
     std::array<bool, 128> table{};
-    for (int c = 0; c < 128; ++c) table[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    for (char32_t c = 0; c < 128; ++c) table[c] = is_ascii_ident_start(c) || is_digit(c);
     return table;
 }();
 
