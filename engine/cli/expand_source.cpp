@@ -56,22 +56,23 @@ public:
         result.expanded = static_cast<int>(items.size());
         std::vector<ItemWork> work = expand_all(items);
 
-        std::vector<std::string> texts;
-        for (ItemWork& w : work) {
-            for (Piece& piece : w.pieces) texts.push_back(std::move(piece.text));
+        std::string warning;
+        if (options_.formatter) {
+            std::vector<std::string> texts;
+            for (ItemWork& w : work) {
+                for (Piece& piece : w.pieces) texts.push_back(std::move(piece.text));
+            }
+            warning = format_pieces(texts, options_.formatter);
+            std::size_t next_text = 0;
+            for (ItemWork& w : work) {
+                for (Piece& piece : w.pieces) piece.text = placed(piece, texts[next_text++]);
+            }
         }
-        std::string warning = format_pieces(texts, options_.formatter);
 
         std::vector<Edit> edits;
-        std::size_t next_text = 0;
-        std::string_view line_break = line_break_of(source_);
         for (ItemWork& w : work) {
             for (Edit& removal : w.removals) edits.push_back(std::move(removal));
-            for (const Piece& piece : w.pieces) {
-                std::string text = indent_lines(texts[next_text++], piece.indent, line_break);
-                if (piece.on_new_line) text = std::string(line_break) + piece.indent + text;
-                edits.push_back({piece.begin, piece.end, std::move(text)});
-            }
+            for (Piece& piece : w.pieces) edits.push_back({piece.begin, piece.end, std::move(piece.text)});
             for (const Failure& f : w.failures) {
                 result.diagnostics += render(f.message, f.span, f.call_site, f.help);
                 ++result.errors;
@@ -106,6 +107,26 @@ private:
         return work;
     }
 
+    // The piece's text as it goes into the file: indented like the item,
+    // and on a line of its own when it follows the item.
+    std::string placed(const Piece& piece, std::string_view text) const {
+        std::string out;
+        if (piece.on_new_line) {
+            out += line_break_;
+            out += piece.indent;
+        }
+        out += indent_lines(text, piece.indent, line_break_);
+        return out;
+    }
+
+    // Without a formatter the pieces are final as laid out, so the workers
+    // place them too and the merge only copies.
+    Piece piece(std::size_t begin, std::size_t end, bool on_new_line, std::string indent, std::string text) const {
+        Piece p{begin, end, on_new_line, std::move(indent), std::move(text)};
+        if (!options_.formatter) p.text = placed(p, p.text);
+        return p;
+    }
+
     std::size_t begin_of(const TokenTree& t) const { return spans_[t.first_span()].begin.offset; }
     std::size_t end_of(const TokenTree& t) const { return spans_[t.last_span()].end.offset; }
 
@@ -123,14 +144,14 @@ private:
         if (attribute_macro) {
             // The output replaces the item; an item whose macro threw stays.
             if (auto replacement = expansion.expand_item(stream, range)) {
-                work.pieces.push_back({begin, end, false, indent, layout(*replacement)});
+                work.pieces.push_back(piece(begin, end, false, indent, layout(*replacement)));
             }
         } else {
             Expansion::Derived derived = expansion.expand_derives(stream, range, attrs);
             for (const MacroAttribute& attr : attrs) remove_our_entries(stream, attr, work.removals);
             if (!derived.output.empty()) {
                 std::size_t at = insertion_point(source_, end);
-                work.pieces.push_back({at, at, true, indent, layout(derived.output)});
+                work.pieces.push_back(piece(at, at, true, indent, layout(derived.output)));
             }
         }
         work.failures = expansion.failures();
@@ -175,6 +196,7 @@ private:
     std::string_view source_;
     const ExpandOptions& options_;
     Expander expander_;
+    std::string_view line_break_ = line_break_of(source_);
     SpanTable spans_;
 };
 

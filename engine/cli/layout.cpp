@@ -210,9 +210,10 @@ bool holds_brace(const TokenTree& t) {
     return false;
 }
 
-// A brace group printed on one line: short, and no statements, list
-// entries, attributes or further braces inside.
-bool fits_inline(const TokenTree& group) {
+// Whether a brace group may go on one line: no statements, list entries,
+// attributes or further braces inside, and not plainly too wide. Its
+// printed text must still be short enough.
+bool may_fit_inline(const TokenTree& group) {
     std::size_t width = 0;
     for (const TokenTree& t : group.stream) {
         if (t.is_punct(';') || t.is_punct(',') || t.is_punct('#') || t.is_group(Delimiter::Brace)) return false;
@@ -220,9 +221,7 @@ bool fits_inline(const TokenTree& group) {
         width += width_of(t, kInlineBraceWidth);
         if (width > kInlineBraceWidth) return false;
     }
-    std::string text;
-    write_group_inline(group, text);
-    return text.size() <= kInlineBraceWidth;
+    return true;
 }
 
 class Block {
@@ -278,9 +277,12 @@ private:
 
     void write_brace(const TokenTree& group) {
         begin_line();
-        if (fits_inline(group)) {
+        if (may_fit_inline(group)) {
+            // Printed in place, and taken back when too long.
+            std::size_t start = out_.size();
             write_group_inline(group, out_);
-            return;
+            if (out_.size() - start <= kInlineBraceWidth) return;
+            out_.resize(start);
         }
         out_ += '{';
         end_line();
