@@ -82,40 +82,64 @@ private:
                 before->is_ident("union") || before->is_ident("trait") || before->is_ident("type"));
     }
 
+    // Split on which of the pair is punctuation, the rules of each case in
+    // the order they apply.
     bool decide(const TokenTree& cur, const TokenTree* prev, const TokenTree* before, const TokenTree* next,
                 bool generic_open, bool generic_close) const {
         if (prev == nullptr) return true;
-        // Punctuation pairs keep exactly the spacing they have: `- >` and
-        // `->` are different tokens to the compiler.
-        if (prev->is_punct() && cur.is_punct()) {
-            if (prev->spacing == Spacing::Joint) return true;
-            // `&'a`, `<'a`: no operator starts with a quote.
-            if (cur.is_punct('\'')) return prev->is_punct('&') || prev->is_punct('<');
-            return prev->is_punct('<') && last_open_ && cur.is_punct('&');  // `Box<&'a T>`
+        if (prev->is_punct()) {
+            return cur.is_punct() ? decide_puncts(cur, *prev) : decide_after_punct(cur, *prev, before);
         }
-        if (is_joint(prev) && prev->punct == '\'') return true;  // a lifetime
-        if (cur.is_punct(',') || cur.is_punct(';')) return true;
-        if (cur.is_punct(':')) return true;  // `a: T`, `a::b`
-        if (prev->is_punct(':') && before != nullptr && is_joint(before) && before->punct == ':') return true;
-        if (cur.is_punct('.')) return !prev->is_literal();  // `0 .1` must not lex as a float
-        if (prev->is_punct('.')) return true;
-        if (cur.is_punct('!') && is_name(*prev) && next != nullptr && next->is_group()) return true;  // a macro call
-        if (cur.is_punct('?')) return true;
-        if (generic_open) return is_name(*prev) || prev->is_ident("impl") || prev->is_ident("for");
-        if (generic_close) return true;
-        if (prev->is_punct('<') && last_open_) return true;
-        if (cur.is_group(Delimiter::Parenthesis) || cur.is_group(Delimiter::Bracket)) {
-            if (is_name(*prev) || prev->is_ident("fn") || prev->is_ident("pub")) return true;
-            if (prev->is_punct('#') || prev->is_punct('!')) return true;
-            if (prev->is_punct('>') && last_close_) return true;
-            if (prev->is_group(Delimiter::Parenthesis) || prev->is_group(Delimiter::Bracket)) return true;
+        if (cur.is_punct()) return decide_punct(cur, *prev, next, generic_open, generic_close);
+        if (!is_call_group(cur)) return false;
+        return is_name(*prev) || prev->is_ident("fn") || prev->is_ident("pub") || is_call_group(*prev);
+    }
+
+    // Punctuation pairs keep exactly the spacing they have: `- >` and `->`
+    // are different tokens to the compiler.
+    bool decide_puncts(const TokenTree& cur, const TokenTree& prev) const {
+        if (prev.spacing == Spacing::Joint) return true;
+        // `&'a`, `<'a`: no operator starts with a quote.
+        if (cur.punct == '\'') return prev.punct == '&' || prev.punct == '<';
+        return prev.punct == '<' && last_open_ && cur.punct == '&';  // `Box<&'a T>`
+    }
+
+    // A word, literal or group after punctuation.
+    bool decide_after_punct(const TokenTree& cur, const TokenTree& prev, const TokenTree* before) const {
+        switch (prev.punct) {
+            case '\'': return prev.spacing == Spacing::Joint;  // a lifetime
+            case ':': return before != nullptr && is_joint(before) && before->punct == ':';
+            case '.': return true;
+            case '<': return last_open_;
+            case '#': return is_call_group(cur);
+            case '>': return last_close_ && is_call_group(cur);
+            // Unary operators stick to their operand.
+            case '!': return is_call_group(cur) || !ends_operand(before);
+            case '&':
+            case '*':
+            case '-': return !ends_operand(before);
+            default: return false;
         }
-        // Unary operators stick to their operand.
-        if (prev->is_punct() && !cur.is_punct() &&
-            (prev->punct == '&' || prev->punct == '*' || prev->punct == '!' || prev->punct == '-')) {
-            return !ends_operand(before);
+    }
+
+    static bool is_call_group(const TokenTree& t) {
+        return t.is_group(Delimiter::Parenthesis) || t.is_group(Delimiter::Bracket);
+    }
+
+    // Punctuation after a word, literal or group.
+    bool decide_punct(const TokenTree& cur, const TokenTree& prev, const TokenTree* next, bool generic_open,
+                      bool generic_close) const {
+        switch (cur.punct) {
+            case ',':
+            case ';':
+            case ':':  // `a: T`, `a::b`
+            case '?': return true;
+            case '.': return !prev.is_literal();  // `0 .1` must not lex as a float
+            case '!': return is_name(prev) && next != nullptr && next->is_group();  // a macro call
+            default:
+                if (generic_open) return is_name(prev) || prev.is_ident("impl") || prev.is_ident("for");
+                return generic_close;
         }
-        return false;
     }
 
     const TokenStream& ts_;
@@ -127,6 +151,14 @@ private:
 std::string_view leaf_text(const TokenTree& t) {
     if (t.is_punct()) return std::string_view(&t.punct, 1);
     return t.text;
+}
+
+void write_leaf(const TokenTree& t, std::string& out) {
+    if (t.is_punct()) {
+        out += t.punct;
+    } else {
+        out += t.text.view();
+    }
 }
 
 bool is_attribute_body(const TokenStream& ts, std::size_t i) {
@@ -187,7 +219,7 @@ void write_inline(const TokenStream& ts, std::string& out) {
         if (ts[i].is_group()) {
             write_group_inline(ts[i], out);
         } else {
-            out += leaf_text(ts[i]);
+            write_leaf(ts[i], out);
         }
     }
 }
@@ -259,7 +291,7 @@ public:
             if (t.is_group()) {
                 write_group_inline(t, out_);
             } else {
-                out_ += leaf_text(t);
+                write_leaf(t, out_);
             }
             if (t.is_punct(';')) end_line();
             if (t.is_punct(',') && nested && spacer.angles() == 0) end_line();
