@@ -6,11 +6,16 @@ namespace kestrow::cli {
 
 namespace {
 
-// An attribute's path: `::`? ident (`::` ident)*. Returns the segments and
-// the position of the first token after the path.
+// An attribute's path: `::`? ident (`::` ident)*: how many segments it
+// has, its first and last, and the position of the first token after it.
+// Every attribute of every item is read, so nothing is stored per segment.
 struct AttrPath {
-    std::vector<std::string_view> segments;
+    std::size_t count = 0;
+    std::string_view first;
+    std::string_view last;
     std::size_t after = 0;
+
+    bool empty() const { return count == 0; }
 };
 
 bool path_separator_at(const TokenStream& ts, std::size_t i) {
@@ -21,7 +26,8 @@ AttrPath read_path(const TokenStream& ts, std::size_t i = 0) {
     AttrPath path;
     if (path_separator_at(ts, i)) i += 2;
     while (i < ts.size() && ts[i].is_ident()) {
-        path.segments.push_back(ts[i].text);
+        if (path.count++ == 0) path.first = ts[i].text;
+        path.last = ts[i].text;
         ++i;
         if (!path_separator_at(ts, i) || i + 2 >= ts.size() || !ts[i + 2].is_ident()) break;
         i += 2;
@@ -45,8 +51,8 @@ std::optional<MacroKind> derive_macro(std::string_view name) {
 // `derive`, `::core::prelude::v1::derive`, ... but not the helper attribute
 // `kestrow::derive(...)`, which the attribute macros read.
 bool is_derive(const AttrPath& path) {
-    if (path.segments.empty() || path.segments.back() != "derive") return false;
-    return !(path.segments.size() == 2 && path.segments.front() == "kestrow");
+    if (path.empty() || path.last != "derive") return false;
+    return !(path.count == 2 && path.first == "kestrow");
 }
 
 std::vector<DeriveEntry> read_entries(const TokenStream& list) {
@@ -57,7 +63,7 @@ std::vector<DeriveEntry> read_entries(const TokenStream& list) {
         if (i > begin) {
             DeriveEntry entry{begin, i, std::nullopt};
             AttrPath path = read_path(list, begin);
-            if (path.after == i && !path.segments.empty()) entry.ours = derive_macro(path.segments.back());
+            if (path.after == i && !path.empty()) entry.ours = derive_macro(path.last);
             entries.push_back(entry);
         }
         begin = i + 1;
@@ -68,10 +74,10 @@ std::vector<DeriveEntry> read_entries(const TokenStream& list) {
 std::optional<MacroAttribute> read_attribute(const TokenStream& stream, std::size_t index) {
     const TokenStream& inside = MacroAttribute::inside(stream, index);
     AttrPath path = read_path(inside);
-    if (path.segments.empty()) return std::nullopt;
+    if (path.empty()) return std::nullopt;
     MacroAttribute attr;
     attr.index = index;
-    if (auto kind = attribute_macro(path.segments.back())) {
+    if (auto kind = attribute_macro(path.last)) {
         attr.role = MacroAttribute::Role::Attribute;
         attr.kind = *kind;
         // Any delimiter passes its contents; `#[make_ule]` passes nothing.
