@@ -258,6 +258,10 @@ bool may_fit_inline(const TokenTree& group) {
 
 class Block {
 public:
+    // Room for the usual text of `tokens` top-level trees, most of them
+    // items, so that the text rarely grows by copying.
+    explicit Block(std::size_t tokens) { out_.reserve(tokens * 64); }
+
     std::string take() {
         end_line();
         while (!out_.empty() && out_.back() == '\n') out_.pop_back();
@@ -347,7 +351,7 @@ private:
 }  // namespace
 
 std::string layout(const TokenStream& tokens) {
-    Block block;
+    Block block(tokens.size());
     block.write(tokens, false);
     return block.take();
 }
