@@ -50,16 +50,38 @@ public:
     // True when no space goes between ts[i - 1] and ts[i]. Call for every i
     // in order: it tracks which `<` opened generics.
     bool glue(std::size_t i) {
+        if (i == 0) {
+            // Nothing before: a `<` here opens generics (`<T as Tr>::X`).
+            bool open = ts_[0].is_punct('<');
+            angles_ += open ? 1 : 0;
+            if (ts_[0].is_punct(';')) angles_ = 0;
+            last_open_ = open;
+            last_close_ = false;
+            return true;
+        }
         const TokenTree& cur = ts_[i];
-        const TokenTree* prev = i > 0 ? &ts_[i - 1] : nullptr;
+        const TokenTree& prev = ts_[i - 1];
         const TokenTree* before = i > 1 ? &ts_[i - 2] : nullptr;
-        bool generic_open = cur.is_punct('<') && opens_generics(prev, before);
-        bool generic_close = cur.is_punct('>') && angles_ > 0 && !is_arrow_tail(prev);
-        if (generic_open) ++angles_;
-        if (generic_close) --angles_;
-        if (cur.is_punct(';')) angles_ = 0;
-        const TokenTree* next = i + 1 < ts_.size() ? &ts_[i + 1] : nullptr;
-        bool result = decide(cur, prev, before, next, generic_open, generic_close);
+        bool generic_open = false;
+        bool generic_close = false;
+        if (cur.is_punct()) {
+            switch (cur.punct) {
+                case '<': generic_open = opens_generics(&prev, before); break;
+                case '>': generic_close = angles_ > 0 && !is_arrow_tail(&prev); break;
+                default: break;
+            }
+            if (generic_open) ++angles_;
+            if (generic_close) --angles_;
+            if (cur.punct == ';') angles_ = 0;
+        }
+        bool result;
+        if (prev.is_punct()) {
+            result = cur.is_punct() ? decide_puncts(cur, prev) : decide_after_punct(cur, prev, before);
+        } else if (cur.is_punct()) {
+            result = decide_punct(cur, prev, i, generic_open, generic_close);
+        } else {
+            result = decide_words(cur, prev);
+        }
         last_open_ = generic_open;
         last_close_ = generic_close;
         return result;
@@ -82,17 +104,13 @@ private:
                 before->is_ident("union") || before->is_ident("trait") || before->is_ident("type"));
     }
 
-    // Split on which of the pair is punctuation, the rules of each case in
-    // the order they apply.
-    bool decide(const TokenTree& cur, const TokenTree* prev, const TokenTree* before, const TokenTree* next,
-                bool generic_open, bool generic_close) const {
-        if (prev == nullptr) return true;
-        if (prev->is_punct()) {
-            return cur.is_punct() ? decide_puncts(cur, *prev) : decide_after_punct(cur, *prev, before);
-        }
-        if (cur.is_punct()) return decide_punct(cur, *prev, next, generic_open, generic_close);
+    // The rules are split on which of the pair is punctuation, and kept in
+    // the order they apply within each case.
+
+    // Neither is punctuation: only calls and indexing glue.
+    static bool decide_words(const TokenTree& cur, const TokenTree& prev) {
         if (!is_call_group(cur)) return false;
-        return is_name(*prev) || prev->is_ident("fn") || prev->is_ident("pub") || is_call_group(*prev);
+        return is_name(prev) || prev.is_ident("fn") || prev.is_ident("pub") || is_call_group(prev);
     }
 
     // Punctuation pairs keep exactly the spacing they have: `- >` and `->`
@@ -127,7 +145,7 @@ private:
     }
 
     // Punctuation after a word, literal or group.
-    bool decide_punct(const TokenTree& cur, const TokenTree& prev, const TokenTree* next, bool generic_open,
+    bool decide_punct(const TokenTree& cur, const TokenTree& prev, std::size_t i, bool generic_open,
                       bool generic_close) const {
         switch (cur.punct) {
             case ',':
@@ -135,7 +153,7 @@ private:
             case ':':  // `a: T`, `a::b`
             case '?': return true;
             case '.': return !prev.is_literal();  // `0 .1` must not lex as a float
-            case '!': return is_name(prev) && next != nullptr && next->is_group();  // a macro call
+            case '!': return is_name(prev) && i + 1 < ts_.size() && ts_[i + 1].is_group();  // a macro call
             default:
                 if (generic_open) return is_name(prev) || prev.is_ident("impl") || prev.is_ident("for");
                 return generic_close;
