@@ -15,21 +15,8 @@ namespace {
 
 using test::norm;
 
-struct Parsed {
-    test::Source source;
-    Item item;
-};
-
-Parsed parse(std::string_view text) {
-    Parsed p{test::lex_source(text), Item{}};
-    auto item = parse_item(p.source.tokens);
-    if (!item) {
-        ADD_FAILURE() << "parse failed for `" << text << "`: " << item.error().message;
-    } else {
-        p.item = std::move(item).value();
-    }
-    return p;
-}
+using Parsed = test::ParsedItem;
+constexpr auto parse = test::parse_item_source;
 
 // "line:col" where the token with span `id` starts.
 std::string start(const SpanTable& spans, SpanId id) {

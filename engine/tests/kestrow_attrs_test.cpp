@@ -14,20 +14,8 @@ namespace {
 
 using test::norm;
 
-struct Parsed {
-    test::Source source;
-    Item item;
-};
-
-Parsed parse(std::string_view text) {
-    auto source = test::lex_source(text);
-    auto item = parse_item(source.tokens);
-    if (!item) {
-        ADD_FAILURE() << "parse error in test input: " << item.error().message;
-        return {std::move(source), Item{}};
-    }
-    return {std::move(source), std::move(item).value()};
-}
+using Parsed = test::ParsedItem;
+constexpr auto parse = test::parse_item_source;
 
 std::string attrs_text(const std::vector<Attribute>& attrs) {
     TokenStream ts;

@@ -13,15 +13,7 @@ namespace {
 
 using test::norm;
 
-Item parse(std::string_view text) {
-    auto source = test::lex_source(text);
-    auto item = parse_item(source.tokens);
-    if (!item) {
-        ADD_FAILURE() << "parse failed for `" << text << "`: " << item.error().message;
-        return Item{};
-    }
-    return std::move(item).value();
-}
+Item parse(std::string_view text) { return test::parse_item_source(text).item; }
 
 struct ReprCase {
     const char* attrs;  // written in front of `struct S { a: u8 }`

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "syntax/error.h"
+#include "syntax/parser.h"
 #include "syntax/printer.h"
 
 namespace kestrow::test {
@@ -16,6 +17,17 @@ Source lex_source(std::string_view text) {
     }
     source.tokens = std::move(lexed).value();
     return source;
+}
+
+ParsedItem parse_item_source(std::string_view text) {
+    ParsedItem parsed{lex_source(text), Item{}};
+    auto item = parse_item(parsed.source.tokens);
+    if (!item) {
+        ADD_FAILURE() << "parse failed for `" << text << "`: " << item.error().message;
+    } else {
+        parsed.item = std::move(item).value();
+    }
+    return parsed;
 }
 
 std::string norm(std::string_view rust_text) { return to_string(lex_fixed(rust_text)); }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "syntax/item.h"
 #include "syntax/lexer.h"
 #include "syntax/token.h"
 
@@ -17,6 +18,14 @@ struct Source {
     TokenStream tokens;
 };
 Source lex_source(std::string_view text);
+
+// Source text lexed and parsed as one item. A parse failure fails the test
+// and leaves a default item.
+struct ParsedItem {
+    Source source;
+    Item item;
+};
+ParsedItem parse_item_source(std::string_view text);
 
 // Normalised token text, for comparing output with expected code whatever
 // its spacing.

@@ -17,21 +17,8 @@ namespace {
 using test::norm;
 using utils::FieldInfo;
 
-struct Parsed {
-    test::Source source;
-    Item item;
-};
-
-Parsed parse(std::string_view text) {
-    Parsed p{test::lex_source(text), Item{}};
-    auto item = parse_item(p.source.tokens);
-    if (!item) {
-        ADD_FAILURE() << "parse failed for `" << text << "`: " << item.error().message;
-    } else {
-        p.item = std::move(item).value();
-    }
-    return p;
-}
+using Parsed = test::ParsedItem;
+constexpr auto parse = test::parse_item_source;
 
 // The validator of one field, as the derive emits it.
 std::string field_check(const char* prev, const char* size, const char* ty) {

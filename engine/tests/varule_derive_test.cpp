@@ -15,21 +15,8 @@ namespace {
 
 using test::norm;
 
-struct Parsed {
-    test::Source source;
-    Item item;
-};
-
-Parsed parse(std::string_view text) {
-    Parsed p{test::lex_source(text), Item{}};
-    auto item = parse_item(p.source.tokens);
-    if (!item) {
-        ADD_FAILURE() << "parse failed for `" << text << "`: " << item.error().message;
-    } else {
-        p.item = std::move(item).value();
-    }
-    return p;
-}
+using Parsed = test::ParsedItem;
+constexpr auto parse = test::parse_item_source;
 
 // Everything after the prefix validators, for a struct named `name` with tail `tail`.
 std::string impl_text(const std::string& name, const std::string& size_const, const std::string& last_offset,
