@@ -5,31 +5,19 @@
 #include <string_view>
 
 #include "cli/diagnostic.h"
+#include "tests/test_support.h"
 
 namespace kestrow::cli {
 namespace {
 
-// The position of byte `offset` of `text`, counted as the lexer counts.
-SourcePos at(std::string_view text, std::size_t offset) {
-    SourcePos pos;
-    for (std::size_t i = 0; i < offset; ++i) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c == '\n') {
-            ++pos.line;
-            pos.column = 1;
-        } else if ((c & 0xC0) != 0x80) {
-            ++pos.column;
-        }
-    }
-    pos.offset = static_cast<std::uint32_t>(offset);
-    return pos;
-}
+using test::position_at;
 
 // The diagnostic for the first occurrence of `needle` in `text`.
 std::string render_at(std::string_view text, std::string_view needle, std::string help = "") {
     std::size_t begin = text.find(needle);
     EXPECT_NE(begin, std::string_view::npos) << needle;
-    Diagnostic d{"something is wrong", at(text, begin), at(text, begin + needle.size()), std::move(help)};
+    Diagnostic d{"something is wrong", position_at(text, begin),
+                 position_at(text, begin + needle.size()), std::move(help)};
     return render_diagnostic(text, "src/lib.rs", d);
 }
 
@@ -108,7 +96,7 @@ TEST(CliDiagnostic, HelpNoteEmptySpanAndLineBreaks) {
                          "  = help: message: it broke\n\n");
     // An empty span still gets a caret.
     std::string text = "struct A {";
-    Diagnostic d{"unclosed", at(text, text.size()), at(text, text.size()), ""};
+    Diagnostic d{"unclosed", position_at(text, text.size()), position_at(text, text.size()), ""};
     EXPECT_EQ(render_diagnostic(text, "a.rs", d), "error: unclosed\n --> a.rs:1:11\n  |\n1 | struct A {\n  |           ^\n\n");
 }
 

@@ -49,29 +49,28 @@ std::optional<Diagnostic> find_compile_error(const TokenStream& output, const Sp
     return Diagnostic{error.message, position(spans[error.span.first].begin) + "-" + position(spans[error.span.last].end)};
 }
 
+SourcePos position_at(std::string_view text, std::size_t offset) {
+    SourcePos pos;
+    for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '\n') {
+            ++pos.line;
+            pos.column = 1;
+        } else if ((c & 0xC0) != 0x80) {
+            ++pos.column;
+        }
+    }
+    pos.offset = static_cast<std::uint32_t>(offset);
+    return pos;
+}
+
 std::string range_of(std::string_view text, std::string_view needle) {
     auto at = text.find(needle);
     if (at == std::string_view::npos) {
         ADD_FAILURE() << "range_of: `" << needle << "` not in the text";
         return "";
     }
-    SourcePos pos;
-    auto advance = [&](std::size_t to) {
-        for (std::size_t i = pos.offset; i < to; ++i) {
-            unsigned char c = static_cast<unsigned char>(text[i]);
-            if (c == '\n') {
-                ++pos.line;
-                pos.column = 1;
-            } else if ((c & 0xC0) != 0x80) {
-                ++pos.column;
-            }
-        }
-        pos.offset = static_cast<std::uint32_t>(to);
-    };
-    advance(at);
-    std::string begin = position(pos);
-    advance(at + needle.size());
-    return begin + "-" + position(pos);
+    return position(position_at(text, at)) + "-" + position(position_at(text, at + needle.size()));
 }
 
 }  // namespace kestrow::test

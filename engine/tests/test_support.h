@@ -45,4 +45,8 @@ std::optional<Diagnostic> find_compile_error(const TokenStream& output, const Sp
 // for writing the expected range of a diagnostic.
 std::string range_of(std::string_view text, std::string_view needle);
 
+// The position of byte `offset` of `text`, counted as the lexer counts
+// (1-based lines, columns in characters).
+SourcePos position_at(std::string_view text, std::size_t offset);
+
 }  // namespace kestrow::test
