@@ -36,7 +36,7 @@ TokenStream make_zf_and_from_impl(const std::vector<utils::FieldInfo>& sized_fie
         }
     )"};
     static const Template from{R"(
-        impl < $lt > From < & $lt $ule_name > for $name < $lt > {
+        impl < $lt > ::core::convert::From < & $lt $ule_name > for $name < $lt > {
             fn from ( other : & $lt $ule_name ) -> Self {
                 < Self as kestrow :: __kestrow_internal_reexport :: KestFrom < $lt , $ule_name >> :: kest_from ( other )
             }
