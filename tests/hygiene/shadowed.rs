@@ -263,6 +263,20 @@ pub mod shadowed {
     #[derive(::core::clone::Clone, ::core::cmp::PartialEq)]
     pub struct Tuple<'a>(pub Flag, pub Cow<'a, str>, pub &'a [U8]);
 
+    #[kestrow_derive::make_varule(RawULE)]
+    #[derive(
+        ::core::clone::Clone,
+        ::core::fmt::Debug,
+        ::core::cmp::PartialEq,
+        ::core::cmp::Eq,
+        ::core::cmp::PartialOrd,
+        ::core::cmp::Ord,
+    )]
+    pub struct Raw<'a> {
+        pub id: U8,
+        pub raw: &'a [U8],
+    }
+
     #[kestrow_derive::make_varule(OwnedULE)]
     #[kestrow::skip_derive(Ord)]
     #[derive(::core::clone::Clone, ::core::cmp::PartialEq)]
