@@ -189,7 +189,7 @@ pub mod shapes {
     }
     #[allow(clippy::derived_hash_with_manual_eq)]
     impl ::core::hash::Hash for PointULE {
-        fn hash<H>(&self, state: &mut H) where H: ::core::hash::Hasher {
+        fn hash<__H>(&self, state: &mut __H) where __H: ::core::hash::Hasher {
             ::core::hash::Hasher::write(state, <PointULE as kestrow::ule::ULE>::slice_as_bytes(&[*self]));
         }
     }
