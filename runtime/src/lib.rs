@@ -19,8 +19,13 @@
 //! The derives and attribute macros of `kestrow_derive` generate code against the names
 //! in this crate; generated code always names them by full path.
 
+#![no_std]
 #![forbid(unsafe_op_in_unsafe_fn)]
 #![warn(missing_docs)]
+
+extern crate alloc;
+#[cfg(any(test, feature = "std"))]
+extern crate std;
 
 pub mod maps;
 pub mod ule;

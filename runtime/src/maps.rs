@@ -2,8 +2,10 @@
 
 use crate::row::KestRow;
 use crate::slice::KestSlice;
-use crate::ule::{encode_varule_to_box, AsULE, EncodeAsVarULE, UleError, VarULE, ULE};
+use crate::ule::{try_encode_varule_to_box, AsULE, EncodeAsVarULE, UleError, VarULE, ULE};
 use crate::vecs::{Index16, IndexOverflow, VarKestFormat, VarKestRow, VarKestSlice};
+use alloc::boxed::Box;
+use alloc::vec::Vec;
 use core::cmp::Ordering;
 use core::fmt;
 use core::marker::PhantomData;
@@ -40,8 +42,9 @@ pub trait MapStore: Sized {
 
 /// A container that can be built from a slice of `E`.
 pub trait MapStoreFrom<E>: MapStore {
-    /// The stored form of one element on its own, ordered as it is in the container.
-    fn store_one(item: &E) -> Box<Self::Item>;
+    /// The stored form of one element on its own, ordered as it is in the container, or
+    /// an error when the element has no encoding.
+    fn store_one(item: &E) -> Result<Box<Self::Item>, IndexOverflow>;
     /// Builds the container from `items`, in order, or fails when they do not fit its
     /// index format.
     fn try_store_from(items: &[E]) -> Result<Self, IndexOverflow>;
@@ -62,8 +65,8 @@ impl<T: AsULE> MapStore for KestRow<'_, T> {
 }
 
 impl<T: AsULE> MapStoreFrom<T> for KestRow<'_, T> {
-    fn store_one(item: &T) -> Box<T::ULE> {
-        Box::new(item.to_unaligned())
+    fn store_one(item: &T) -> Result<Box<T::ULE>, IndexOverflow> {
+        Ok(Box::new(item.to_unaligned()))
     }
     fn try_store_from(items: &[T]) -> Result<Self, IndexOverflow> {
         Ok(KestRow::alloc_from_slice(items))
@@ -87,8 +90,8 @@ impl<T: VarULE + ?Sized, F: VarKestFormat> MapStore for VarKestRow<'_, T, F> {
 impl<T: VarULE + ?Sized, F: VarKestFormat, E: EncodeAsVarULE<T>> MapStoreFrom<E>
     for VarKestRow<'_, T, F>
 {
-    fn store_one(item: &E) -> Box<T> {
-        encode_varule_to_box(item)
+    fn store_one(item: &E) -> Result<Box<T>, IndexOverflow> {
+        try_encode_varule_to_box(item)
     }
     fn try_store_from(items: &[E]) -> Result<Self, IndexOverflow> {
         VarKestRow::try_from_elements(items)
@@ -146,12 +149,16 @@ where
     ///
     /// Panics when the keys or the values do not fit their containers' index format: use
     /// [`KestMap::try_from_pairs`] where that can happen.
+    #[track_caller]
     pub fn from_pairs<KE, VE>(pairs: impl IntoIterator<Item = (KE, VE)>) -> Self
     where
         KC: MapStoreFrom<KE>,
         VC: MapStoreFrom<VE>,
     {
-        Self::try_from_pairs(pairs).unwrap_or_else(|e| panic!("{e}"))
+        match Self::try_from_pairs(pairs) {
+            Ok(map) => map,
+            Err(e) => e.panic(),
+        }
     }
 
     /// A map of the given pairs, or an error when the keys or the values do not fit their
@@ -165,7 +172,10 @@ where
     {
         let (keys, values): (Vec<KE>, Vec<VE>) = pairs.into_iter().unzip();
         // Order by the stored forms, which is the order lookups use.
-        let stored: Vec<Box<K::GetType>> = keys.iter().map(KC::store_one).collect();
+        let stored = keys
+            .iter()
+            .map(KC::store_one)
+            .collect::<Result<Vec<Box<K::GetType>>, _>>()?;
         let mut order: Vec<usize> = (0..keys.len()).collect();
         order.sort_by(|&a, &b| stored[a].cmp(&stored[b]));
         // Of equal keys (adjacent after a stable sort), keep the last given.
@@ -321,6 +331,8 @@ mod tests {
     use super::KestMap;
     use crate::vecs::reads_in;
     use crate::{KestRow, VarKestRow};
+    use std::format;
+    use std::prelude::rust_2021::*;
 
     #[test]
     fn lookups_read_a_logarithmic_part_of_the_index() {

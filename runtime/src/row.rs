@@ -2,6 +2,7 @@
 
 use crate::slice::KestSlice;
 use crate::ule::{AsULE, UleError};
+use alloc::vec::Vec;
 use core::fmt;
 use core::ops::Deref;
 

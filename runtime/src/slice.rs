@@ -1,6 +1,7 @@
 //! `KestSlice`: an unsized, in-place slice of fixed-size values.
 
 use crate::ule::{AsULE, UleError, VarULE, ULE};
+use alloc::vec::Vec;
 use core::fmt;
 
 /// A slice of `T` values stored in their unaligned form, `[T::ULE]`, and read by value.

@@ -30,15 +30,20 @@ fn pairs_that_overflow_the_default_index_are_an_error_not_a_panic() {
     let borrowed = || pairs.iter().map(|(id, s)| (*id, s.as_str()));
 
     let error = KestMap::<u32, str>::try_from_pairs(borrowed()).unwrap_err();
-    assert_eq!((error.count(), error.data_len()), (5000, data_len));
+    assert_eq!(
+        (error.count(), error.data_len()),
+        (Some(5000), Some(data_len))
+    );
     assert_eq!(error.format_name(), "Index16");
     let panic = std::panic::catch_unwind(|| KestMap::<u32, str>::from_pairs(borrowed()))
         .expect_err("the panicking constructor panics");
-    assert_eq!(panic.downcast_ref::<String>(), Some(&error.to_string()));
+    let message = panic.downcast_ref::<String>().expect("a formatted message");
+    assert!(message.starts_with(&format!("{error}: ")), "{message}");
+    assert!(message.contains("kestrow::vecs::Index32"), "{message}");
 
     // Too many keys is the same error, from the key container.
     let keys = KestMap::<str, u8>::try_from_pairs(pairs.iter().map(|(_, s)| (s.as_str(), 0u8)));
-    assert_eq!(keys.map(|m| m.len()).unwrap_err().count(), 5000);
+    assert_eq!(keys.map(|m| m.len()).unwrap_err().count(), Some(5000));
 
     let wide = WideNames::try_from_pairs(borrowed()).unwrap();
     assert_eq!(wide.len(), 5000);
@@ -92,5 +97,5 @@ fn a_large_map_parses_reads_and_iterates_in_linear_time() {
     // The same values cannot be kept behind two-byte starts.
     let narrow =
         VarKestRow::<str, Index16>::try_from_elements(&map.values().iter().collect::<Vec<_>>());
-    assert_eq!(narrow.unwrap_err().count(), n);
+    assert_eq!(narrow.unwrap_err().count(), Some(n));
 }

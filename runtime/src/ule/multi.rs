@@ -25,18 +25,35 @@ pub struct MultiFieldsULE<const N: usize, F: VarKestFormat = Index16> {
 impl<const N: usize, F: VarKestFormat> MultiFieldsULE<N, F> {
     /// The encoded length of fields of the given lengths.
     ///
-    /// Panics when a field start does not fit the index format; see
-    /// [`MultiFieldsULE::try_compute_encoded_len_for`].
+    /// Every field but the last must start within the reach of `F`: with [`Index16`] the
+    /// fields before the last may take 65535 bytes together. When they do not (or a given
+    /// length is itself above `isize::MAX`, the report of a field that could not be
+    /// encoded) the result is a length above `isize::MAX`, which no buffer has: the
+    /// encoders of generated types return it from `encode_var_ule_len`, and
+    /// [`try_encode_varule_to_box`](crate::ule::try_encode_varule_to_box) turns it into
+    /// an [`IndexOverflow`] error. [`MultiFieldsULE::try_compute_encoded_len_for`] gives
+    /// the error directly.
     #[inline]
     pub fn compute_encoded_len_for(lengths: [usize; N]) -> usize {
         match Self::try_compute_encoded_len_for(lengths) {
             Ok(total) => total,
-            Err(e) => panic!("{e}"),
+            Err(e) => e.to_encoded_len(),
         }
     }
 
     /// The encoded length of fields of the given lengths, or an error when a field start
     /// does not fit the index format.
+    ///
+    /// ```
+    /// use kestrow::ule::MultiFieldsULE;
+    /// use kestrow::vecs::{Index16, Index32};
+    ///
+    /// // The last field may run past 64 KiB; the ones before it may not.
+    /// assert_eq!(MultiFieldsULE::<2, Index16>::try_compute_encoded_len_for([5, 70_000]), Ok(2 + 70_005));
+    /// let error = MultiFieldsULE::<2, Index16>::try_compute_encoded_len_for([70_000, 5]).unwrap_err();
+    /// assert!(error.is_fields());
+    /// assert_eq!(MultiFieldsULE::<2, Index32>::try_compute_encoded_len_for([70_000, 5]), Ok(4 + 70_005));
+    /// ```
     pub fn try_compute_encoded_len_for(lengths: [usize; N]) -> Result<usize, IndexOverflow> {
         vecs::layout::<F>("fields", lengths.iter().copied(), N).map(|(_, total)| total)
     }
@@ -44,16 +61,18 @@ impl<const N: usize, F: VarKestFormat> MultiFieldsULE<N, F> {
     /// Writes the index for fields of the given lengths into `output` and returns it as a
     /// `MultiFieldsULE` whose fields still have to be written with `set_field_at`.
     ///
-    /// Panics unless `output` is exactly `compute_encoded_len_for(lengths)` long.
+    /// Panics unless `output` is exactly `compute_encoded_len_for(lengths)` long, and when
+    /// the fields do not fit the index format (the message says how to widen it).
+    #[track_caller]
     pub fn new_from_lengths_partially_initialized(
         lengths: [usize; N],
         output: &mut [u8],
     ) -> &mut Self {
-        assert_eq!(
-            output.len(),
-            Self::compute_encoded_len_for(lengths),
-            "buffer length"
-        );
+        let len = match Self::try_compute_encoded_len_for(lengths) {
+            Ok(len) => len,
+            Err(e) => e.panic(),
+        };
+        assert_eq!(output.len(), len, "buffer length");
         let index_len = Self::index_len();
         vecs::write_starts::<F>(&mut output[..index_len], lengths.iter().copied());
         // SAFETY: `Self` is a transparent wrapper around `[u8]`; the index just written is
@@ -175,6 +194,8 @@ mod tests {
     use super::MultiFieldsULE;
     use crate::vecs::reads_in;
     use crate::vecs::Index16;
+    use std::prelude::rust_2021::*;
+    use std::vec;
 
     #[test]
     fn reading_a_field_reads_two_starts_at_most() {

@@ -1,6 +1,7 @@
 //! Variable-size values read in place.
 
 use super::{UleError, ULE};
+use alloc::boxed::Box;
 
 /// An unsized type whose values are byte strings that can be validated and read in place.
 ///

@@ -2,6 +2,8 @@
 
 use super::{Index16, IndexOverflow, VarKestFormat, VarKestSlice};
 use crate::ule::{EncodeAsVarULE, UleError, VarULE};
+use alloc::boxed::Box;
+use alloc::vec::Vec;
 use core::fmt;
 use core::ops::Deref;
 
@@ -37,8 +39,12 @@ impl<'a, T: VarULE + ?Sized, F: VarKestFormat> VarKestRow<'a, T, F> {
     /// Panics when the list does not fit the index format `F`: use
     /// [`VarKestRow::try_from_elements`] where that can happen. The `From` and
     /// `FromIterator` conversions build the list through this and panic alike.
+    #[track_caller]
     pub fn from_elements<E: EncodeAsVarULE<T>>(elements: &[E]) -> Self {
-        Self::try_from_elements(elements).unwrap_or_else(|e| panic!("{e}"))
+        match Self::try_from_elements(elements) {
+            Ok(row) => row,
+            Err(e) => e.panic(),
+        }
     }
 
     /// An owned list of the encodings of `elements`, or an error when there are more of

@@ -3,6 +3,9 @@
 use super::format::{self, Starts};
 use super::{Index16, IndexOverflow, VarKestFormat};
 use crate::ule::{box_from_encoding, EncodeAsVarULE, UleError, VarULE};
+use alloc::boxed::Box;
+use alloc::vec;
+use alloc::vec::Vec;
 use core::fmt;
 use core::marker::PhantomData;
 
@@ -137,14 +140,15 @@ where
     )
 }
 
-/// [`try_encoded_len`], panicking on overflow where the encoder trait has no error.
+/// [`try_encoded_len`] for the encoder trait, which has no error: an overflow is reported
+/// as a length above `isize::MAX`.
 fn encoded_len<T, F, E>(elements: &[E]) -> usize
 where
     T: VarULE + ?Sized,
     F: VarKestFormat,
     E: EncodeAsVarULE<T>,
 {
-    try_encoded_len::<T, F, E>(elements).unwrap_or_else(|e| panic!("{e}"))
+    try_encoded_len::<T, F, E>(elements).unwrap_or_else(IndexOverflow::to_encoded_len)
 }
 
 /// Writes the index and then each element's encoding into `dst`, which must be exactly the
@@ -157,7 +161,7 @@ where
 {
     let lengths: Vec<usize> = elements.iter().map(|e| e.encode_var_ule_len()).collect();
     let total = format::list_layout::<F>(lengths.iter().copied(), elements.len())
-        .unwrap_or_else(|e| panic!("{e}"));
+        .unwrap_or_else(|e| e.panic());
     assert_eq!(dst.len(), total, "buffer length");
     if elements.is_empty() {
         return;
@@ -197,7 +201,8 @@ where
     E: EncodeAsVarULE<T>,
 {
     fn encode_var_ule_as_slices<R>(&self, cb: impl FnOnce(&[&[u8]]) -> R) -> R {
-        let mut bytes = vec![0; encoded_len::<T, F, E>(self)];
+        let len = try_encoded_len::<T, F, E>(self).unwrap_or_else(|e| e.panic());
+        let mut bytes = vec![0; len];
         encode_write::<T, F, E>(self, &mut bytes);
         cb(&[&bytes])
     }
@@ -271,6 +276,7 @@ mod tests {
     use super::super::{Index16, Index32, VarKestRow, VarKestSlice};
     use crate::ule::VarULE;
     use crate::vecs::reads_in;
+    use std::prelude::rust_2021::*;
 
     /// Access must cost a fixed number of index reads however long the list is; only
     /// validation reads the whole index.
