@@ -3,8 +3,10 @@
 use crate::row::KestRow;
 use crate::slice::KestSlice;
 use crate::ule::{try_encode_varule_to_box, AsULE, EncodeAsVarULE, UleError, VarULE, ULE};
+use crate::ule::{CharULE, I128ULE, I16ULE, I32ULE, I64ULE, U128ULE, U16ULE, U32ULE, U64ULE};
 use crate::vecs::{Index16, IndexOverflow, VarKestFormat, VarKestRow, VarKestSlice};
 use alloc::boxed::Box;
+use alloc::string::String;
 use alloc::vec::Vec;
 use core::cmp::Ordering;
 use core::fmt;
@@ -38,6 +40,68 @@ pub trait MapStore: Sized {
     fn store_get(&self, index: usize) -> Option<&Self::Item>;
     /// Converts a stored element into an owned one.
     fn store_to_owned(item: &Self::Item) -> Self::Owned;
+    /// An element as the container's own reading methods give it: the value itself for
+    /// fixed-size elements, a reference for variable-size ones.
+    type Plain<'s>
+    where
+        Self: 's;
+    /// The element at `index`, read as [`MapStore::Plain`].
+    fn store_get_plain(&self, index: usize) -> Option<Self::Plain<'_>>;
+}
+
+/// A stored key that keys of type `Q` can be looked up against: the stored form itself,
+/// or a plain value of a primitive type (`u32` for a stored [`U32ULE`](crate::ule::U32ULE),
+/// `String` for a stored `str`).
+///
+/// The comparison must agree with the stored keys' order, which is that of the values.
+pub trait KeyLookup<Q: ?Sized> {
+    /// How this stored key compares with `key`.
+    fn compare_key(&self, key: &Q) -> Ordering;
+}
+
+impl<S: Ord + ?Sized> KeyLookup<S> for S {
+    #[inline]
+    fn compare_key(&self, key: &S) -> Ordering {
+        self.cmp(key)
+    }
+}
+
+macro_rules! plain_key_lookup {
+    ($($ule:ty => $t:ty),*) => {$(
+        impl KeyLookup<$t> for $ule {
+            #[inline]
+            fn compare_key(&self, key: &$t) -> Ordering {
+                self.get().cmp(key)
+            }
+        }
+    )*};
+}
+
+plain_key_lookup!(
+    U16ULE => u16, U32ULE => u32, U64ULE => u64, U128ULE => u128,
+    I16ULE => i16, I32ULE => i32, I64ULE => i64, I128ULE => i128,
+    CharULE => char
+);
+
+impl KeyLookup<String> for str {
+    #[inline]
+    fn compare_key(&self, key: &String) -> Ordering {
+        self.cmp(key.as_str())
+    }
+}
+
+impl KeyLookup<&str> for str {
+    #[inline]
+    fn compare_key(&self, key: &&str) -> Ordering {
+        self.cmp(*key)
+    }
+}
+
+impl<T: ULE + Ord> KeyLookup<Vec<T>> for [T] {
+    #[inline]
+    fn compare_key(&self, key: &Vec<T>) -> Ordering {
+        self.cmp(key.as_slice())
+    }
 }
 
 /// A container that can be built from a slice of `E`.
@@ -62,6 +126,13 @@ impl<T: AsULE> MapStore for KestRow<'_, T> {
     fn store_to_owned(item: &T::ULE) -> T {
         T::from_unaligned(*item)
     }
+    type Plain<'s>
+        = T
+    where
+        Self: 's;
+    fn store_get_plain(&self, index: usize) -> Option<T> {
+        self.get(index)
+    }
 }
 
 impl<T: AsULE> MapStoreFrom<T> for KestRow<'_, T> {
@@ -84,6 +155,13 @@ impl<T: VarULE + ?Sized, F: VarKestFormat> MapStore for VarKestRow<'_, T, F> {
     }
     fn store_to_owned(item: &T) -> Box<T> {
         item.to_boxed()
+    }
+    type Plain<'s>
+        = &'s T
+    where
+        Self: 's;
+    fn store_get_plain(&self, index: usize) -> Option<&T> {
+        self.get(index)
     }
 }
 
@@ -205,9 +283,14 @@ where
         self.len() == 0
     }
 
-    /// The value stored for `key` (given in its stored form).
-    pub fn get(&self, key: &K::GetType) -> Option<&V::GetType> {
-        self.get_by(|probe| probe.cmp(key))
+    /// The value stored for `key`, in its stored form. The key may be given in its stored
+    /// form or, for primitive keys, as the plain value: `map.get(&20u32)` and
+    /// `map.get("name")` (see [`KeyLookup`]).
+    pub fn get<Q: ?Sized>(&self, key: &Q) -> Option<&V::GetType>
+    where
+        K::GetType: KeyLookup<Q>,
+    {
+        self.get_by(|probe| probe.compare_key(key))
     }
 
     /// The value whose key `cmp` reports as equal; `cmp` compares a stored key with the
@@ -225,13 +308,20 @@ where
         None
     }
 
-    /// The value stored for `key`, converted to its owned type.
-    pub fn get_owned(&self, key: &K::GetType) -> Option<V::OwnedType> {
+    /// The value stored for `key`, converted to its owned type: the plain value for a
+    /// fixed-size `V` (a `u32`, not its unaligned form), a box for a variable-size one.
+    pub fn get_owned<Q: ?Sized>(&self, key: &Q) -> Option<V::OwnedType>
+    where
+        K::GetType: KeyLookup<Q>,
+    {
         self.get(key).map(VC::store_to_owned)
     }
 
     /// Whether `key` has a value.
-    pub fn contains_key(&self, key: &K::GetType) -> bool {
+    pub fn contains_key<Q: ?Sized>(&self, key: &Q) -> bool
+    where
+        K::GetType: KeyLookup<Q>,
+    {
         self.get(key).is_some()
     }
 
@@ -243,6 +333,20 @@ where
                 _ => unreachable!("keys and values have the same length"),
             },
         )
+    }
+
+    /// The entries in key order, read as the containers read them: plain values for
+    /// fixed-size keys and values (a `u32`), references for variable-size ones (a `&str`).
+    pub fn entries<'s>(
+        &'s self,
+    ) -> impl ExactSizeIterator<Item = (KC::Plain<'s>, VC::Plain<'s>)> + use<'s, 'a, K, V, KC, VC>
+    {
+        (0..self.len()).map(move |i| {
+            match (self.keys.store_get_plain(i), self.values.store_get_plain(i)) {
+                (Some(k), Some(v)) => (k, v),
+                _ => unreachable!("keys and values have the same length"),
+            }
+        })
     }
 
     /// The keys, as their borrowed container.

@@ -99,3 +99,39 @@ fn a_large_map_parses_reads_and_iterates_in_linear_time() {
         VarKestRow::<str, Index16>::try_from_elements(&map.values().iter().collect::<Vec<_>>());
     assert_eq!(narrow.unwrap_err().count(), Some(n));
 }
+
+#[test]
+fn lookups_take_plain_keys_and_entries_read_plain_values() {
+    let by_id: KestMap<u32, str> = KestMap::from_pairs([(30u32, "c"), (10, "a"), (20, "b")]);
+    let id = 20u32;
+    // Plain keys, a literal, and the stored form all find the same entry.
+    assert_eq!(by_id.get(&id), Some("b"));
+    assert_eq!(by_id.get(&20), Some("b"));
+    assert_eq!(by_id.get(&id.to_unaligned()), Some("b"));
+    assert_eq!(by_id.get(&25), None);
+    assert!(by_id.contains_key(&10) && !by_id.contains_key(&0) && !by_id.contains_key(&40));
+    assert_eq!(by_id.get_owned(&30).as_deref(), Some("c"));
+    let entries: Vec<(u32, &str)> = by_id.entries().collect();
+    assert_eq!(entries, [(10, "a"), (20, "b"), (30, "c")]);
+
+    // Negative and wide keys order by value, not by their little-endian bytes.
+    let signed: KestMap<i64, u8> = KestMap::from_pairs([(-1i64, 1u8), (256, 2), (-300, 3)]);
+    assert_eq!(signed.get_owned(&-300), Some(3));
+    assert_eq!(signed.get_owned(&256), Some(2));
+    assert_eq!(
+        signed.entries().map(|(k, _)| k).collect::<Vec<_>>(),
+        [-300, -1, 256]
+    );
+
+    let by_name: KestMap<str, u32> = KestMap::from_pairs([("b", 2u32), ("a", 1)]);
+    let owned_name = String::from("b");
+    let borrowed_name: &str = "a";
+    assert_eq!(by_name.get_owned("b"), Some(2));
+    assert_eq!(by_name.get_owned(&owned_name), Some(2));
+    assert_eq!(by_name.get_owned(&borrowed_name), Some(1));
+    assert_eq!(by_name.entries().collect::<Vec<_>>(), [("a", 1), ("b", 2)]);
+
+    let by_char: KestMap<char, u8> = KestMap::from_pairs([('é', 1u8), ('a', 2)]);
+    assert_eq!(by_char.get_owned(&'é'), Some(1));
+    assert_eq!(by_char.get(&'z'), None);
+}
