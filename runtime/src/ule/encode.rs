@@ -126,10 +126,31 @@ pub(crate) fn box_from_encoding<T: VarULE + ?Sized>(
 ) -> Box<T> {
     let mut bytes = vec![0u8; len].into_boxed_slice();
     write(&mut bytes);
-    if let Err(e) = T::validate_bytes(&bytes) {
+    check_encoding::<T>(&bytes);
+    // SAFETY: the bytes were just validated.
+    unsafe { box_from_valid_bytes(bytes) }
+}
+
+/// Panics unless `T` accepts `bytes`.
+fn check_encoding<T: VarULE + ?Sized>(bytes: &[u8]) {
+    if let Err(e) = T::validate_bytes(bytes) {
         panic!("EncodeAsVarULE wrote an invalid encoding: {e}");
     }
-    // SAFETY: the bytes were just validated.
+}
+
+/// Reads bytes that this crate's own builders wrote as a boxed `T`. They are checked in
+/// debug builds only.
+///
+/// # Safety
+///
+/// `bytes` must be a valid `T`: written by code whose output `T` accepts, such as a list
+/// index written here around element encodings that their `EncodeAsVarULE`
+/// implementations promise to be valid.
+pub(crate) unsafe fn box_from_written<T: VarULE + ?Sized>(bytes: Box<[u8]>) -> Box<T> {
+    if cfg!(debug_assertions) {
+        check_encoding::<T>(&bytes);
+    }
+    // SAFETY: the caller guarantees that the bytes are valid.
     unsafe { box_from_valid_bytes(bytes) }
 }
 

@@ -6,7 +6,7 @@ mod multi;
 mod plain;
 mod varule;
 
-pub(crate) use encode::box_from_encoding;
+pub(crate) use encode::box_from_written;
 pub use encode::{encode_varule_to_box, try_encode_varule_to_box, EncodeAsVarULE};
 pub use error::{UleError, UleErrorKind};
 pub use multi::MultiFieldsULE;

@@ -118,8 +118,9 @@ impl<const N: usize, F: VarKestFormat> MultiFieldsULE<N, F> {
     ///
     /// Nothing beyond what the signature says; it is `unsafe` to pair visibly with
     /// `get_field`, whose safety this establishes.
+    #[inline]
     pub unsafe fn validate_field<T: VarULE + ?Sized>(&self, idx: usize) -> Result<(), UleError> {
-        T::validate_bytes(&self.bytes[self.field_range(idx)])
+        T::validate_bytes(self.field(idx))
     }
 
     /// Reads field `idx` as a `T`.
@@ -130,10 +131,10 @@ impl<const N: usize, F: VarKestFormat> MultiFieldsULE<N, F> {
     ///
     /// Field `idx` must be valid as a `T`: `validate_field::<T>(idx)` returned `Ok` for these
     /// bytes.
+    #[inline]
     pub unsafe fn get_field<T: VarULE + ?Sized>(&self, idx: usize) -> &T {
-        let bytes = &self.bytes[self.field_range(idx)];
         // SAFETY: the caller guarantees that these bytes were validated as `T`.
-        unsafe { T::from_bytes_unchecked(bytes) }
+        unsafe { T::from_bytes_unchecked(self.field(idx)) }
     }
 
     /// The encoded bytes.
@@ -142,8 +143,35 @@ impl<const N: usize, F: VarKestFormat> MultiFieldsULE<N, F> {
         &self.bytes
     }
 
+    #[inline(always)]
     fn index_len() -> usize {
         N.saturating_sub(1) * F::WIDTH
+    }
+
+    /// The bytes of field `idx`, read from the index without re-checking it: every
+    /// `MultiFieldsULE` has a well-formed index, because one is only made from bytes that
+    /// validation accepted or by `new_from_lengths_partially_initialized`, which writes
+    /// the index itself, and nothing changes an index afterwards.
+    #[inline(always)]
+    fn field(&self, idx: usize) -> &[u8] {
+        assert!(idx < N, "field {idx} out of range for {N} fields");
+        let index_len = Self::index_len();
+        // SAFETY: the index is well formed (see above): the bytes hold `N - 1` starts,
+        // which never decrease and are at most the length of the field data, so every
+        // read is in the index and the range is in the data.
+        unsafe {
+            let data = self.bytes.get_unchecked(index_len..);
+            let start = match idx {
+                0 => 0,
+                _ => vecs::read_unchecked::<F>(&self.bytes, idx - 1),
+            };
+            let end = match idx + 1 == N {
+                true => data.len(),
+                false => vecs::read_unchecked::<F>(&self.bytes, idx),
+            };
+            debug_assert!(start <= end && end <= data.len());
+            data.get_unchecked(start..end)
+        }
     }
 
     /// The range of field `idx` within all the bytes. Reads two starts at most: the index
@@ -165,6 +193,7 @@ impl<const N: usize, F: VarKestFormat> MultiFieldsULE<N, F> {
 // accepts exactly the byte strings whose index is well formed, which is all that this
 // type's safe methods rely on; field contents are validated separately before reading.
 unsafe impl<const N: usize, F: VarKestFormat> VarULE for MultiFieldsULE<N, F> {
+    #[inline]
     fn validate_bytes(bytes: &[u8]) -> Result<(), UleError> {
         let well_formed = match N {
             0 => bytes.is_empty(),

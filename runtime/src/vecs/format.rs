@@ -204,14 +204,35 @@ pub(crate) fn max_value<F: VarKestFormat>() -> usize {
 }
 
 /// Reads the little-endian number at position `i` of `index`.
+#[inline]
 pub(crate) fn read<F: VarKestFormat>(index: &[u8], i: usize) -> usize {
+    let bytes = &index[i * F::WIDTH..(i + 1) * F::WIDTH];
+    // SAFETY: `bytes` holds exactly the number at position 0.
+    unsafe { read_unchecked::<F>(bytes, 0) }
+}
+
+/// Reads the little-endian number at position `i` of `index`, without a bounds check.
+///
+/// # Safety
+///
+/// `index` must hold at least `i + 1` numbers: `(i + 1) * F::WIDTH <= index.len()`.
+#[inline(always)]
+pub(crate) unsafe fn read_unchecked<F: VarKestFormat>(index: &[u8], i: usize) -> usize {
     #[cfg(test)]
     tests::READS.with(|reads| reads.set(reads.get() + 1));
-    let bytes = &index[i * F::WIDTH..(i + 1) * F::WIDTH];
-    bytes
-        .iter()
-        .rev()
-        .fold(0usize, |acc, b| (acc << 8) | usize::from(*b))
+    debug_assert!((i + 1) * F::WIDTH <= index.len());
+    // SAFETY: the caller guarantees that the `F::WIDTH` bytes at `i * F::WIDTH` are in
+    // `index`; they are read unaligned as an array.
+    unsafe {
+        let at = index.as_ptr().add(i * F::WIDTH);
+        match F::WIDTH {
+            2 => usize::from(u16::from_le_bytes(at.cast::<[u8; 2]>().read())),
+            4 => u32::from_le_bytes(at.cast::<[u8; 4]>().read()) as usize,
+            width => (0..width)
+                .rev()
+                .fold(0usize, |acc, k| (acc << 8) | usize::from(*at.add(k))),
+        }
+    }
 }
 
 /// Writes `value` as the little-endian number at position `i` of `index`.
@@ -239,6 +260,7 @@ impl<'b, F: VarKestFormat> Starts<'b, F> {
     /// `None` when `count` is 0 or the bytes cannot hold the starts. Reading is O(1) per
     /// element only because this does not look at the starts; they must already have
     /// been checked by [`Starts::parse`] for these bytes.
+    #[inline]
     pub(crate) fn split(count: usize, bytes: &'b [u8]) -> Option<(Self, &'b [u8])> {
         let index_len = count.checked_sub(1)?.checked_mul(F::WIDTH)?;
         if bytes.len() < index_len {
@@ -256,6 +278,7 @@ impl<'b, F: VarKestFormat> Starts<'b, F> {
 
     /// Like [`Starts::split`], and checks every start: within the data and none smaller
     /// than the one before.
+    #[inline]
     pub(crate) fn parse(count: usize, bytes: &'b [u8]) -> Option<(Self, &'b [u8])> {
         let (this, data) = Self::split(count, bytes)?;
         let mut previous = 0;
