@@ -50,7 +50,7 @@ pub trait MapStore: Sized {
 }
 
 /// A stored key that keys of type `Q` can be looked up against: the stored form itself,
-/// or a plain value of a primitive type (`u32` for a stored [`U32ULE`](crate::ule::U32ULE),
+/// or a plain value of a primitive type (`u32` for a stored [`U32ULE`],
 /// `String` for a stored `str`).
 ///
 /// The comparison must agree with the stored keys' order, which is that of the values.
