@@ -181,7 +181,31 @@ impl<T: VarULE + ?Sized, F: VarKestFormat, E: EncodeAsVarULE<T>> MapStoreFrom<E>
 ///
 /// The containers are those that [`KestMapKV`] names for `K` and `V` unless `KC` and `VC`
 /// say otherwise: for instance `VarKestRow<'a, V, Index32>` for more values than the
-/// default 16-bit index holds.
+/// default 16-bit index holds (65535 entries, and 64 KiB for all values but the last).
+///
+/// ```
+/// use kestrow::maps::KestMap;
+/// use kestrow::{KestRow, VarKestRow};
+///
+/// let names: KestMap<u32, str> = KestMap::from_pairs([(20, "bea"), (10, "al"), (30, "cy")]);
+/// assert_eq!(names.get(&20), Some("bea"));
+/// assert_eq!(names.get(&25), None);
+/// assert_eq!(names.entries().collect::<Vec<_>>(), [(10, "al"), (20, "bea"), (30, "cy")]);
+///
+/// // Stored as two containers, whose bytes make a map again without copying.
+/// let (keys, values) = names.into_parts();
+/// let (key_bytes, value_bytes) = (keys.as_bytes().to_vec(), values.as_bytes().to_vec());
+/// let borrowed: KestMap<u32, str> = KestMap::from_parts(
+///     KestRow::parse_bytes(&key_bytes).unwrap(),
+///     VarKestRow::parse_bytes(&value_bytes).unwrap(),
+/// )
+/// .unwrap();
+/// assert_eq!(borrowed.get(&30), Some("cy"));
+///
+/// // Values of a fixed-size type read back as plain values.
+/// let ages: KestMap<str, u8> = KestMap::from_pairs([("al", 31u8), ("bea", 27)]);
+/// assert_eq!(ages.get_owned("bea"), Some(27));
+/// ```
 pub struct KestMap<
     'a,
     K: KestMapKV<'a> + ?Sized,

@@ -10,6 +10,30 @@ use core::ops::Deref;
 /// A list of variable-size `T` values, either borrowed from bytes (zero-copy) or owned.
 ///
 /// It dereferences to [`VarKestSlice<T, F>`], which has the reading methods.
+///
+/// Its index format `F` bounds what it holds: with the default [`Index16`], 65535
+/// elements, and 64 KiB for all elements but the last; [`Index32`](crate::vecs::Index32)
+/// reaches 4 GiB. [`VarKestRow::try_from_elements`] reports a list past the bound as an
+/// error; `from_elements`, `From` and `collect` panic, naming the wider format.
+///
+/// ```
+/// use kestrow::VarKestRow;
+///
+/// let names: VarKestRow<str> = VarKestRow::from(&["ada", "grace", ""]);
+/// assert_eq!(names.len(), 3);
+/// assert_eq!(names.get(1), Some("grace"));
+/// assert_eq!(names.iter().collect::<Vec<_>>(), ["ada", "grace", ""]);
+///
+/// // Its bytes validate and read back in place.
+/// let bytes = names.as_bytes().to_vec();
+/// let borrowed = VarKestRow::<str>::parse_bytes(&bytes).unwrap();
+/// assert_eq!(borrowed, names);
+/// assert!(VarKestRow::<str>::parse_bytes(&bytes[..3]).is_err());
+///
+/// // Lists of lists, of any `VarULE` type.
+/// let rows: VarKestRow<[u8]> = VarKestRow::from(&[vec![1u8, 2], vec![]]);
+/// assert_eq!(rows.get(0), Some(&[1u8, 2][..]));
+/// ```
 pub struct VarKestRow<'a, T: VarULE + ?Sized, F: VarKestFormat = Index16> {
     inner: Inner<'a, T, F>,
 }
