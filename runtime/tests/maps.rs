@@ -129,6 +129,9 @@ fn lookups_take_plain_keys_and_entries_read_plain_values() {
     assert_eq!(by_name.get_owned("b"), Some(2));
     assert_eq!(by_name.get_owned(&owned_name), Some(2));
     assert_eq!(by_name.get_owned(&borrowed_name), Some(1));
+    assert_eq!(by_name.get_owned(&&owned_name), Some(2));
+    assert_eq!(by_name.get_owned(&Box::<str>::from("a")), Some(1));
+    assert_eq!(by_name.get_owned(&std::borrow::Cow::Borrowed("b")), Some(2));
     assert_eq!(by_name.entries().collect::<Vec<_>>(), [("a", 1), ("b", 2)]);
 
     let by_char: KestMap<char, u8> = KestMap::from_pairs([('é', 1u8), ('a', 2)]);
