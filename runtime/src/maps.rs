@@ -259,7 +259,7 @@ where
     {
         match Self::try_from_pairs(pairs) {
             Ok(map) => map,
-            Err(e) => e.panic(),
+            Err(e) => e.panic_in_map(),
         }
     }
 

@@ -39,7 +39,10 @@ fn pairs_that_overflow_the_default_index_are_an_error_not_a_panic() {
         .expect_err("the panicking constructor panics");
     let message = panic.downcast_ref::<String>().expect("a formatted message");
     assert!(message.starts_with(&format!("{error}: ")), "{message}");
-    assert!(message.contains("kestrow::vecs::Index32"), "{message}");
+    assert!(
+        message.contains("VarKestRow<'a, V, kestrow::vecs::Index32>"),
+        "{message}"
+    );
 
     // Too many keys is the same error, from the key container.
     let keys = KestMap::<str, u8>::try_from_pairs(pairs.iter().map(|(_, s)| (s.as_str(), 0u8)));
