@@ -99,7 +99,9 @@ fn var_records() -> Vec<Record> {
             if rng.below(20) == 0 {
                 name.push('é');
             }
-            let scores = (0..rng.below(9)).map(|_| rng.below(100_000) as u32).collect();
+            let scores = (0..rng.below(9))
+                .map(|_| rng.below(100_000) as u32)
+                .collect();
             Record {
                 id: i as u32,
                 name,
@@ -219,9 +221,7 @@ macro_rules! kestrow_types {
         pub fn read_checked(slice: &[CheckedULE]) -> u64 {
             kestrow::KestSlice::<Checked>::from_ule_slice(slice)
                 .iter()
-                .map(|r| {
-                    u64::from(r.id) + u64::from(r.flag) + u64::from(r.letter) + r.level as u64
-                })
+                .map(|r| u64::from(r.id) + u64::from(r.flag) + u64::from(r.letter) + r.level as u64)
                 .sum()
         }
 
@@ -248,14 +248,15 @@ macro_rules! kestrow_types {
 }
 
 mod after {
-    #![allow(dead_code)]
+    // The enum companion's range check is written as two comparisons.
+    #![allow(dead_code, clippy::manual_range_contains)]
     use kestrow::KestRow;
     use std::borrow::Cow;
     kestrow_types!();
 }
 
 mod before {
-    #![allow(dead_code)]
+    #![allow(dead_code, clippy::manual_range_contains)]
     use kestrow_baseline as kestrow;
     use kestrow_baseline::KestRow;
     use std::borrow::Cow;
@@ -480,7 +481,10 @@ fn checked(c: &mut Criterion) {
     let peer_len = zc_records.len() * core::mem::size_of::<zc::Checked>();
     let peer_bytes = &bytemuck::cast_slice::<u64, u8>(&zc_words)[..peer_len];
     // The bytemuck type has the same layout and values.
-    assert_eq!(core::mem::size_of::<bm::Checked>(), core::mem::size_of::<zc::Checked>());
+    assert_eq!(
+        core::mem::size_of::<bm::Checked>(),
+        core::mem::size_of::<zc::Checked>()
+    );
 
     let expected: u64 = records
         .iter()
@@ -508,8 +512,8 @@ fn checked(c: &mut Criterion) {
     let before_slice =
         <before::CheckedULE as kestrow_baseline::ule::ULE>::parse_bytes_to_slice(&kestrow_bytes)
             .unwrap();
-    let zc_slice = <[zc::Checked] as zerocopy::TryFromBytes>::try_ref_from_bytes(peer_bytes)
-        .unwrap();
+    let zc_slice =
+        <[zc::Checked] as zerocopy::TryFromBytes>::try_ref_from_bytes(peer_bytes).unwrap();
     let bm_slice = bytemuck::checked::try_cast_slice::<u8, bm::Checked>(peer_bytes).unwrap();
     assert_eq!(after::read_checked(after_slice), expected);
     assert_eq!(before::read_checked(before_slice), expected);
