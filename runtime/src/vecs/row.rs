@@ -157,6 +157,7 @@ impl<'a, T: VarULE + ?Sized, F: VarKestFormat> From<&'a VarKestSlice<T, F>>
 impl<T: VarULE + ?Sized, F: VarKestFormat, E: EncodeAsVarULE<T>> From<&[E]>
     for VarKestRow<'_, T, F>
 {
+    #[track_caller]
     fn from(elements: &[E]) -> Self {
         Self::from_elements(elements)
     }
@@ -165,6 +166,7 @@ impl<T: VarULE + ?Sized, F: VarKestFormat, E: EncodeAsVarULE<T>> From<&[E]>
 impl<T: VarULE + ?Sized, F: VarKestFormat, E: EncodeAsVarULE<T>> From<&Vec<E>>
     for VarKestRow<'_, T, F>
 {
+    #[track_caller]
     fn from(elements: &Vec<E>) -> Self {
         Self::from_elements(elements)
     }
@@ -173,6 +175,7 @@ impl<T: VarULE + ?Sized, F: VarKestFormat, E: EncodeAsVarULE<T>> From<&Vec<E>>
 impl<T: VarULE + ?Sized, F: VarKestFormat, E: EncodeAsVarULE<T>, const N: usize> From<&[E; N]>
     for VarKestRow<'_, T, F>
 {
+    #[track_caller]
     fn from(elements: &[E; N]) -> Self {
         Self::from_elements(elements)
     }
@@ -181,6 +184,7 @@ impl<T: VarULE + ?Sized, F: VarKestFormat, E: EncodeAsVarULE<T>, const N: usize>
 impl<T: VarULE + ?Sized, F: VarKestFormat, E: EncodeAsVarULE<T>> FromIterator<E>
     for VarKestRow<'_, T, F>
 {
+    #[track_caller]
     fn from_iter<I: IntoIterator<Item = E>>(iter: I) -> Self {
         Self::from_elements(&iter.into_iter().collect::<Vec<E>>())
     }
