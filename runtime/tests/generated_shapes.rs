@@ -334,7 +334,8 @@ mod one_tail {
         {
             if deserializer.is_human_readable() {
                 let this = <Label as kestrow::__kestrow_internal_reexport::serde::Deserialize>::deserialize(deserializer)?;
-                Ok(kestrow::ule::encode_varule_to_box(&this))
+                kestrow::ule::try_encode_varule_to_box(&this)
+                    .map_err(kestrow::__kestrow_internal_reexport::serde::de::Error::custom)
             } else {
                 let deserialized = <&LabelULE>::deserialize(deserializer)?;
                 Ok(kestrow::ule::VarULE::to_boxed(deserialized))
@@ -790,7 +791,7 @@ fn a_map_of_thousands_of_variable_size_values_needs_a_wider_container() {
     let pairs = || (0u32..).zip(names.iter().map(|n| label(7, n)));
     // The container that the generated `KestMapKV` names has a 16-bit index.
     let error = KestMap::<u32, LabelULE>::try_from_pairs(pairs()).unwrap_err();
-    assert_eq!(error.count(), 4000);
+    assert_eq!(error.count(), Some(4000));
     type Wide<'a> = KestMap<
         'a,
         u32,

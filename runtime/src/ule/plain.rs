@@ -26,11 +26,52 @@ unsafe impl ULE for i8 {
 unsafe impl ULE for bool {
     #[inline]
     fn validate_bytes(bytes: &[u8]) -> Result<(), UleError> {
-        match bytes.iter().all(|b| *b <= 1) {
+        match all_at_most(bytes, 1) {
             true => Ok(()),
             false => Err(UleError::parse::<bool>()),
         }
     }
+}
+
+/// Bytes looked at per step by the block validators: wide enough for the compiler to
+/// check a block with vector instructions, small enough that a bad byte early in a long
+/// slice is still found soon.
+const BLOCK: usize = 64;
+
+/// Whether no byte of `bytes` is greater than `max`.
+///
+/// Takes the maximum over whole blocks and branches once per block, so the loop has no
+/// early exit inside a block and vectorises; a one-byte slice, as a struct field's
+/// validator passes, is a single comparison.
+#[inline]
+fn all_at_most(bytes: &[u8], max: u8) -> bool {
+    let mut blocks = bytes.chunks_exact(BLOCK);
+    for block in &mut blocks {
+        if block.iter().fold(0, |worst, b| worst.max(*b)) > max {
+            return false;
+        }
+    }
+    blocks.remainder().iter().all(|b| *b <= max)
+}
+
+/// Whether every byte of `bytes` is in `low..=high`, a block at a time: the check of a
+/// slice of a one-byte enum whose discriminants fill that range.
+#[inline]
+pub fn bytes_in_range(bytes: &[u8], low: u8, high: u8) -> bool {
+    let span = high.wrapping_sub(low);
+    let mut blocks = bytes.chunks_exact(BLOCK);
+    for block in &mut blocks {
+        let worst = block
+            .iter()
+            .fold(0, |worst: u8, b| worst.max(b.wrapping_sub(low)));
+        if worst > span {
+            return false;
+        }
+    }
+    blocks
+        .remainder()
+        .iter()
+        .all(|b| b.wrapping_sub(low) <= span)
 }
 
 macro_rules! self_as_ule {
@@ -53,7 +94,11 @@ self_as_ule!(u8, i8, bool);
 
 macro_rules! int_ule {
     ($($name:ident => $t:ty),* $(,)?) => {$(
-        #[doc = concat!("The unaligned little-endian form of `", stringify!($t), "`.")]
+        #[doc = concat!(
+            "The unaligned little-endian form of `", stringify!($t), "`, as fields of ",
+            "generated types store it. Read it with [`", stringify!($name), "::get`] or `",
+            stringify!($t), "::from`; it compares with plain `", stringify!($t), "` values."
+        )]
         #[repr(transparent)]
         #[derive(Copy, Clone, PartialEq, Eq, Hash, Default)]
         pub struct $name([u8; core::mem::size_of::<$t>()]);
@@ -126,6 +171,25 @@ macro_rules! int_ule {
                 $name::new(value)
             }
         }
+
+        impl From<$name> for $t {
+            fn from(unaligned: $name) -> Self {
+                unaligned.get()
+            }
+        }
+
+        // A stored field compares with a plain value: `header.magic == MAGIC`.
+        impl PartialEq<$t> for $name {
+            fn eq(&self, other: &$t) -> bool {
+                self.get() == *other
+            }
+        }
+
+        impl PartialOrd<$t> for $name {
+            fn partial_cmp(&self, other: &$t) -> Option<Ordering> {
+                Some(self.get().cmp(other))
+            }
+        }
     )*};
 }
 
@@ -156,33 +220,75 @@ impl CharULE {
     /// Reads the stored character.
     #[inline]
     pub fn get(self) -> char {
-        match char::from_u32(Self::scalar(self.0)) {
-            Some(c) => c,
-            // A `CharULE` is only made from a `char` or from validated bytes.
-            None => unreachable!("CharULE holds a valid scalar value"),
-        }
+        let scalar = Self::scalar(self.0);
+        debug_assert!(is_scalar_value(scalar));
+        // SAFETY: a `CharULE` is only made by `new`, from a `char`, or from bytes that
+        // `validate_bytes` accepted; the field is private, so it holds a scalar value.
+        unsafe { char::from_u32_unchecked(scalar) }
     }
 
+    #[inline]
     fn scalar([a, b, c]: [u8; 3]) -> u32 {
         u32::from_le_bytes([a, b, c, 0])
     }
+}
+
+/// Whether `scalar` is a Unicode scalar value: at most 0x10FFFF and not a surrogate.
+/// One comparison: moving the surrogates to the bottom of the range by the XOR and then
+/// below zero by the subtraction leaves the valid values exactly those under a bound.
+#[inline]
+fn is_scalar_value(scalar: u32) -> bool {
+    (scalar ^ 0xD800).wrapping_sub(0x800) < 0x11_0000 - 0x800
+}
+
+/// Whether every three-byte chunk of `bytes` (a multiple of three long) is a scalar value.
+#[inline]
+fn all_scalar_values(bytes: &[u8]) -> bool {
+    let valid = |c: &[u8]| is_scalar_value(CharULE::scalar([c[0], c[1], c[2]]));
+    let mut blocks = bytes.chunks_exact(3 * BLOCK / 4);
+    for block in &mut blocks {
+        // No early exit inside a block: every chunk is looked at and the answers combined.
+        if !block
+            .chunks_exact(3)
+            .fold(true, |all, chunk| all & valid(chunk))
+        {
+            return false;
+        }
+    }
+    blocks.remainder().chunks_exact(3).all(valid)
 }
 
 // SAFETY: a byte array has alignment 1 and no padding; the validator accepts a whole
 // number of three-byte chunks, each a Unicode scalar value (not a surrogate, not above
 // 0x10FFFF), which are exactly the patterns `CharULE::new` produces.
 unsafe impl ULE for CharULE {
+    #[inline]
     fn validate_bytes(bytes: &[u8]) -> Result<(), UleError> {
         if !bytes.len().is_multiple_of(3) {
             return Err(UleError::length::<Self>(bytes.len()));
         }
-        for chunk in bytes.chunks_exact(3) {
-            let scalar = CharULE::scalar([chunk[0], chunk[1], chunk[2]]);
-            if char::from_u32(scalar).is_none() {
-                return Err(UleError::parse::<Self>());
-            }
+        match all_scalar_values(bytes) {
+            true => Ok(()),
+            false => Err(UleError::parse::<Self>()),
         }
-        Ok(())
+    }
+}
+
+impl From<char> for CharULE {
+    fn from(c: char) -> Self {
+        CharULE::new(c)
+    }
+}
+
+impl From<CharULE> for char {
+    fn from(unaligned: CharULE) -> Self {
+        unaligned.get()
+    }
+}
+
+impl PartialEq<char> for CharULE {
+    fn eq(&self, other: &char) -> bool {
+        self.get() == *other
     }
 }
 
@@ -199,8 +305,9 @@ impl AsULE for char {
 }
 
 impl Ord for CharULE {
+    #[inline]
     fn cmp(&self, other: &Self) -> Ordering {
-        self.get().cmp(&other.get())
+        Self::scalar(self.0).cmp(&Self::scalar(other.0))
     }
 }
 
@@ -213,5 +320,71 @@ impl PartialOrd for CharULE {
 impl fmt::Debug for CharULE {
     fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
         write!(f, "CharULE({:?})", self.get())
+    }
+}
+
+#[cfg(test)]
+mod tests {
+    use super::{CharULE, ULE};
+    use std::vec::Vec;
+
+    /// The block validators look at whole blocks before they branch: one bad element
+    /// must be found at every position of slices shorter and longer than a block.
+    #[test]
+    fn one_bad_element_is_found_anywhere() {
+        for n in 0..200 {
+            let mut flags = [0u8, 1].repeat(n / 2 + 1);
+            flags.truncate(n);
+            assert!(bool::validate_bytes(&flags).is_ok(), "{n} bools");
+            for at in 0..n {
+                let good = flags[at];
+                flags[at] = 2;
+                assert!(
+                    bool::validate_bytes(&flags).is_err(),
+                    "{n} bools, 2 at {at}"
+                );
+                flags[at] = good;
+            }
+
+            let text: Vec<CharULE> = "aé中🦀".chars().cycle().take(n).map(CharULE::new).collect();
+            let mut bytes = CharULE::slice_as_bytes(&text).to_vec();
+            assert!(CharULE::validate_bytes(&bytes).is_ok(), "{n} chars");
+            for at in 0..n {
+                let good: [u8; 3] = bytes[3 * at..3 * at + 3].try_into().unwrap();
+                // A surrogate and the first value past the last scalar value.
+                for bad in [[0x00, 0xD8, 0x00], [0xFF, 0xDF, 0x00], [0x00, 0x00, 0x11]] {
+                    bytes[3 * at..3 * at + 3].copy_from_slice(&bad);
+                    assert!(
+                        CharULE::validate_bytes(&bytes).is_err(),
+                        "{n} chars, bad at {at}"
+                    );
+                }
+                bytes[3 * at..3 * at + 3].copy_from_slice(&good);
+            }
+        }
+        // Discriminants 3..=7, around and across the edges.
+        for n in [1, 63, 64, 65, 200] {
+            let mut levels: Vec<u8> = (0..n).map(|i| 3 + (i % 5) as u8).collect();
+            assert!(super::bytes_in_range(&levels, 3, 7));
+            for (at, bad) in [(0, 2), (n / 2, 8), (n - 1, 0), (n - 1, 255)] {
+                let good = levels[at];
+                levels[at] = bad;
+                assert!(!super::bytes_in_range(&levels, 3, 7), "{n}: {bad} at {at}");
+                levels[at] = good;
+            }
+        }
+        // The edges of the valid ranges.
+        for (scalar, valid) in [
+            (0xD7FF, true),
+            (0xD800, false),
+            (0xDFFF, false),
+            (0xE000, true),
+            (0x10FFFF, true),
+            (0x110000, false),
+            (0xFFFFFF, false),
+        ] {
+            let bytes = &u32::to_le_bytes(scalar)[..3];
+            assert_eq!(CharULE::validate_bytes(bytes).is_ok(), valid, "{scalar:#x}");
+        }
     }
 }
