@@ -1,5 +1,6 @@
 //! The unaligned traits, their error type and the unaligned forms of primitive types.
 
+mod discriminant;
 mod encode;
 mod error;
 mod multi;
@@ -7,6 +8,7 @@ mod plain;
 mod varule;
 
 pub(crate) use encode::box_from_encoding;
+pub use discriminant::Discriminant;
 pub use encode::{encode_varule_to_box, EncodeAsVarULE};
 pub use error::{UleError, UleErrorKind};
 pub use multi::MultiFieldsULE;
