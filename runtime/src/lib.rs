@@ -43,3 +43,8 @@ pub use kest_from::KestFrom;
 pub use row::KestRow;
 pub use slice::KestSlice;
 pub use vecs::{VarKestRow, VarKestSlice};
+
+// The macros, with the `derive` feature. Nothing in this module may use the
+// built-in `#[derive(..)]`: the re-exported `derive` shadows it here.
+#[cfg(feature = "derive")]
+pub use kestrow_derive::{derive, format, make_ule, make_varule, skip_derive, VarULE, ULE};
