@@ -27,6 +27,8 @@
 
 mod bridge;
 mod ffi;
+#[cfg(doctest)]
+mod guide;
 mod misplaced;
 mod wire;
 
