@@ -23,17 +23,29 @@ fn main() {
         if sources.is_empty() {
             continue;
         }
-        let name = folder.file_name().expect("folder name").to_string_lossy().into_owned();
-        units.push(Unit::plain(write_unity(&out_dir.join(format!("engine_{name}.cpp")), &sources)));
+        let name = folder
+            .file_name()
+            .expect("folder name")
+            .to_string_lossy()
+            .into_owned();
+        units.push(Unit::plain(write_unity(
+            &out_dir.join(format!("engine_{name}.cpp")),
+            &sources,
+        )));
     }
     for source in sources_in(&engine.join("cli")) {
         let entry = source.file_name().is_some_and(|name| name == "main.cpp");
-        units.push(Unit { source, rename_main: entry });
+        units.push(Unit {
+            source,
+            rename_main: entry,
+        });
     }
     units.push(Unit::plain(manifest.join("src").join("shim.cpp")));
 
     let objects = compile_all(&engine, &units);
-    build(&engine).objects(&objects).compile("kestrow_expand_tool");
+    build(&engine)
+        .objects(&objects)
+        .compile("kestrow_expand_tool");
 }
 
 struct Unit {
@@ -43,31 +55,44 @@ struct Unit {
 
 impl Unit {
     fn plain(source: PathBuf) -> Unit {
-        Unit { source, rename_main: false }
+        Unit {
+            source,
+            rename_main: false,
+        }
     }
 }
 
 fn build(engine: &Path) -> cc::Build {
     let mut build = cc::Build::new();
-    build.cpp(true).std("c++20").include(engine).warnings(false).opt_level(2).debug(false);
+    build
+        .cpp(true)
+        .std("c++20")
+        .include(engine)
+        .warnings(false)
+        .opt_level(2)
+        .debug(false);
     build
 }
 
 /// Compiles every unit, as many at once as cargo allows jobs.
 fn compile_all(engine: &Path, units: &[Unit]) -> Vec<PathBuf> {
-    let jobs = std::env::var("NUM_JOBS").ok().and_then(|n| n.parse().ok()).unwrap_or(1usize);
+    let jobs = std::env::var("NUM_JOBS")
+        .ok()
+        .and_then(|n| n.parse().ok())
+        .unwrap_or(1usize);
     let next = AtomicUsize::new(0);
     let objects = Mutex::new(Vec::new());
     std::thread::scope(|scope| {
         for _ in 0..jobs.clamp(1, units.len()) {
-            scope.spawn(|| loop {
-                let Some(unit) = units.get(next.fetch_add(1, Ordering::Relaxed)) else { break };
-                let mut build = build(engine);
-                if unit.rename_main {
-                    build.define("main", "kestrow_expand_main");
+            scope.spawn(|| {
+                while let Some(unit) = units.get(next.fetch_add(1, Ordering::Relaxed)) {
+                    let mut build = build(engine);
+                    if unit.rename_main {
+                        build.define("main", "kestrow_expand_main");
+                    }
+                    let compiled = build.file(&unit.source).compile_intermediates();
+                    objects.lock().expect("no worker panicked").extend(compiled);
                 }
-                let compiled = build.file(&unit.source).compile_intermediates();
-                objects.lock().expect("no worker panicked").extend(compiled);
             });
         }
     });
@@ -83,7 +108,9 @@ fn engine_folders(engine: &Path) -> Vec<PathBuf> {
         .map(|entry| entry.expect("engine folder entry").path())
         .filter(|path| path.is_dir())
         .filter(|path| {
-            let name = path.file_name().map(|name| name.to_string_lossy().into_owned());
+            let name = path
+                .file_name()
+                .map(|name| name.to_string_lossy().into_owned());
             !NOT_ENGINE.contains(&name.as_deref().unwrap_or(""))
         })
         .collect();

@@ -52,8 +52,11 @@ fn message(helper: Helper, reader_below: Option<&str>) -> String {
              the macro reads the helper attributes below its own, so move this one down"
         ),
         None => {
-            let readers: Vec<String> =
-                helper.readers().iter().map(|reader| format!("#[{reader}(..)]")).collect();
+            let readers: Vec<String> = helper
+                .readers()
+                .iter()
+                .map(|reader| format!("#[{reader}(..)]"))
+                .collect();
             format!(
                 "#[kestrow::{name}(..)] is a helper attribute of {}: \
                  write it after that attribute on the same item (it does nothing on its own)",

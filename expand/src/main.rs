@@ -25,8 +25,10 @@ fn main() {
         })
         .collect();
 
-    let mut pointers: Vec<*mut c_char> =
-        arguments.iter().map(|argument| argument.as_ptr().cast_mut()).collect();
+    let mut pointers: Vec<*mut c_char> = arguments
+        .iter()
+        .map(|argument| argument.as_ptr().cast_mut())
+        .collect();
     let argc = c_int::try_from(pointers.len()).unwrap_or_else(|_| unusable());
     pointers.push(std::ptr::null_mut());
     // SAFETY: `pointers` holds `argc` NUL-terminated strings followed by a null

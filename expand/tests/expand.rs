@@ -44,7 +44,10 @@ fn untouched() -> u8 { 7 }
     ] {
         assert!(stdout.contains(wanted), "missing {wanted:?} in:\n{stdout}");
     }
-    assert!(!stdout.contains("make_varule"), "the attribute macro stays in:\n{stdout}");
+    assert!(
+        !stdout.contains("make_varule"),
+        "the attribute macro stays in:\n{stdout}"
+    );
 }
 
 #[test]
@@ -53,7 +56,10 @@ fn failures_are_reported_with_their_position_and_status() {
     let out = run("generic.rs", generic, &[]);
     let stderr = text(&out.stderr);
     assert_eq!(out.status.code(), Some(1));
-    assert!(stderr.contains("must be applied to a struct without any generics"), "{stderr}");
+    assert!(
+        stderr.contains("must be applied to a struct without any generics"),
+        "{stderr}"
+    );
     assert!(stderr.contains("generic.rs:3:19"), "{stderr}");
     assert!(text(&out.stdout).contains("compile_error!"));
 

@@ -44,7 +44,10 @@ pub use row::KestRow;
 pub use slice::KestSlice;
 pub use vecs::{VarKestRow, VarKestSlice};
 
-// The macros, with the `derive` feature. Nothing in this module may use the
-// built-in `#[derive(..)]`: the re-exported `derive` shadows it here.
+// The macros, with the `derive` feature. `derive`, `skip_derive` and `format`
+// are the helper attributes of `make_ule`/`make_varule`, which report an error
+// when the compiler resolves them on their own. Nothing in this module may use
+// the built-in `#[derive(..)]`: the re-exported `derive` shadows it here (and in
+// a user's module that glob-imports this crate's root).
 #[cfg(feature = "derive")]
 pub use kestrow_derive::{derive, format, make_ule, make_varule, skip_derive, VarULE, ULE};
