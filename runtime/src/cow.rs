@@ -1,6 +1,10 @@
 //! `VarKestCow`: a borrowed-or-owned variable-size value.
 
-use crate::ule::{encode_varule_to_box, EncodeAsVarULE, UleError, VarULE};
+use crate::ule::{
+    encode_varule_to_box, try_encode_varule_to_box, EncodeAsVarULE, UleError, VarULE,
+};
+use crate::vecs::IndexOverflow;
+use alloc::boxed::Box;
 use core::fmt;
 use core::ops::Deref;
 
@@ -32,8 +36,20 @@ impl<'a, T: VarULE + ?Sized> VarKestCow<'a, T> {
     }
 
     /// Owns the encoding of `value`.
+    ///
+    /// Panics as [`encode_varule_to_box`] does when a list or field set in `value` does
+    /// not fit its index format; [`VarKestCow::try_from_encodeable`] returns the error.
+    #[track_caller]
     pub fn from_encodeable<E: EncodeAsVarULE<T> + ?Sized>(value: &E) -> Self {
         Self::new_owned(encode_varule_to_box(value))
+    }
+
+    /// Owns the encoding of `value`, or returns the error when a list or field set in it
+    /// does not fit its index format.
+    pub fn try_from_encodeable<E: EncodeAsVarULE<T> + ?Sized>(
+        value: &E,
+    ) -> Result<Self, IndexOverflow> {
+        try_encode_varule_to_box(value).map(Self::new_owned)
     }
 
     /// Validates `bytes` and borrows them, without copying.

@@ -5,7 +5,7 @@ use crate::row::KestRow;
 use crate::slice::KestSlice;
 use crate::ule::{AsULE, VarULE};
 use crate::vecs::{VarKestFormat, VarKestRow, VarKestSlice};
-use std::borrow::{Cow, ToOwned};
+use alloc::borrow::{Cow, ToOwned};
 
 /// Builds `Self` from a reference to `C`, borrowing from it rather than copying.
 #[diagnostic::on_unimplemented(

@@ -2,8 +2,12 @@
 
 use crate::row::KestRow;
 use crate::slice::KestSlice;
-use crate::ule::{encode_varule_to_box, AsULE, EncodeAsVarULE, UleError, VarULE, ULE};
+use crate::ule::{try_encode_varule_to_box, AsULE, EncodeAsVarULE, UleError, VarULE, ULE};
+use crate::ule::{CharULE, I128ULE, I16ULE, I32ULE, I64ULE, U128ULE, U16ULE, U32ULE, U64ULE};
 use crate::vecs::{Index16, IndexOverflow, VarKestFormat, VarKestRow, VarKestSlice};
+use alloc::boxed::Box;
+use alloc::string::String;
+use alloc::vec::Vec;
 use core::cmp::Ordering;
 use core::fmt;
 use core::marker::PhantomData;
@@ -36,12 +40,75 @@ pub trait MapStore: Sized {
     fn store_get(&self, index: usize) -> Option<&Self::Item>;
     /// Converts a stored element into an owned one.
     fn store_to_owned(item: &Self::Item) -> Self::Owned;
+    /// An element as the container's own reading methods give it: the value itself for
+    /// fixed-size elements, a reference for variable-size ones.
+    type Plain<'s>
+    where
+        Self: 's;
+    /// The element at `index`, read as [`MapStore::Plain`].
+    fn store_get_plain(&self, index: usize) -> Option<Self::Plain<'_>>;
+}
+
+/// A stored key that keys of type `Q` can be looked up against: the stored form itself,
+/// or a plain value of a primitive type (`u32` for a stored [`U32ULE`],
+/// `String` for a stored `str`).
+///
+/// The comparison must agree with the stored keys' order, which is that of the values.
+pub trait KeyLookup<Q: ?Sized> {
+    /// How this stored key compares with `key`.
+    fn compare_key(&self, key: &Q) -> Ordering;
+}
+
+impl<S: Ord + ?Sized> KeyLookup<S> for S {
+    #[inline]
+    fn compare_key(&self, key: &S) -> Ordering {
+        self.cmp(key)
+    }
+}
+
+macro_rules! plain_key_lookup {
+    ($($ule:ty => $t:ty),*) => {$(
+        impl KeyLookup<$t> for $ule {
+            #[inline]
+            fn compare_key(&self, key: &$t) -> Ordering {
+                self.get().cmp(key)
+            }
+        }
+    )*};
+}
+
+plain_key_lookup!(
+    U16ULE => u16, U32ULE => u32, U64ULE => u64, U128ULE => u128,
+    I16ULE => i16, I32ULE => i32, I64ULE => i64, I128ULE => i128,
+    CharULE => char
+);
+
+impl KeyLookup<String> for str {
+    #[inline]
+    fn compare_key(&self, key: &String) -> Ordering {
+        self.cmp(key.as_str())
+    }
+}
+
+impl KeyLookup<&str> for str {
+    #[inline]
+    fn compare_key(&self, key: &&str) -> Ordering {
+        self.cmp(*key)
+    }
+}
+
+impl<T: ULE + Ord> KeyLookup<Vec<T>> for [T] {
+    #[inline]
+    fn compare_key(&self, key: &Vec<T>) -> Ordering {
+        self.cmp(key.as_slice())
+    }
 }
 
 /// A container that can be built from a slice of `E`.
 pub trait MapStoreFrom<E>: MapStore {
-    /// The stored form of one element on its own, ordered as it is in the container.
-    fn store_one(item: &E) -> Box<Self::Item>;
+    /// The stored form of one element on its own, ordered as it is in the container, or
+    /// an error when the element has no encoding.
+    fn store_one(item: &E) -> Result<Box<Self::Item>, IndexOverflow>;
     /// Builds the container from `items`, in order, or fails when they do not fit its
     /// index format.
     fn try_store_from(items: &[E]) -> Result<Self, IndexOverflow>;
@@ -59,11 +126,18 @@ impl<T: AsULE> MapStore for KestRow<'_, T> {
     fn store_to_owned(item: &T::ULE) -> T {
         T::from_unaligned(*item)
     }
+    type Plain<'s>
+        = T
+    where
+        Self: 's;
+    fn store_get_plain(&self, index: usize) -> Option<T> {
+        self.get(index)
+    }
 }
 
 impl<T: AsULE> MapStoreFrom<T> for KestRow<'_, T> {
-    fn store_one(item: &T) -> Box<T::ULE> {
-        Box::new(item.to_unaligned())
+    fn store_one(item: &T) -> Result<Box<T::ULE>, IndexOverflow> {
+        Ok(Box::new(item.to_unaligned()))
     }
     fn try_store_from(items: &[T]) -> Result<Self, IndexOverflow> {
         Ok(KestRow::alloc_from_slice(items))
@@ -82,13 +156,20 @@ impl<T: VarULE + ?Sized, F: VarKestFormat> MapStore for VarKestRow<'_, T, F> {
     fn store_to_owned(item: &T) -> Box<T> {
         item.to_boxed()
     }
+    type Plain<'s>
+        = &'s T
+    where
+        Self: 's;
+    fn store_get_plain(&self, index: usize) -> Option<&T> {
+        self.get(index)
+    }
 }
 
 impl<T: VarULE + ?Sized, F: VarKestFormat, E: EncodeAsVarULE<T>> MapStoreFrom<E>
     for VarKestRow<'_, T, F>
 {
-    fn store_one(item: &E) -> Box<T> {
-        encode_varule_to_box(item)
+    fn store_one(item: &E) -> Result<Box<T>, IndexOverflow> {
+        try_encode_varule_to_box(item)
     }
     fn try_store_from(items: &[E]) -> Result<Self, IndexOverflow> {
         VarKestRow::try_from_elements(items)
@@ -100,7 +181,31 @@ impl<T: VarULE + ?Sized, F: VarKestFormat, E: EncodeAsVarULE<T>> MapStoreFrom<E>
 ///
 /// The containers are those that [`KestMapKV`] names for `K` and `V` unless `KC` and `VC`
 /// say otherwise: for instance `VarKestRow<'a, V, Index32>` for more values than the
-/// default 16-bit index holds.
+/// default 16-bit index holds (65535 entries, and 64 KiB for all values but the last).
+///
+/// ```
+/// use kestrow::maps::KestMap;
+/// use kestrow::{KestRow, VarKestRow};
+///
+/// let names: KestMap<u32, str> = KestMap::from_pairs([(20, "bea"), (10, "al"), (30, "cy")]);
+/// assert_eq!(names.get(&20), Some("bea"));
+/// assert_eq!(names.get(&25), None);
+/// assert_eq!(names.entries().collect::<Vec<_>>(), [(10, "al"), (20, "bea"), (30, "cy")]);
+///
+/// // Stored as two containers, whose bytes make a map again without copying.
+/// let (keys, values) = names.into_parts();
+/// let (key_bytes, value_bytes) = (keys.as_bytes().to_vec(), values.as_bytes().to_vec());
+/// let borrowed: KestMap<u32, str> = KestMap::from_parts(
+///     KestRow::parse_bytes(&key_bytes).unwrap(),
+///     VarKestRow::parse_bytes(&value_bytes).unwrap(),
+/// )
+/// .unwrap();
+/// assert_eq!(borrowed.get(&30), Some("cy"));
+///
+/// // Values of a fixed-size type read back as plain values.
+/// let ages: KestMap<str, u8> = KestMap::from_pairs([("al", 31u8), ("bea", 27)]);
+/// assert_eq!(ages.get_owned("bea"), Some(27));
+/// ```
 pub struct KestMap<
     'a,
     K: KestMapKV<'a> + ?Sized,
@@ -146,12 +251,16 @@ where
     ///
     /// Panics when the keys or the values do not fit their containers' index format: use
     /// [`KestMap::try_from_pairs`] where that can happen.
+    #[track_caller]
     pub fn from_pairs<KE, VE>(pairs: impl IntoIterator<Item = (KE, VE)>) -> Self
     where
         KC: MapStoreFrom<KE>,
         VC: MapStoreFrom<VE>,
     {
-        Self::try_from_pairs(pairs).unwrap_or_else(|e| panic!("{e}"))
+        match Self::try_from_pairs(pairs) {
+            Ok(map) => map,
+            Err(e) => e.panic(),
+        }
     }
 
     /// A map of the given pairs, or an error when the keys or the values do not fit their
@@ -165,7 +274,10 @@ where
     {
         let (keys, values): (Vec<KE>, Vec<VE>) = pairs.into_iter().unzip();
         // Order by the stored forms, which is the order lookups use.
-        let stored: Vec<Box<K::GetType>> = keys.iter().map(KC::store_one).collect();
+        let stored = keys
+            .iter()
+            .map(KC::store_one)
+            .collect::<Result<Vec<Box<K::GetType>>, _>>()?;
         let mut order: Vec<usize> = (0..keys.len()).collect();
         order.sort_by(|&a, &b| stored[a].cmp(&stored[b]));
         // Of equal keys (adjacent after a stable sort), keep the last given.
@@ -195,9 +307,14 @@ where
         self.len() == 0
     }
 
-    /// The value stored for `key` (given in its stored form).
-    pub fn get(&self, key: &K::GetType) -> Option<&V::GetType> {
-        self.get_by(|probe| probe.cmp(key))
+    /// The value stored for `key`, in its stored form. The key may be given in its stored
+    /// form or, for primitive keys, as the plain value: `map.get(&20u32)` and
+    /// `map.get("name")` (see [`KeyLookup`]).
+    pub fn get<Q: ?Sized>(&self, key: &Q) -> Option<&V::GetType>
+    where
+        K::GetType: KeyLookup<Q>,
+    {
+        self.get_by(|probe| probe.compare_key(key))
     }
 
     /// The value whose key `cmp` reports as equal; `cmp` compares a stored key with the
@@ -215,13 +332,20 @@ where
         None
     }
 
-    /// The value stored for `key`, converted to its owned type.
-    pub fn get_owned(&self, key: &K::GetType) -> Option<V::OwnedType> {
+    /// The value stored for `key`, converted to its owned type: the plain value for a
+    /// fixed-size `V` (a `u32`, not its unaligned form), a box for a variable-size one.
+    pub fn get_owned<Q: ?Sized>(&self, key: &Q) -> Option<V::OwnedType>
+    where
+        K::GetType: KeyLookup<Q>,
+    {
         self.get(key).map(VC::store_to_owned)
     }
 
     /// Whether `key` has a value.
-    pub fn contains_key(&self, key: &K::GetType) -> bool {
+    pub fn contains_key<Q: ?Sized>(&self, key: &Q) -> bool
+    where
+        K::GetType: KeyLookup<Q>,
+    {
         self.get(key).is_some()
     }
 
@@ -233,6 +357,20 @@ where
                 _ => unreachable!("keys and values have the same length"),
             },
         )
+    }
+
+    /// The entries in key order, read as the containers read them: plain values for
+    /// fixed-size keys and values (a `u32`), references for variable-size ones (a `&str`).
+    pub fn entries<'s>(
+        &'s self,
+    ) -> impl ExactSizeIterator<Item = (KC::Plain<'s>, VC::Plain<'s>)> + use<'s, 'a, K, V, KC, VC>
+    {
+        (0..self.len()).map(move |i| {
+            match (self.keys.store_get_plain(i), self.values.store_get_plain(i)) {
+                (Some(k), Some(v)) => (k, v),
+                _ => unreachable!("keys and values have the same length"),
+            }
+        })
     }
 
     /// The keys, as their borrowed container.
@@ -321,6 +459,8 @@ mod tests {
     use super::KestMap;
     use crate::vecs::reads_in;
     use crate::{KestRow, VarKestRow};
+    use std::format;
+    use std::prelude::rust_2021::*;
 
     #[test]
     fn lookups_read_a_logarithmic_part_of_the_index() {

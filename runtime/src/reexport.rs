@@ -2,8 +2,8 @@
 //! imports nothing. Not meant to be used directly.
 
 pub use crate::kest_from::KestFrom;
-pub use std::borrow;
-pub use std::boxed;
+pub use alloc::borrow;
+pub use alloc::boxed;
 
 #[cfg(feature = "serde")]
 pub use serde;

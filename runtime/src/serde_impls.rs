@@ -6,6 +6,8 @@ use crate::cow::VarKestCow;
 use crate::row::KestRow;
 use crate::ule::{AsULE, VarULE};
 use crate::vecs::{VarKestFormat, VarKestRow, VarKestSlice};
+use alloc::boxed::Box;
+use alloc::vec::Vec;
 use core::fmt;
 use core::marker::PhantomData;
 use serde::de::{self, Deserialize, Deserializer, SeqAccess, Visitor};

@@ -30,15 +30,20 @@ fn pairs_that_overflow_the_default_index_are_an_error_not_a_panic() {
     let borrowed = || pairs.iter().map(|(id, s)| (*id, s.as_str()));
 
     let error = KestMap::<u32, str>::try_from_pairs(borrowed()).unwrap_err();
-    assert_eq!((error.count(), error.data_len()), (5000, data_len));
+    assert_eq!(
+        (error.count(), error.data_len()),
+        (Some(5000), Some(data_len))
+    );
     assert_eq!(error.format_name(), "Index16");
     let panic = std::panic::catch_unwind(|| KestMap::<u32, str>::from_pairs(borrowed()))
         .expect_err("the panicking constructor panics");
-    assert_eq!(panic.downcast_ref::<String>(), Some(&error.to_string()));
+    let message = panic.downcast_ref::<String>().expect("a formatted message");
+    assert!(message.starts_with(&format!("{error}: ")), "{message}");
+    assert!(message.contains("kestrow::vecs::Index32"), "{message}");
 
     // Too many keys is the same error, from the key container.
     let keys = KestMap::<str, u8>::try_from_pairs(pairs.iter().map(|(_, s)| (s.as_str(), 0u8)));
-    assert_eq!(keys.map(|m| m.len()).unwrap_err().count(), 5000);
+    assert_eq!(keys.map(|m| m.len()).unwrap_err().count(), Some(5000));
 
     let wide = WideNames::try_from_pairs(borrowed()).unwrap();
     assert_eq!(wide.len(), 5000);
@@ -92,5 +97,41 @@ fn a_large_map_parses_reads_and_iterates_in_linear_time() {
     // The same values cannot be kept behind two-byte starts.
     let narrow =
         VarKestRow::<str, Index16>::try_from_elements(&map.values().iter().collect::<Vec<_>>());
-    assert_eq!(narrow.unwrap_err().count(), n);
+    assert_eq!(narrow.unwrap_err().count(), Some(n));
+}
+
+#[test]
+fn lookups_take_plain_keys_and_entries_read_plain_values() {
+    let by_id: KestMap<u32, str> = KestMap::from_pairs([(30u32, "c"), (10, "a"), (20, "b")]);
+    let id = 20u32;
+    // Plain keys, a literal, and the stored form all find the same entry.
+    assert_eq!(by_id.get(&id), Some("b"));
+    assert_eq!(by_id.get(&20), Some("b"));
+    assert_eq!(by_id.get(&id.to_unaligned()), Some("b"));
+    assert_eq!(by_id.get(&25), None);
+    assert!(by_id.contains_key(&10) && !by_id.contains_key(&0) && !by_id.contains_key(&40));
+    assert_eq!(by_id.get_owned(&30).as_deref(), Some("c"));
+    let entries: Vec<(u32, &str)> = by_id.entries().collect();
+    assert_eq!(entries, [(10, "a"), (20, "b"), (30, "c")]);
+
+    // Negative and wide keys order by value, not by their little-endian bytes.
+    let signed: KestMap<i64, u8> = KestMap::from_pairs([(-1i64, 1u8), (256, 2), (-300, 3)]);
+    assert_eq!(signed.get_owned(&-300), Some(3));
+    assert_eq!(signed.get_owned(&256), Some(2));
+    assert_eq!(
+        signed.entries().map(|(k, _)| k).collect::<Vec<_>>(),
+        [-300, -1, 256]
+    );
+
+    let by_name: KestMap<str, u32> = KestMap::from_pairs([("b", 2u32), ("a", 1)]);
+    let owned_name = String::from("b");
+    let borrowed_name: &str = "a";
+    assert_eq!(by_name.get_owned("b"), Some(2));
+    assert_eq!(by_name.get_owned(&owned_name), Some(2));
+    assert_eq!(by_name.get_owned(&borrowed_name), Some(1));
+    assert_eq!(by_name.entries().collect::<Vec<_>>(), [("a", 1), ("b", 2)]);
+
+    let by_char: KestMap<char, u8> = KestMap::from_pairs([('é', 1u8), ('a', 2)]);
+    assert_eq!(by_char.get_owned(&'é'), Some(1));
+    assert_eq!(by_char.get(&'z'), None);
 }

@@ -160,23 +160,64 @@ fn misuse_panics_instead_of_writing_out_of_bounds() {
         (
             "start does not fit the format",
             Box::new(|| {
-                Three::compute_encoded_len_for([70_000, 0, 0]);
+                let mut out = vec![0; 70_004];
+                Three::new_from_lengths_partially_initialized([70_000, 0, 0], &mut out);
             }),
         ),
     ];
     for (what, attempt) in attempts {
         assert!(std::panic::catch_unwind(&*attempt).is_err(), "{what}");
     }
-    // The last field may run past what the format can address.
-    assert_eq!(Three::compute_encoded_len_for([0, 0, 70_000]), 4 + 70_000);
-    // The fallible form reports what the panicking one panics with.
-    let error = Three::try_compute_encoded_len_for([70_000, 0, 0]).unwrap_err();
-    assert_eq!(
-        error.to_string(),
-        "3 fields of 70000 bytes do not fit the index format Index16"
-    );
-    assert_eq!(
-        MultiFieldsULE::<3, Index32>::try_compute_encoded_len_for([70_000, 0, 0]),
-        Ok(8 + 70_000)
-    );
+}
+
+#[test]
+fn field_starts_past_the_index_format_have_no_length() {
+    // (lengths, whether two index bytes hold their starts)
+    let cases: [([usize; 3], bool); 5] = [
+        ([0, 0, 70_000], true),
+        ([65_535, 0, 0], true),
+        ([65_000, 535, 9], true),
+        ([65_536, 0, 0], false),
+        ([65_000, 536, 0], false),
+    ];
+    for (lengths, fits) in cases {
+        let narrow = Three::try_compute_encoded_len_for(lengths);
+        let wide = MultiFieldsULE::<3, Index32>::try_compute_encoded_len_for(lengths);
+        let data: usize = lengths.iter().sum();
+        assert_eq!(wide, Ok(8 + data), "{lengths:?}");
+        match narrow {
+            Ok(len) => {
+                assert!(fits, "{lengths:?}");
+                assert_eq!(len, 4 + data);
+                assert_eq!(Three::compute_encoded_len_for(lengths), len);
+            }
+            Err(error) => {
+                assert!(!fits, "{lengths:?}");
+                assert!(error.is_fields());
+                assert_eq!(
+                    error.to_string(),
+                    format!("3 fields of {data} bytes do not fit the index format Index16")
+                );
+                // The length that encoders return is one no buffer has.
+                assert!(Three::compute_encoded_len_for(lengths) > isize::MAX as usize);
+                let mut out = vec![0; 4 + data];
+                let panic = std::panic::catch_unwind(move || {
+                    Three::new_from_lengths_partially_initialized(lengths, &mut out);
+                })
+                .expect_err("no index can be written");
+                let message = panic.downcast_ref::<String>().expect("a formatted message");
+                assert!(message.starts_with(&format!("{error}: ")), "{message}");
+                assert!(
+                    message.contains("#[kestrow::format(kestrow::vecs::Index32)]"),
+                    "{message}"
+                );
+            }
+        }
+    }
+    // A field that reports it has no encoding makes the whole set fail, in either format.
+    let unencodable = Three::compute_encoded_len_for([65_536, 0, 0]);
+    let nested = MultiFieldsULE::<3, Index32>::try_compute_encoded_len_for([1, unencodable, 1]);
+    let error = nested.unwrap_err();
+    assert!(error.is_fields() && error.count().is_none());
+    assert_eq!(error.format_name(), "Index16");
 }

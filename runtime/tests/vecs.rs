@@ -224,8 +224,12 @@ fn counts_and_element_starts_must_fit_the_index_format() {
             }
             Err(e) => {
                 assert!(!fits, "{what}: {e}");
-                assert_eq!((e.count(), e.data_len()), (elements.len(), data_len));
+                assert_eq!(
+                    (e.count(), e.data_len()),
+                    (Some(elements.len()), Some(data_len))
+                );
                 assert_eq!(e.format_name(), "Index16");
+                assert!(!e.is_fields());
                 assert_eq!(
                     e.to_string(),
                     format!(
@@ -233,10 +237,15 @@ fn counts_and_element_starts_must_fit_the_index_format() {
                         elements.len()
                     )
                 );
-                // The panicking constructor says the same.
+                // The panicking constructor says the same, and how to widen the index.
                 let panic = std::panic::catch_unwind(|| VarKestRow::<str>::from(&elements[..]))
                     .expect_err(what);
-                assert_eq!(panic.downcast_ref::<String>(), Some(&e.to_string()));
+                let message = panic.downcast_ref::<String>().expect("a formatted message");
+                assert!(message.starts_with(&format!("{e}: ")), "{message}");
+                assert!(
+                    message.contains("VarKestRow<T, kestrow::vecs::Index32>"),
+                    "{message}"
+                );
             }
         }
         // Four bytes hold all of them.

@@ -3,12 +3,24 @@
 use super::{box_from_valid_bytes, AsULE, VarULE, ULE};
 use crate::row::KestRow;
 use crate::slice::KestSlice;
-use std::borrow::{Cow, ToOwned};
+use crate::vecs::{IndexOverflow, MAX_ENCODED_LEN};
+use alloc::borrow::{Cow, ToOwned};
+use alloc::boxed::Box;
+use alloc::string::String;
+use alloc::vec;
+use alloc::vec::Vec;
 
 /// A value that can be written as the bytes of the `VarULE` type `T`.
 ///
 /// Implement either `encode_var_ule_as_slices` (the encoding as a sequence of byte
 /// slices to concatenate) or both `encode_var_ule_len` and `encode_var_ule_write`.
+///
+/// A value may have no encoding: a list in it with more elements or bytes than its index
+/// format reaches, for instance. Then `encode_var_ule_len` returns a length above
+/// `isize::MAX`, which no buffer can have, and [`try_encode_varule_to_box`] reports it
+/// as an [`IndexOverflow`]. An implementation that adds the lengths of other encoders
+/// must pass such a length on: adding fixed sizes to it is enough, and the runtime's
+/// containers check every length they sum.
 ///
 /// # Safety
 ///
@@ -48,17 +60,67 @@ pub unsafe trait EncodeAsVarULE<T: VarULE + ?Sized> {
 
 /// Encodes `x` into a newly allocated `T`.
 ///
-/// The encoding is validated before it is read as `T`; a faulty `EncodeAsVarULE`
-/// implementation makes this panic, and so does an encoder that panics itself (such as
-/// that of a list whose elements do not fit its index format).
+/// # Panics
+///
+/// When a list or a set of unsized fields inside `x` does not fit its index format. The
+/// default, [`Index16`](crate::vecs::Index16), reaches 65535: a list may hold that many
+/// elements, and the elements (or fields) before the last one 64 KiB of bytes. A
+/// 70,000-character string followed by another unsized field is past it. The message
+/// names the wider format to use (`#[kestrow::format(kestrow::vecs::Index32)]` on a
+/// `make_varule` struct); [`try_encode_varule_to_box`] returns the error instead.
+///
+/// The encoding is validated before it is read as `T`, so a faulty `EncodeAsVarULE`
+/// implementation panics here too rather than producing an invalid value.
+///
+/// ```
+/// use kestrow::ule::{encode_varule_to_box, VarULE};
+/// use kestrow::VarKestSlice;
+///
+/// let names: Box<VarKestSlice<str>> = encode_varule_to_box(&["ada", "grace"][..]);
+/// assert_eq!(names.get(1), Some("grace"));
+/// let copy = VarKestSlice::<str>::parse_bytes(names.as_bytes()).unwrap();
+/// assert_eq!(copy, &*names);
+/// ```
+#[track_caller]
 pub fn encode_varule_to_box<S, T>(x: &S) -> Box<T>
 where
     S: EncodeAsVarULE<T> + ?Sized,
     T: VarULE + ?Sized,
 {
-    box_from_encoding(x.encode_var_ule_len(), |bytes| {
+    match try_encode_varule_to_box(x) {
+        Ok(boxed) => boxed,
+        Err(e) => e.panic(),
+    }
+}
+
+/// Encodes `x` into a newly allocated `T`, or returns the error when a list or a set of
+/// unsized fields inside `x` does not fit its index format (see
+/// [`encode_varule_to_box`] for the limits).
+///
+/// ```
+/// use kestrow::ule::try_encode_varule_to_box;
+/// use kestrow::vecs::{Index16, Index32};
+/// use kestrow::VarKestSlice;
+///
+/// // Two strings of 70,000 bytes: the second starts past what two index bytes hold.
+/// let long = vec!["x".repeat(70_000), "y".repeat(70_000)];
+/// let narrow = try_encode_varule_to_box::<_, VarKestSlice<str, Index16>>(&long);
+/// assert_eq!(narrow.unwrap_err().format_name(), "Index16");
+/// let wide = try_encode_varule_to_box::<_, VarKestSlice<str, Index32>>(&long).unwrap();
+/// assert_eq!(wide.get(1).map(str::len), Some(70_000));
+/// ```
+pub fn try_encode_varule_to_box<S, T>(x: &S) -> Result<Box<T>, IndexOverflow>
+where
+    S: EncodeAsVarULE<T> + ?Sized,
+    T: VarULE + ?Sized,
+{
+    let len = x.encode_var_ule_len();
+    if len > MAX_ENCODED_LEN {
+        return Err(IndexOverflow::from_encoded_len(len));
+    }
+    Ok(box_from_encoding(len, |bytes| {
         x.encode_var_ule_write(bytes)
-    })
+    }))
 }
 
 /// Lets `write` fill `len` new bytes and reads them as a boxed `T` once validated.
@@ -70,10 +132,31 @@ pub(crate) fn box_from_encoding<T: VarULE + ?Sized>(
 ) -> Box<T> {
     let mut bytes = vec![0u8; len].into_boxed_slice();
     write(&mut bytes);
-    if let Err(e) = T::validate_bytes(&bytes) {
+    check_encoding::<T>(&bytes);
+    // SAFETY: the bytes were just validated.
+    unsafe { box_from_valid_bytes(bytes) }
+}
+
+/// Panics unless `T` accepts `bytes`.
+fn check_encoding<T: VarULE + ?Sized>(bytes: &[u8]) {
+    if let Err(e) = T::validate_bytes(bytes) {
         panic!("EncodeAsVarULE wrote an invalid encoding: {e}");
     }
-    // SAFETY: the bytes were just validated.
+}
+
+/// Reads bytes that this crate's own builders wrote as a boxed `T`. They are checked in
+/// debug builds only.
+///
+/// # Safety
+///
+/// `bytes` must be a valid `T`: written by code whose output `T` accepts, such as a list
+/// index written here around element encodings that their `EncodeAsVarULE`
+/// implementations promise to be valid.
+pub(crate) unsafe fn box_from_written<T: VarULE + ?Sized>(bytes: Box<[u8]>) -> Box<T> {
+    if cfg!(debug_assertions) {
+        check_encoding::<T>(&bytes);
+    }
+    // SAFETY: the caller guarantees that the bytes are valid.
     unsafe { box_from_valid_bytes(bytes) }
 }
 

@@ -60,4 +60,4 @@ impl fmt::Display for UleError {
     }
 }
 
-impl std::error::Error for UleError {}
+impl core::error::Error for UleError {}

@@ -6,8 +6,8 @@ mod multi;
 mod plain;
 mod varule;
 
-pub(crate) use encode::box_from_encoding;
-pub use encode::{encode_varule_to_box, EncodeAsVarULE};
+pub(crate) use encode::box_from_written;
+pub use encode::{encode_varule_to_box, try_encode_varule_to_box, EncodeAsVarULE};
 pub use error::{UleError, UleErrorKind};
 pub use multi::MultiFieldsULE;
 pub use plain::{CharULE, I128ULE, I16ULE, I32ULE, I64ULE, U128ULE, U16ULE, U32ULE, U64ULE};

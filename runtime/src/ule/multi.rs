@@ -15,7 +15,34 @@ use core::ops::Range;
 /// before it is read with [`MultiFieldsULE::get_field`].
 ///
 /// It is unsized, a transparent wrapper around `[u8]`: its pointer metadata is its byte
-/// length.
+/// length. `make_varule` stores a struct's unsized fields in one; `F` is set with
+/// `#[kestrow::format(kestrow::vecs::Index32)]`. With [`Index16`], the default, the
+/// fields before the last may take 65535 bytes together.
+///
+/// ```
+/// use kestrow::ule::MultiFieldsULE;
+/// use kestrow::KestSlice;
+///
+/// type Two = MultiFieldsULE<2>;
+/// let (name, scores) = ("ada", [7u32, 9]);
+/// let lengths = [name.len(), 4 * scores.len()];
+/// let mut bytes = vec![0; Two::compute_encoded_len_for(lengths)];
+/// let fields = Two::new_from_lengths_partially_initialized(lengths, &mut bytes);
+/// // SAFETY: each field is written as the type it is read as below.
+/// unsafe {
+///     fields.set_field_at::<str, str>(0, name);
+///     fields.set_field_at::<KestSlice<u32>, [u32]>(1, &scores[..]);
+/// }
+///
+/// let fields = Two::parse_bytes(&bytes).unwrap();
+/// // SAFETY: each field is validated before it is read.
+/// unsafe {
+///     fields.validate_field::<str>(0).unwrap();
+///     fields.validate_field::<KestSlice<u32>>(1).unwrap();
+///     assert_eq!(fields.get_field::<str>(0), "ada");
+///     assert_eq!(fields.get_field::<KestSlice<u32>>(1).get(1), Some(9));
+/// }
+/// ```
 #[repr(transparent)]
 pub struct MultiFieldsULE<const N: usize, F: VarKestFormat = Index16> {
     marker: PhantomData<F>,
@@ -25,18 +52,35 @@ pub struct MultiFieldsULE<const N: usize, F: VarKestFormat = Index16> {
 impl<const N: usize, F: VarKestFormat> MultiFieldsULE<N, F> {
     /// The encoded length of fields of the given lengths.
     ///
-    /// Panics when a field start does not fit the index format; see
-    /// [`MultiFieldsULE::try_compute_encoded_len_for`].
+    /// Every field but the last must start within the reach of `F`: with [`Index16`] the
+    /// fields before the last may take 65535 bytes together. When they do not (or a given
+    /// length is itself above `isize::MAX`, the report of a field that could not be
+    /// encoded) the result is a length above `isize::MAX`, which no buffer has: the
+    /// encoders of generated types return it from `encode_var_ule_len`, and
+    /// [`try_encode_varule_to_box`](crate::ule::try_encode_varule_to_box) turns it into
+    /// an [`IndexOverflow`] error. [`MultiFieldsULE::try_compute_encoded_len_for`] gives
+    /// the error directly.
     #[inline]
     pub fn compute_encoded_len_for(lengths: [usize; N]) -> usize {
         match Self::try_compute_encoded_len_for(lengths) {
             Ok(total) => total,
-            Err(e) => panic!("{e}"),
+            Err(e) => e.to_encoded_len(),
         }
     }
 
     /// The encoded length of fields of the given lengths, or an error when a field start
     /// does not fit the index format.
+    ///
+    /// ```
+    /// use kestrow::ule::MultiFieldsULE;
+    /// use kestrow::vecs::{Index16, Index32};
+    ///
+    /// // The last field may run past 64 KiB; the ones before it may not.
+    /// assert_eq!(MultiFieldsULE::<2, Index16>::try_compute_encoded_len_for([5, 70_000]), Ok(2 + 70_005));
+    /// let error = MultiFieldsULE::<2, Index16>::try_compute_encoded_len_for([70_000, 5]).unwrap_err();
+    /// assert!(error.is_fields());
+    /// assert_eq!(MultiFieldsULE::<2, Index32>::try_compute_encoded_len_for([70_000, 5]), Ok(4 + 70_005));
+    /// ```
     pub fn try_compute_encoded_len_for(lengths: [usize; N]) -> Result<usize, IndexOverflow> {
         vecs::layout::<F>("fields", lengths.iter().copied(), N).map(|(_, total)| total)
     }
@@ -44,16 +88,18 @@ impl<const N: usize, F: VarKestFormat> MultiFieldsULE<N, F> {
     /// Writes the index for fields of the given lengths into `output` and returns it as a
     /// `MultiFieldsULE` whose fields still have to be written with `set_field_at`.
     ///
-    /// Panics unless `output` is exactly `compute_encoded_len_for(lengths)` long.
+    /// Panics unless `output` is exactly `compute_encoded_len_for(lengths)` long, and when
+    /// the fields do not fit the index format (the message says how to widen it).
+    #[track_caller]
     pub fn new_from_lengths_partially_initialized(
         lengths: [usize; N],
         output: &mut [u8],
     ) -> &mut Self {
-        assert_eq!(
-            output.len(),
-            Self::compute_encoded_len_for(lengths),
-            "buffer length"
-        );
+        let len = match Self::try_compute_encoded_len_for(lengths) {
+            Ok(len) => len,
+            Err(e) => e.panic(),
+        };
+        assert_eq!(output.len(), len, "buffer length");
         let index_len = Self::index_len();
         vecs::write_starts::<F>(&mut output[..index_len], lengths.iter().copied());
         // SAFETY: `Self` is a transparent wrapper around `[u8]`; the index just written is
@@ -99,8 +145,9 @@ impl<const N: usize, F: VarKestFormat> MultiFieldsULE<N, F> {
     ///
     /// Nothing beyond what the signature says; it is `unsafe` to pair visibly with
     /// `get_field`, whose safety this establishes.
+    #[inline]
     pub unsafe fn validate_field<T: VarULE + ?Sized>(&self, idx: usize) -> Result<(), UleError> {
-        T::validate_bytes(&self.bytes[self.field_range(idx)])
+        T::validate_bytes(self.field(idx))
     }
 
     /// Reads field `idx` as a `T`.
@@ -111,10 +158,10 @@ impl<const N: usize, F: VarKestFormat> MultiFieldsULE<N, F> {
     ///
     /// Field `idx` must be valid as a `T`: `validate_field::<T>(idx)` returned `Ok` for these
     /// bytes.
+    #[inline]
     pub unsafe fn get_field<T: VarULE + ?Sized>(&self, idx: usize) -> &T {
-        let bytes = &self.bytes[self.field_range(idx)];
         // SAFETY: the caller guarantees that these bytes were validated as `T`.
-        unsafe { T::from_bytes_unchecked(bytes) }
+        unsafe { T::from_bytes_unchecked(self.field(idx)) }
     }
 
     /// The encoded bytes.
@@ -123,8 +170,35 @@ impl<const N: usize, F: VarKestFormat> MultiFieldsULE<N, F> {
         &self.bytes
     }
 
+    #[inline(always)]
     fn index_len() -> usize {
         N.saturating_sub(1) * F::WIDTH
+    }
+
+    /// The bytes of field `idx`, read from the index without re-checking it: every
+    /// `MultiFieldsULE` has a well-formed index, because one is only made from bytes that
+    /// validation accepted or by `new_from_lengths_partially_initialized`, which writes
+    /// the index itself, and nothing changes an index afterwards.
+    #[inline(always)]
+    fn field(&self, idx: usize) -> &[u8] {
+        assert!(idx < N, "field {idx} out of range for {N} fields");
+        let index_len = Self::index_len();
+        // SAFETY: the index is well formed (see above): the bytes hold `N - 1` starts,
+        // which never decrease and are at most the length of the field data, so every
+        // read is in the index and the range is in the data.
+        unsafe {
+            let data = self.bytes.get_unchecked(index_len..);
+            let start = match idx {
+                0 => 0,
+                _ => vecs::read_unchecked::<F>(&self.bytes, idx - 1),
+            };
+            let end = match idx + 1 == N {
+                true => data.len(),
+                false => vecs::read_unchecked::<F>(&self.bytes, idx),
+            };
+            debug_assert!(start <= end && end <= data.len());
+            data.get_unchecked(start..end)
+        }
     }
 
     /// The range of field `idx` within all the bytes. Reads two starts at most: the index
@@ -146,6 +220,7 @@ impl<const N: usize, F: VarKestFormat> MultiFieldsULE<N, F> {
 // accepts exactly the byte strings whose index is well formed, which is all that this
 // type's safe methods rely on; field contents are validated separately before reading.
 unsafe impl<const N: usize, F: VarKestFormat> VarULE for MultiFieldsULE<N, F> {
+    #[inline]
     fn validate_bytes(bytes: &[u8]) -> Result<(), UleError> {
         let well_formed = match N {
             0 => bytes.is_empty(),
@@ -175,6 +250,8 @@ mod tests {
     use super::MultiFieldsULE;
     use crate::vecs::reads_in;
     use crate::vecs::Index16;
+    use std::prelude::rust_2021::*;
+    use std::vec;
 
     #[test]
     fn reading_a_field_reads_two_starts_at_most() {

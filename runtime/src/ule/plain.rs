@@ -26,11 +26,32 @@ unsafe impl ULE for i8 {
 unsafe impl ULE for bool {
     #[inline]
     fn validate_bytes(bytes: &[u8]) -> Result<(), UleError> {
-        match bytes.iter().all(|b| *b <= 1) {
+        match all_at_most(bytes, 1) {
             true => Ok(()),
             false => Err(UleError::parse::<bool>()),
         }
     }
+}
+
+/// Bytes looked at per step by the block validators: wide enough for the compiler to
+/// check a block with vector instructions, small enough that a bad byte early in a long
+/// slice is still found soon.
+const BLOCK: usize = 64;
+
+/// Whether no byte of `bytes` is greater than `max`.
+///
+/// Takes the maximum over whole blocks and branches once per block, so the loop has no
+/// early exit inside a block and vectorises; a one-byte slice, as a struct field's
+/// validator passes, is a single comparison.
+#[inline]
+pub(crate) fn all_at_most(bytes: &[u8], max: u8) -> bool {
+    let mut blocks = bytes.chunks_exact(BLOCK);
+    for block in &mut blocks {
+        if block.iter().fold(0, |worst, b| worst.max(*b)) > max {
+            return false;
+        }
+    }
+    blocks.remainder().iter().all(|b| *b <= max)
 }
 
 macro_rules! self_as_ule {
@@ -53,7 +74,11 @@ self_as_ule!(u8, i8, bool);
 
 macro_rules! int_ule {
     ($($name:ident => $t:ty),* $(,)?) => {$(
-        #[doc = concat!("The unaligned little-endian form of `", stringify!($t), "`.")]
+        #[doc = concat!(
+            "The unaligned little-endian form of `", stringify!($t), "`, as fields of ",
+            "generated types store it. Read it with [`", stringify!($name), "::get`] or `",
+            stringify!($t), "::from`; it compares with plain `", stringify!($t), "` values."
+        )]
         #[repr(transparent)]
         #[derive(Copy, Clone, PartialEq, Eq, Hash, Default)]
         pub struct $name([u8; core::mem::size_of::<$t>()]);
@@ -126,6 +151,25 @@ macro_rules! int_ule {
                 $name::new(value)
             }
         }
+
+        impl From<$name> for $t {
+            fn from(unaligned: $name) -> Self {
+                unaligned.get()
+            }
+        }
+
+        // A stored field compares with a plain value: `header.magic == MAGIC`.
+        impl PartialEq<$t> for $name {
+            fn eq(&self, other: &$t) -> bool {
+                self.get() == *other
+            }
+        }
+
+        impl PartialOrd<$t> for $name {
+            fn partial_cmp(&self, other: &$t) -> Option<Ordering> {
+                Some(self.get().cmp(other))
+            }
+        }
     )*};
 }
 
@@ -156,33 +200,75 @@ impl CharULE {
     /// Reads the stored character.
     #[inline]
     pub fn get(self) -> char {
-        match char::from_u32(Self::scalar(self.0)) {
-            Some(c) => c,
-            // A `CharULE` is only made from a `char` or from validated bytes.
-            None => unreachable!("CharULE holds a valid scalar value"),
-        }
+        let scalar = Self::scalar(self.0);
+        debug_assert!(is_scalar_value(scalar));
+        // SAFETY: a `CharULE` is only made by `new`, from a `char`, or from bytes that
+        // `validate_bytes` accepted; the field is private, so it holds a scalar value.
+        unsafe { char::from_u32_unchecked(scalar) }
     }
 
+    #[inline]
     fn scalar([a, b, c]: [u8; 3]) -> u32 {
         u32::from_le_bytes([a, b, c, 0])
     }
+}
+
+/// Whether `scalar` is a Unicode scalar value: at most 0x10FFFF and not a surrogate.
+/// One comparison: moving the surrogates to the bottom of the range by the XOR and then
+/// below zero by the subtraction leaves the valid values exactly those under a bound.
+#[inline]
+fn is_scalar_value(scalar: u32) -> bool {
+    (scalar ^ 0xD800).wrapping_sub(0x800) < 0x11_0000 - 0x800
+}
+
+/// Whether every three-byte chunk of `bytes` (a multiple of three long) is a scalar value.
+#[inline]
+fn all_scalar_values(bytes: &[u8]) -> bool {
+    let valid = |c: &[u8]| is_scalar_value(CharULE::scalar([c[0], c[1], c[2]]));
+    let mut blocks = bytes.chunks_exact(3 * BLOCK / 4);
+    for block in &mut blocks {
+        // No early exit inside a block: every chunk is looked at and the answers combined.
+        if !block
+            .chunks_exact(3)
+            .fold(true, |all, chunk| all & valid(chunk))
+        {
+            return false;
+        }
+    }
+    blocks.remainder().chunks_exact(3).all(valid)
 }
 
 // SAFETY: a byte array has alignment 1 and no padding; the validator accepts a whole
 // number of three-byte chunks, each a Unicode scalar value (not a surrogate, not above
 // 0x10FFFF), which are exactly the patterns `CharULE::new` produces.
 unsafe impl ULE for CharULE {
+    #[inline]
     fn validate_bytes(bytes: &[u8]) -> Result<(), UleError> {
         if !bytes.len().is_multiple_of(3) {
             return Err(UleError::length::<Self>(bytes.len()));
         }
-        for chunk in bytes.chunks_exact(3) {
-            let scalar = CharULE::scalar([chunk[0], chunk[1], chunk[2]]);
-            if char::from_u32(scalar).is_none() {
-                return Err(UleError::parse::<Self>());
-            }
+        match all_scalar_values(bytes) {
+            true => Ok(()),
+            false => Err(UleError::parse::<Self>()),
         }
-        Ok(())
+    }
+}
+
+impl From<char> for CharULE {
+    fn from(c: char) -> Self {
+        CharULE::new(c)
+    }
+}
+
+impl From<CharULE> for char {
+    fn from(unaligned: CharULE) -> Self {
+        unaligned.get()
+    }
+}
+
+impl PartialEq<char> for CharULE {
+    fn eq(&self, other: &char) -> bool {
+        self.get() == *other
     }
 }
 
@@ -199,8 +285,9 @@ impl AsULE for char {
 }
 
 impl Ord for CharULE {
+    #[inline]
     fn cmp(&self, other: &Self) -> Ordering {
-        self.get().cmp(&other.get())
+        Self::scalar(self.0).cmp(&Self::scalar(other.0))
     }
 }
 

@@ -1,6 +1,7 @@
 //! Variable-size values read in place.
 
 use super::{UleError, ULE};
+use alloc::boxed::Box;
 
 /// An unsized type whose values are byte strings that can be validated and read in place.
 ///
@@ -109,14 +110,18 @@ pub(crate) unsafe fn box_from_valid_bytes<T: VarULE + ?Sized>(bytes: Box<[u8]>) 
     unsafe { Box::from_raw(ptr) }
 }
 
-// SAFETY: `str` has alignment 1 and no padding; `from_utf8` accepts exactly UTF-8, and
-// the unchecked conversion covers exactly the given bytes.
+// SAFETY: `str` has alignment 1 and no padding; ASCII text is UTF-8 and `from_utf8`
+// accepts exactly UTF-8, so validation accepts exactly UTF-8; the unchecked conversion
+// covers exactly the given bytes.
 unsafe impl VarULE for str {
     #[inline]
     fn validate_bytes(bytes: &[u8]) -> Result<(), UleError> {
-        core::str::from_utf8(bytes)
-            .map(|_| ())
-            .map_err(|_| UleError::parse::<str>())
+        // ASCII, the common case, is checked inline a word at a time; anything else goes
+        // to the full UTF-8 check.
+        if bytes.is_ascii() {
+            return Ok(());
+        }
+        validate_utf8(bytes)
     }
 
     #[inline]
@@ -124,6 +129,14 @@ unsafe impl VarULE for str {
         // SAFETY: the caller passes bytes that `validate_bytes` accepted: UTF-8.
         unsafe { core::str::from_utf8_unchecked(bytes) }
     }
+}
+
+/// The UTF-8 check of text that is not all ASCII, kept out of line.
+#[inline(never)]
+fn validate_utf8(bytes: &[u8]) -> Result<(), UleError> {
+    core::str::from_utf8(bytes)
+        .map(|_| ())
+        .map_err(|_| UleError::parse::<str>())
 }
 
 // SAFETY: `T: ULE` has alignment 1 and no padding, so `[T]` does too; `T::validate_bytes`

@@ -44,56 +44,158 @@ impl VarKestFormat for Index32 {
 
 /// Values that cannot be stored behind an index of the chosen format: there are more of
 /// them than the format can count, or one starts past the largest position it holds.
-/// A wider format (such as [`Index32`]) holds them.
+///
+/// [`Index16`], the default, counts up to 65535 values and stores starts up to 65535, so
+/// the values before the last one may take 64 KiB at most. [`Index32`] reaches 4 GiB:
+/// `#[kestrow::format(kestrow::vecs::Index32)]` on a `make_varule` struct for its fields,
+/// `VarKestRow<T, Index32>` (or `VarKestSlice`, `MultiFieldsULE`) for a runtime container.
+///
+/// ```
+/// use kestrow::vecs::{Index16, Index32};
+/// use kestrow::VarKestRow;
+///
+/// let names = vec!["x".repeat(40_000), "y".repeat(40_000), "z".to_string()];
+/// let error = VarKestRow::<str, Index16>::try_from_elements(&names).unwrap_err();
+/// assert_eq!(error.format_name(), "Index16");
+/// assert_eq!((error.count(), error.data_len()), (Some(3), Some(80_001)));
+/// assert!(VarKestRow::<str, Index32>::try_from_elements(&names).is_ok());
+/// ```
 #[derive(Copy, Clone, PartialEq, Eq, Debug, Hash)]
 pub struct IndexOverflow {
-    what: &'static str,
-    count: usize,
-    data_len: usize,
-    format: &'static str,
+    what: What,
+    wide: bool,
+    sizes: Option<(usize, usize)>,
 }
 
+/// Whose index overflowed: a list's, or the one in front of a struct's unsized fields.
+#[derive(Copy, Clone, PartialEq, Eq, Debug, Hash)]
+enum What {
+    Elements,
+    Fields,
+}
+
+/// Encoded lengths above this are not lengths: no allocation can be that long. An encoder
+/// whose value cannot be encoded reports one of them from `encode_var_ule_len`, with the
+/// two bits below the top one saying which format overflowed and whose index it was.
+/// Adding the size of fixed fields to it leaves those bits alone, and every container
+/// that sums lengths checks each one first, so the report reaches the outermost builder.
+pub(crate) const MAX_ENCODED_LEN: usize = isize::MAX as usize;
+const WIDE_BIT: usize = 1 << (usize::BITS - 2);
+const FIELDS_BIT: usize = 1 << (usize::BITS - 3);
+
 impl IndexOverflow {
+    /// `what` is `"fields"` for the index of a `MultiFieldsULE`, `"elements"` for a list's.
     fn new<F: VarKestFormat>(
         what: &'static str,
         count: usize,
         lengths: impl Iterator<Item = usize>,
     ) -> Self {
         IndexOverflow {
-            what,
-            count,
-            data_len: lengths.fold(0, usize::saturating_add),
-            format: F::NAME,
+            what: match what {
+                "fields" => What::Fields,
+                _ => What::Elements,
+            },
+            wide: F::WIDTH > 2,
+            sizes: Some((count, lengths.fold(0, usize::saturating_add))),
         }
     }
 
-    /// How many values there were.
-    pub fn count(&self) -> usize {
-        self.count
+    /// The error that an encoded length above [`MAX_ENCODED_LEN`] stands for. Its counts
+    /// are not known any more.
+    pub(crate) fn from_encoded_len(len: usize) -> Self {
+        debug_assert!(len > MAX_ENCODED_LEN);
+        IndexOverflow {
+            what: match len & FIELDS_BIT {
+                0 => What::Elements,
+                _ => What::Fields,
+            },
+            wide: len & WIDE_BIT != 0,
+            sizes: None,
+        }
     }
 
-    /// Their encoded length in bytes, without the index (saturating at `usize::MAX`).
-    pub fn data_len(&self) -> usize {
-        self.data_len
+    /// The encoded length that reports this error, for encoders that have no error type.
+    pub(crate) fn to_encoded_len(self) -> usize {
+        let mut len = MAX_ENCODED_LEN + 1;
+        if self.wide {
+            len |= WIDE_BIT;
+        }
+        if self.what == What::Fields {
+            len |= FIELDS_BIT;
+        }
+        len
+    }
+
+    /// How many values there were: `None` when the overflow happened inside a value that
+    /// was being encoded, which reports only that it happened.
+    pub fn count(&self) -> Option<usize> {
+        self.sizes.map(|(count, _)| count)
+    }
+
+    /// Their encoded length in bytes, without the index (saturating at `usize::MAX`);
+    /// `None` as for [`IndexOverflow::count`].
+    pub fn data_len(&self) -> Option<usize> {
+        self.sizes.map(|(_, len)| len)
     }
 
     /// The name of the index format that cannot hold them, such as `"Index16"`.
     pub fn format_name(&self) -> &'static str {
-        self.format
+        match self.wide {
+            false => Index16::NAME,
+            true => Index32::NAME,
+        }
+    }
+
+    /// Whether the overflowing index was that of a struct's unsized fields (a
+    /// `MultiFieldsULE`) rather than that of a list.
+    pub fn is_fields(&self) -> bool {
+        self.what == What::Fields
+    }
+
+    /// Panics with this error and the way around it; for the builders that have no error
+    /// to return.
+    #[cold]
+    #[track_caller]
+    pub(crate) fn panic(self) -> ! {
+        let fix = match (self.wide, self.what) {
+            (true, _) => "no index format holds more; split the data",
+            (false, What::Fields) => {
+                "store the fields behind a 32-bit index: \
+                 `#[kestrow::format(kestrow::vecs::Index32)]` on the `make_varule` struct \
+                 (or `MultiFieldsULE<N, kestrow::vecs::Index32>`)"
+            }
+            (false, What::Elements) => {
+                "store the list behind a 32-bit index: `VarKestRow<T, kestrow::vecs::Index32>` \
+                 or `VarKestSlice<T, kestrow::vecs::Index32>` (in a `make_varule` struct, a field \
+                 `#[kestrow::varule(V)]` with `type V = kestrow::VarKestSlice<T, kestrow::vecs::Index32>`)"
+            }
+        };
+        panic!("{self}: {fix}; the `try_` form of this call returns the error instead")
     }
 }
 
 impl core::fmt::Display for IndexOverflow {
     fn fmt(&self, f: &mut core::fmt::Formatter<'_>) -> core::fmt::Result {
-        write!(
-            f,
-            "{} {} of {} bytes do not fit the index format {}",
-            self.count, self.what, self.data_len, self.format
-        )
+        let what = match self.what {
+            What::Elements => "elements",
+            What::Fields => "fields",
+        };
+        match self.sizes {
+            Some((count, data_len)) => write!(
+                f,
+                "{count} {what} of {data_len} bytes do not fit the index format {}",
+                self.format_name()
+            ),
+            None => write!(
+                f,
+                "the value holds {what} that do not fit the index format {}",
+                self.format_name()
+            ),
+        }
     }
 }
 
-impl std::error::Error for IndexOverflow {}
+impl core::error::Error for IndexOverflow {}
 
 /// The largest number an index of format `F` holds.
 pub(crate) fn max_value<F: VarKestFormat>() -> usize {
@@ -102,14 +204,35 @@ pub(crate) fn max_value<F: VarKestFormat>() -> usize {
 }
 
 /// Reads the little-endian number at position `i` of `index`.
+#[inline]
 pub(crate) fn read<F: VarKestFormat>(index: &[u8], i: usize) -> usize {
+    let bytes = &index[i * F::WIDTH..(i + 1) * F::WIDTH];
+    // SAFETY: `bytes` holds exactly the number at position 0.
+    unsafe { read_unchecked::<F>(bytes, 0) }
+}
+
+/// Reads the little-endian number at position `i` of `index`, without a bounds check.
+///
+/// # Safety
+///
+/// `index` must hold at least `i + 1` numbers: `(i + 1) * F::WIDTH <= index.len()`.
+#[inline(always)]
+pub(crate) unsafe fn read_unchecked<F: VarKestFormat>(index: &[u8], i: usize) -> usize {
     #[cfg(test)]
     tests::READS.with(|reads| reads.set(reads.get() + 1));
-    let bytes = &index[i * F::WIDTH..(i + 1) * F::WIDTH];
-    bytes
-        .iter()
-        .rev()
-        .fold(0usize, |acc, b| (acc << 8) | usize::from(*b))
+    debug_assert!((i + 1) * F::WIDTH <= index.len());
+    // SAFETY: the caller guarantees that the `F::WIDTH` bytes at `i * F::WIDTH` are in
+    // `index`; they are read unaligned as an array.
+    unsafe {
+        let at = index.as_ptr().add(i * F::WIDTH);
+        match F::WIDTH {
+            2 => usize::from(u16::from_le_bytes(at.cast::<[u8; 2]>().read())),
+            4 => u32::from_le_bytes(at.cast::<[u8; 4]>().read()) as usize,
+            width => (0..width)
+                .rev()
+                .fold(0usize, |acc, k| (acc << 8) | usize::from(*at.add(k))),
+        }
+    }
 }
 
 /// Writes `value` as the little-endian number at position `i` of `index`.
@@ -137,6 +260,7 @@ impl<'b, F: VarKestFormat> Starts<'b, F> {
     /// `None` when `count` is 0 or the bytes cannot hold the starts. Reading is O(1) per
     /// element only because this does not look at the starts; they must already have
     /// been checked by [`Starts::parse`] for these bytes.
+    #[inline]
     pub(crate) fn split(count: usize, bytes: &'b [u8]) -> Option<(Self, &'b [u8])> {
         let index_len = count.checked_sub(1)?.checked_mul(F::WIDTH)?;
         if bytes.len() < index_len {
@@ -154,6 +278,7 @@ impl<'b, F: VarKestFormat> Starts<'b, F> {
 
     /// Like [`Starts::split`], and checks every start: within the data and none smaller
     /// than the one before.
+    #[inline]
     pub(crate) fn parse(count: usize, bytes: &'b [u8]) -> Option<(Self, &'b [u8])> {
         let (this, data) = Self::split(count, bytes)?;
         let mut previous = 0;
@@ -191,7 +316,8 @@ impl<'b, F: VarKestFormat> Starts<'b, F> {
 
 /// The index length and total encoded length of `count` values (`"elements"` or
 /// `"fields"`, for the error) of the given lengths, or an error when a start or the
-/// total does not fit.
+/// total does not fit. A length above [`MAX_ENCODED_LEN`] is a value that could not be
+/// encoded, whose error is passed on.
 pub(crate) fn layout<F: VarKestFormat>(
     what: &'static str,
     lengths: impl Iterator<Item = usize> + Clone,
@@ -204,6 +330,9 @@ pub(crate) fn layout<F: VarKestFormat>(
     };
     let mut data_len = 0usize;
     for (i, len) in lengths.clone().enumerate() {
+        if len > MAX_ENCODED_LEN {
+            return Err(IndexOverflow::from_encoded_len(len));
+        }
         // Every value but the first has its start stored.
         if i > 0 && data_len > max_value::<F>() {
             return Err(overflow());
@@ -211,6 +340,9 @@ pub(crate) fn layout<F: VarKestFormat>(
         data_len = data_len.checked_add(len).ok_or_else(overflow)?;
     }
     let total = index_len.checked_add(data_len).ok_or_else(overflow)?;
+    if total > MAX_ENCODED_LEN {
+        return Err(overflow());
+    }
     Ok((index_len, total))
 }
 
@@ -227,7 +359,10 @@ pub(crate) fn list_layout<F: VarKestFormat>(
         return Err(overflow());
     }
     let (_, total) = layout::<F>("elements", lengths.clone(), count)?;
-    total.checked_add(F::WIDTH).ok_or_else(overflow)
+    match total.checked_add(F::WIDTH) {
+        Some(total) if total <= MAX_ENCODED_LEN => Ok(total),
+        _ => Err(overflow()),
+    }
 }
 
 /// Writes the starts of elements of the given lengths into `index`.
@@ -246,7 +381,8 @@ pub(crate) fn write_starts<F: VarKestFormat>(
 
 #[cfg(test)]
 pub(crate) mod tests {
-    use std::cell::Cell;
+    use core::cell::Cell;
+    use std::thread_local;
 
     thread_local! {
         /// How many index numbers this thread has read, so that tests can check that an

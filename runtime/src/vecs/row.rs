@@ -2,12 +2,38 @@
 
 use super::{Index16, IndexOverflow, VarKestFormat, VarKestSlice};
 use crate::ule::{EncodeAsVarULE, UleError, VarULE};
+use alloc::boxed::Box;
+use alloc::vec::Vec;
 use core::fmt;
 use core::ops::Deref;
 
 /// A list of variable-size `T` values, either borrowed from bytes (zero-copy) or owned.
 ///
 /// It dereferences to [`VarKestSlice<T, F>`], which has the reading methods.
+///
+/// Its index format `F` bounds what it holds: with the default [`Index16`], 65535
+/// elements, and 64 KiB for all elements but the last; [`Index32`](crate::vecs::Index32)
+/// reaches 4 GiB. [`VarKestRow::try_from_elements`] reports a list past the bound as an
+/// error; `from_elements`, `From` and `collect` panic, naming the wider format.
+///
+/// ```
+/// use kestrow::VarKestRow;
+///
+/// let names: VarKestRow<str> = VarKestRow::from(&["ada", "grace", ""]);
+/// assert_eq!(names.len(), 3);
+/// assert_eq!(names.get(1), Some("grace"));
+/// assert_eq!(names.iter().collect::<Vec<_>>(), ["ada", "grace", ""]);
+///
+/// // Its bytes validate and read back in place.
+/// let bytes = names.as_bytes().to_vec();
+/// let borrowed = VarKestRow::<str>::parse_bytes(&bytes).unwrap();
+/// assert_eq!(borrowed, names);
+/// assert!(VarKestRow::<str>::parse_bytes(&bytes[..3]).is_err());
+///
+/// // Lists of lists, of any `VarULE` type.
+/// let rows: VarKestRow<[u8]> = VarKestRow::from(&[vec![1u8, 2], vec![]]);
+/// assert_eq!(rows.get(0), Some(&[1u8, 2][..]));
+/// ```
 pub struct VarKestRow<'a, T: VarULE + ?Sized, F: VarKestFormat = Index16> {
     inner: Inner<'a, T, F>,
 }
@@ -37,8 +63,12 @@ impl<'a, T: VarULE + ?Sized, F: VarKestFormat> VarKestRow<'a, T, F> {
     /// Panics when the list does not fit the index format `F`: use
     /// [`VarKestRow::try_from_elements`] where that can happen. The `From` and
     /// `FromIterator` conversions build the list through this and panic alike.
+    #[track_caller]
     pub fn from_elements<E: EncodeAsVarULE<T>>(elements: &[E]) -> Self {
-        Self::try_from_elements(elements).unwrap_or_else(|e| panic!("{e}"))
+        match Self::try_from_elements(elements) {
+            Ok(row) => row,
+            Err(e) => e.panic(),
+        }
     }
 
     /// An owned list of the encodings of `elements`, or an error when there are more of

@@ -1,8 +1,11 @@
 //! `VarKestSlice`: an unsized, indexed list of variable-size values.
 
-use super::format::{self, Starts};
-use super::{Index16, IndexOverflow, VarKestFormat};
-use crate::ule::{box_from_encoding, EncodeAsVarULE, UleError, VarULE};
+use super::format;
+use super::{Index16, IndexOverflow, VarKestFormat, MAX_ENCODED_LEN};
+use crate::ule::{box_from_written, EncodeAsVarULE, UleError, VarULE};
+use alloc::boxed::Box;
+use alloc::vec;
+use alloc::vec::Vec;
 use core::fmt;
 use core::marker::PhantomData;
 
@@ -16,6 +19,27 @@ use core::marker::PhantomData;
 ///
 /// It is unsized, a transparent wrapper around `[u8]`: its pointer metadata is its byte
 /// length.
+///
+/// With [`Index16`], the default, a list holds up to 65535 elements and every element
+/// but the last starts within the first 64 KiB of element data; with
+/// [`Index32`](crate::vecs::Index32), 4 GiB. Building a longer list fails (see
+/// [`VarKestRow::try_from_elements`](crate::VarKestRow::try_from_elements)).
+///
+/// ```
+/// use kestrow::ule::encode_varule_to_box;
+/// use kestrow::VarKestSlice;
+///
+/// let list: Box<VarKestSlice<str>> = encode_varule_to_box(&["one", "two", "three"][..]);
+/// // Count, the starts of the second and third elements, then the elements.
+/// assert_eq!(list.as_bytes(), b"\x03\x00\x03\x00\x06\x00onetwothree");
+///
+/// let parsed = VarKestSlice::<str>::parse_bytes(list.as_bytes()).unwrap();
+/// assert_eq!(parsed.get(2), Some("three"));
+/// assert_eq!(parsed.iter().rev().next(), Some("three"));
+/// // Starts that decrease or run past the data are rejected, as is bad UTF-8.
+/// assert!(VarKestSlice::<str>::parse_bytes(b"\x02\x00\x09\x00ab").is_err());
+/// assert!(VarKestSlice::<str>::parse_bytes(b"\x01\x00\xff").is_err());
+/// ```
 #[repr(transparent)]
 pub struct VarKestSlice<T: VarULE + ?Sized, F: VarKestFormat = Index16> {
     marker: PhantomData<(F, PhantomData<T>)>,
@@ -48,7 +72,8 @@ impl<T: VarULE + ?Sized, F: VarKestFormat> VarKestSlice<T, F> {
         if self.bytes.is_empty() {
             0
         } else {
-            format::read::<F>(&self.bytes, 0)
+            // SAFETY: a non-empty list starts with its count (checked at validation).
+            unsafe { format::read_unchecked::<F>(&self.bytes, 0) }
         }
     }
 
@@ -60,52 +85,201 @@ impl<T: VarULE + ?Sized, F: VarKestFormat> VarKestSlice<T, F> {
 
     /// The element at `index`, or `None` past the end. Reads the count and the two starts
     /// around the element: the index was checked when the bytes were validated.
+    #[inline]
     pub fn get(&self, index: usize) -> Option<&T> {
         let count = self.len();
         if index >= count {
             return None;
         }
         let (starts, data) = self.parts(count);
-        Some(Self::element(&starts, data, index))
+        // SAFETY: `index < count`, and the starts are those of a validated list: the
+        // numbers before `index` and at `index` are in `starts` when they exist.
+        let (start, end) = unsafe {
+            let start = match index {
+                0 => 0,
+                _ => format::read_unchecked::<F>(starts, index - 1),
+            };
+            let end = match index + 1 == count {
+                true => data.len(),
+                false => format::read_unchecked::<F>(starts, index),
+            };
+            (start, end)
+        };
+        // SAFETY: the range of an element of a validated list.
+        Some(unsafe { Self::element(data, start, end) })
     }
 
     /// The elements, in order.
+    #[inline]
     pub fn iter(&self) -> impl DoubleEndedIterator<Item = &T> + ExactSizeIterator + '_ {
         let count = self.len();
-        let parts = (count > 0).then(|| self.parts(count));
-        (0..count).map(move |i| match &parts {
-            Some((starts, data)) => Self::element(starts, data, i),
-            None => unreachable!("no elements in an empty list"),
-        })
-    }
-
-    /// The starts and the element data of a list of `count > 0` elements, in O(1).
-    fn parts(&self, count: usize) -> (Starts<'_, F>, &[u8]) {
-        match Starts::<F>::split(count, &self.bytes[F::WIDTH..]) {
-            Some(parts) => parts,
-            None => unreachable!("validated index"),
+        let (starts, data) = match count {
+            0 => (&[][..], &[][..]),
+            _ => self.parts(count),
+        };
+        Iter::<'_, T, F> {
+            starts,
+            data,
+            front: 0,
+            back: count,
+            front_start: 0,
+            back_end: data.len(),
+            marker: PhantomData,
         }
     }
 
-    /// Element `i` of the list whose starts and data these are.
-    fn element<'s>(starts: &Starts<'s, F>, data: &'s [u8], i: usize) -> &'s T {
-        // SAFETY: a `VarKestSlice` only exists over validated bytes, and validation checked
+    /// The starts and the element data of a list of `count > 0` elements, in O(1).
+    #[inline]
+    fn parts(&self, count: usize) -> (&[u8], &[u8]) {
+        debug_assert!(count > 0);
+        let index_len = (count - 1) * F::WIDTH;
+        debug_assert!(F::WIDTH + index_len <= self.bytes.len());
+        // SAFETY: validation checked that the bytes hold the count and `count - 1` starts.
+        unsafe {
+            let rest = self.bytes.get_unchecked(F::WIDTH..);
+            (
+                rest.get_unchecked(..index_len),
+                rest.get_unchecked(index_len..),
+            )
+        }
+    }
+
+    /// The element whose bytes run from `start` to `end` in `data`.
+    ///
+    /// # Safety
+    ///
+    /// `start..end` must be the range of an element of the validated list whose data
+    /// `data` is.
+    #[inline(always)]
+    unsafe fn element(data: &[u8], start: usize, end: usize) -> &T {
+        debug_assert!(start <= end && end <= data.len());
+        // SAFETY: the range is in `data` (the caller's guarantee), and validation checked
         // every element's range with `T::validate_bytes`.
-        unsafe { T::from_bytes_unchecked(&data[starts.range(i)]) }
+        unsafe { T::from_bytes_unchecked(data.get_unchecked(start..end)) }
     }
 
     /// Checks the count and the starts (errors of the list's own type) and each element
-    /// (the element type's own error).
+    /// (the element type's own error), in one pass over the index.
     fn validate(bytes: &[u8]) -> Result<(), UleError> {
         if bytes.is_empty() {
             return Ok(());
         }
         let shape = UleError::parse::<Self>;
-        let count = format::read::<F>(bytes.get(..F::WIDTH).ok_or_else(shape)?, 0);
-        let (starts, data) = Starts::<F>::parse(count, &bytes[F::WIDTH..]).ok_or_else(shape)?;
-        (0..count).try_for_each(|i| T::validate_bytes(&data[starts.range(i)]))
+        let Some(rest) = bytes.get(F::WIDTH..) else {
+            return Err(shape());
+        };
+        // SAFETY: `bytes` is longer than `F::WIDTH`.
+        let count = unsafe { format::read_unchecked::<F>(bytes, 0) };
+        if count == 0 || count - 1 > rest.len() / F::WIDTH {
+            return Err(shape());
+        }
+        let (starts, data) = rest.split_at((count - 1) * F::WIDTH);
+        let mut start = 0;
+        for i in 0..count - 1 {
+            // SAFETY: `starts` holds `count - 1` numbers.
+            let end = unsafe { format::read_unchecked::<F>(starts, i) };
+            if end < start || end > data.len() {
+                return Err(shape());
+            }
+            // SAFETY: `start <= end <= data.len()`.
+            let element = unsafe { data.get_unchecked(start..end) };
+            if let Err(e) = T::validate_bytes(element) {
+                return Err(Self::element_error(starts, i + 1, end, data.len(), e));
+            }
+            start = end;
+        }
+        // `start` is the last start checked, or 0.
+        T::validate_bytes(&data[start..])
+    }
+
+    /// The error for a list whose element failed with `e`: a bad index after it is
+    /// still the list's own error, as when the index is checked before the elements.
+    /// `from` is the first start not yet checked and `previous` the last one that was.
+    #[cold]
+    #[inline(never)]
+    fn element_error(
+        starts: &[u8],
+        from: usize,
+        mut previous: usize,
+        data_len: usize,
+        e: UleError,
+    ) -> UleError {
+        for i in from..starts.len() / F::WIDTH {
+            let start = format::read::<F>(starts, i);
+            if start < previous || start > data_len {
+                return UleError::parse::<Self>();
+            }
+            previous = start;
+        }
+        e
     }
 }
+
+/// The elements of a validated list from both ends, reading one start per element.
+///
+/// Elements `front..back` are still to come; `front_start` is where element `front`
+/// starts and `back_end` where element `back - 1` ends, both read already.
+struct Iter<'a, T: ?Sized, F> {
+    starts: &'a [u8],
+    data: &'a [u8],
+    front: usize,
+    back: usize,
+    front_start: usize,
+    back_end: usize,
+    marker: PhantomData<(&'a T, F)>,
+}
+
+impl<'a, T: VarULE + ?Sized, F: VarKestFormat> Iterator for Iter<'a, T, F> {
+    type Item = &'a T;
+
+    #[inline]
+    fn next(&mut self) -> Option<&'a T> {
+        if self.front == self.back {
+            return None;
+        }
+        let i = self.front;
+        let start = self.front_start;
+        let end = match i + 1 == self.back {
+            true => self.back_end,
+            // SAFETY: `i + 1 < back <= count`, so start `i + 1` is number `i` of the
+            // `count - 1` stored starts.
+            false => unsafe { format::read_unchecked::<F>(self.starts, i) },
+        };
+        self.front = i + 1;
+        self.front_start = end;
+        // SAFETY: the range of element `i` of the validated list.
+        Some(unsafe { VarKestSlice::<T, F>::element(self.data, start, end) })
+    }
+
+    #[inline]
+    fn size_hint(&self) -> (usize, Option<usize>) {
+        let n = self.back - self.front;
+        (n, Some(n))
+    }
+}
+
+impl<T: VarULE + ?Sized, F: VarKestFormat> DoubleEndedIterator for Iter<'_, T, F> {
+    #[inline]
+    fn next_back(&mut self) -> Option<Self::Item> {
+        if self.front == self.back {
+            return None;
+        }
+        let j = self.back - 1;
+        let end = self.back_end;
+        let start = match j == self.front {
+            true => self.front_start,
+            // SAFETY: `front < j < count`, so `1 <= j`, and start `j` is number `j - 1`
+            // of the `count - 1` stored starts.
+            false => unsafe { format::read_unchecked::<F>(self.starts, j - 1) },
+        };
+        self.back = j;
+        self.back_end = start;
+        // SAFETY: the range of element `j` of the validated list.
+        Some(unsafe { VarKestSlice::<T, F>::element(self.data, start, end) })
+    }
+}
+
+impl<T: VarULE + ?Sized, F: VarKestFormat> ExactSizeIterator for Iter<'_, T, F> {}
 
 // SAFETY: a transparent wrapper around `[u8]` (alignment 1, no padding); validation checks
 // the count, that every start is in range and none decreases, and every element with
@@ -137,14 +311,87 @@ where
     )
 }
 
-/// [`try_encoded_len`], panicking on overflow where the encoder trait has no error.
+/// [`try_encoded_len`] for the encoder trait, which has no error: an overflow is reported
+/// as a length above `isize::MAX`.
 fn encoded_len<T, F, E>(elements: &[E]) -> usize
 where
     T: VarULE + ?Sized,
     F: VarKestFormat,
     E: EncodeAsVarULE<T>,
 {
-    try_encoded_len::<T, F, E>(elements).unwrap_or_else(|e| panic!("{e}"))
+    try_encoded_len::<T, F, E>(elements).unwrap_or_else(IndexOverflow::to_encoded_len)
+}
+
+/// The overflow error for `elements`, off the fast path.
+#[cold]
+#[inline(never)]
+fn overflow<T, F, E>(elements: &[E]) -> IndexOverflow
+where
+    T: VarULE + ?Sized,
+    F: VarKestFormat,
+    E: EncodeAsVarULE<T>,
+{
+    match try_encoded_len::<T, F, E>(elements) {
+        Err(e) => e,
+        Ok(_) => unreachable!("the list fits its index format"),
+    }
+}
+
+/// Writes the count and the element starts of a non-empty list of `elements` into
+/// `index` (`elements.len() * F::WIDTH` bytes), asking each element its length once, and
+/// returns the length of the element data; an error when the count or a start does not
+/// fit `F`, or the total does not fit `usize`.
+fn write_index<T, F, E>(elements: &[E], index: &mut [u8]) -> Result<usize, IndexOverflow>
+where
+    T: VarULE + ?Sized,
+    F: VarKestFormat,
+    E: EncodeAsVarULE<T>,
+{
+    let count = elements.len();
+    debug_assert!(count > 0 && index.len() == count * F::WIDTH);
+    let max = format::max_value::<F>();
+    if count > max {
+        return Err(overflow::<T, F, E>(elements));
+    }
+    format::write::<F>(index, 0, count);
+    let (first, rest) = elements.split_first().expect("a non-empty list");
+    let mut data_len = first.encode_var_ule_len();
+    for (i, element) in rest.iter().enumerate() {
+        if data_len > max {
+            return Err(overflow::<T, F, E>(elements));
+        }
+        format::write::<F>(index, i + 1, data_len);
+        data_len = match data_len.checked_add(element.encode_var_ule_len()) {
+            Some(len) => len,
+            None => return Err(overflow::<T, F, E>(elements)),
+        };
+    }
+    // A length past `MAX_ENCODED_LEN` (the last element's, the others are checked
+    // against `max`) is an element that could not be encoded.
+    match data_len.checked_add(index.len()) {
+        Some(total) if total <= MAX_ENCODED_LEN => Ok(data_len),
+        _ => Err(overflow::<T, F, E>(elements)),
+    }
+}
+
+/// Writes each element's encoding into its range of `data`, as the starts in `index`
+/// (written by [`write_index`] for these elements) give it.
+fn write_elements<T, F, E>(elements: &[E], index: &[u8], data: &mut [u8])
+where
+    T: VarULE + ?Sized,
+    F: VarKestFormat,
+    E: EncodeAsVarULE<T>,
+{
+    let count = elements.len();
+    let mut start = 0;
+    for (i, element) in elements.iter().enumerate() {
+        let end = match i + 1 == count {
+            true => data.len(),
+            false => format::read::<F>(index, i + 1),
+        };
+        element.encode_var_ule_write(&mut data[start..end]);
+        start = end;
+    }
 }
 
 /// Writes the index and then each element's encoding into `dst`, which must be exactly the
@@ -155,24 +402,27 @@ where
     F: VarKestFormat,
     E: EncodeAsVarULE<T>,
 {
-    let lengths: Vec<usize> = elements.iter().map(|e| e.encode_var_ule_len()).collect();
-    let total = format::list_layout::<F>(lengths.iter().copied(), elements.len())
-        .unwrap_or_else(|e| panic!("{e}"));
-    assert_eq!(dst.len(), total, "buffer length");
     if elements.is_empty() {
+        assert_eq!(dst.len(), 0, "buffer length");
         return;
     }
-    format::write::<F>(dst, 0, elements.len());
-    let (index, mut data) = dst[F::WIDTH..].split_at_mut((elements.len() - 1) * F::WIDTH);
-    format::write_starts::<F>(index, lengths.iter().copied());
-    for (element, len) in elements.iter().zip(lengths) {
-        let (out, rest) = core::mem::take(&mut data).split_at_mut(len);
-        element.encode_var_ule_write(out);
-        data = rest;
-    }
+    let index_len = elements.len() * F::WIDTH;
+    assert!(dst.len() >= index_len, "buffer length");
+    let (index, data) = dst.split_at_mut(index_len);
+    let data_len = match write_index::<T, F, E>(elements, index) {
+        Ok(len) => len,
+        Err(e) => e.panic(),
+    };
+    assert_eq!(data.len(), data_len, "buffer length");
+    write_elements::<T, F, E>(elements, index, data);
 }
 
 /// A new list of the encodings of `elements`, or an error when they do not fit `F`.
+///
+/// Each element is asked its length once: the index is written first, on its own, and
+/// copied to the front of the list's buffer once its length is known (a zeroed
+/// allocation, which the system hands out for free when it is large); the elements are
+/// then written where the index says.
 pub(crate) fn try_encode_list<T, F, E>(
     elements: &[E],
 ) -> Result<Box<VarKestSlice<T, F>>, IndexOverflow>
@@ -181,10 +431,24 @@ where
     F: VarKestFormat,
     E: EncodeAsVarULE<T>,
 {
-    let len = try_encoded_len::<T, F, E>(elements)?;
-    Ok(box_from_encoding(len, |dst| {
-        encode_write::<T, F, E>(elements, dst)
-    }))
+    let mut bytes = Vec::new();
+    if !elements.is_empty() {
+        let index_len = elements
+            .len()
+            .checked_mul(F::WIDTH)
+            .ok_or_else(|| overflow::<T, F, E>(elements))?;
+        let mut index = vec![0; index_len];
+        let data_len = write_index::<T, F, E>(elements, &mut index)?;
+        bytes = vec![0; index_len + data_len];
+        let (head, data) = bytes.split_at_mut(index_len);
+        head.copy_from_slice(&index);
+        drop(index);
+        write_elements::<T, F, E>(elements, head, data);
+    }
+    // SAFETY: the count and the starts were written for the elements' lengths, and each
+    // element wrote its own encoding into its range, which its `EncodeAsVarULE`
+    // implementation promises `T` accepts: the layout that validation accepts.
+    Ok(unsafe { box_from_written(bytes.into_boxed_slice()) })
 }
 
 // SAFETY: writes the index for the elements' lengths and then each element's own
@@ -197,7 +461,8 @@ where
     E: EncodeAsVarULE<T>,
 {
     fn encode_var_ule_as_slices<R>(&self, cb: impl FnOnce(&[&[u8]]) -> R) -> R {
-        let mut bytes = vec![0; encoded_len::<T, F, E>(self)];
+        let len = try_encoded_len::<T, F, E>(self).unwrap_or_else(|e| e.panic());
+        let mut bytes = vec![0; len];
         encode_write::<T, F, E>(self, &mut bytes);
         cb(&[&bytes])
     }
@@ -271,6 +536,7 @@ mod tests {
     use super::super::{Index16, Index32, VarKestRow, VarKestSlice};
     use crate::ule::VarULE;
     use crate::vecs::reads_in;
+    use std::prelude::rust_2021::*;
 
     /// Access must cost a fixed number of index reads however long the list is; only
     /// validation reads the whole index.

@@ -1,0 +1,126 @@
+//! `KestSlice`: an unsized, in-place slice of fixed-size values.
+
+use crate::ule::{AsULE, UleError, VarULE, ULE};
+use core::fmt;
+
+/// A slice of `T` values stored in their unaligned form, `[T::ULE]`, and read by value.
+///
+/// It is unsized and has the layout of `[T::ULE]`: its pointer metadata is the number of
+/// elements. Borrow one from bytes with [`VarULE::parse_bytes`], or from a
+/// [`KestRow`](crate::KestRow).
+#[repr(transparent)]
+pub struct KestSlice<T: AsULE>([T::ULE]);
+
+impl<T: AsULE> KestSlice<T> {
+    /// Views a slice of unaligned values as a `KestSlice`.
+    #[inline]
+    pub fn from_ule_slice(slice: &[T::ULE]) -> &Self {
+        // SAFETY: `KestSlice<T>` is a transparent wrapper around `[T::ULE]`, so both
+        // pointers have the same layout and metadata.
+        unsafe { &*(slice as *const [T::ULE] as *const Self) }
+    }
+
+    /// The empty slice.
+    #[inline]
+    pub fn new_empty() -> &'static Self {
+        Self::from_ule_slice(&[])
+    }
+
+    /// Validates `bytes` and borrows them as a slice, without copying.
+    #[inline]
+    pub fn parse_bytes(bytes: &[u8]) -> Result<&Self, UleError>
+    where
+        T: 'static,
+    {
+        <Self as VarULE>::parse_bytes(bytes)
+    }
+
+    /// The stored unaligned values.
+    #[inline]
+    pub fn as_ule_slice(&self) -> &[T::ULE] {
+        &self.0
+    }
+
+    /// The number of values.
+    #[inline]
+    pub fn len(&self) -> usize {
+        self.0.len()
+    }
+
+    /// Whether there are no values.
+    #[inline]
+    pub fn is_empty(&self) -> bool {
+        self.0.is_empty()
+    }
+
+    /// The value at `index`, or `None` past the end.
+    #[inline]
+    pub fn get(&self, index: usize) -> Option<T> {
+        self.0.get(index).copied().map(T::from_unaligned)
+    }
+
+    /// The values, in order.
+    #[inline]
+    pub fn iter(&self) -> impl DoubleEndedIterator<Item = T> + ExactSizeIterator + '_ {
+        self.0.iter().copied().map(T::from_unaligned)
+    }
+
+    /// The values, copied into a vector.
+    pub fn to_vec(&self) -> Vec<T> {
+        self.iter().collect()
+    }
+
+    /// The stored bytes.
+    #[inline]
+    pub fn as_bytes(&self) -> &[u8] {
+        <T::ULE as ULE>::slice_as_bytes(&self.0)
+    }
+}
+
+// SAFETY: the layout is that of `[T::ULE]`, which has alignment 1 and no padding because
+// `T::ULE: ULE`; validation is that of `[T::ULE]`, and the cast covers exactly the bytes.
+unsafe impl<T: AsULE + 'static> VarULE for KestSlice<T> {
+    #[inline]
+    fn validate_bytes(bytes: &[u8]) -> Result<(), UleError> {
+        <[T::ULE] as VarULE>::validate_bytes(bytes)
+    }
+
+    #[inline]
+    unsafe fn from_bytes_unchecked(bytes: &[u8]) -> &Self {
+        // SAFETY: the caller passes bytes that `validate_bytes` accepted.
+        Self::from_ule_slice(unsafe { <[T::ULE] as VarULE>::from_bytes_unchecked(bytes) })
+    }
+}
+
+impl<T: AsULE + PartialEq> PartialEq for KestSlice<T> {
+    fn eq(&self, other: &Self) -> bool {
+        self.len() == other.len() && self.iter().eq(other.iter())
+    }
+}
+
+impl<T: AsULE + Eq> Eq for KestSlice<T> {}
+
+impl<T: AsULE + PartialOrd> PartialOrd for KestSlice<T> {
+    fn partial_cmp(&self, other: &Self) -> Option<core::cmp::Ordering> {
+        self.iter().partial_cmp(other.iter())
+    }
+}
+
+impl<T: AsULE + Ord> Ord for KestSlice<T> {
+    fn cmp(&self, other: &Self) -> core::cmp::Ordering {
+        self.iter().cmp(other.iter())
+    }
+}
+
+impl<T: AsULE + core::hash::Hash> core::hash::Hash for KestSlice<T> {
+    fn hash<H: core::hash::Hasher>(&self, state: &mut H) {
+        state.write_usize(self.len());
+        self.iter().for_each(|v| v.hash(state));
+    }
+}
+
+impl<T: AsULE + fmt::Debug> fmt::Debug for KestSlice<T> {
+    fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
+        f.debug_list().entries(self.iter()).finish()
+    }
+}

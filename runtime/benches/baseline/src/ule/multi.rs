@@ -1,0 +1,208 @@
+//! `MultiFieldsULE`: several variable-size fields behind one index.
+
+use super::{EncodeAsVarULE, UleError, VarULE};
+use crate::vecs::{self, Index16, IndexOverflow, Starts, VarKestFormat};
+use core::fmt;
+use core::marker::PhantomData;
+use core::ops::Range;
+
+/// `N` variable-size fields stored back to back behind an index of format `F`.
+///
+/// The bytes are the start of every field after the first (relative to the field data),
+/// each a little-endian number of `F`'s width, followed by the fields' bytes. The starts
+/// never decrease, so the fields cover the data exactly. Only the index is validated as a
+/// whole; each field is validated separately with [`MultiFieldsULE::validate_field`]
+/// before it is read with [`MultiFieldsULE::get_field`].
+///
+/// It is unsized, a transparent wrapper around `[u8]`: its pointer metadata is its byte
+/// length.
+#[repr(transparent)]
+pub struct MultiFieldsULE<const N: usize, F: VarKestFormat = Index16> {
+    marker: PhantomData<F>,
+    bytes: [u8],
+}
+
+impl<const N: usize, F: VarKestFormat> MultiFieldsULE<N, F> {
+    /// The encoded length of fields of the given lengths.
+    ///
+    /// Panics when a field start does not fit the index format; see
+    /// [`MultiFieldsULE::try_compute_encoded_len_for`].
+    #[inline]
+    pub fn compute_encoded_len_for(lengths: [usize; N]) -> usize {
+        match Self::try_compute_encoded_len_for(lengths) {
+            Ok(total) => total,
+            Err(e) => panic!("{e}"),
+        }
+    }
+
+    /// The encoded length of fields of the given lengths, or an error when a field start
+    /// does not fit the index format.
+    pub fn try_compute_encoded_len_for(lengths: [usize; N]) -> Result<usize, IndexOverflow> {
+        vecs::layout::<F>("fields", lengths.iter().copied(), N).map(|(_, total)| total)
+    }
+
+    /// Writes the index for fields of the given lengths into `output` and returns it as a
+    /// `MultiFieldsULE` whose fields still have to be written with `set_field_at`.
+    ///
+    /// Panics unless `output` is exactly `compute_encoded_len_for(lengths)` long.
+    pub fn new_from_lengths_partially_initialized(
+        lengths: [usize; N],
+        output: &mut [u8],
+    ) -> &mut Self {
+        assert_eq!(
+            output.len(),
+            Self::compute_encoded_len_for(lengths),
+            "buffer length"
+        );
+        let index_len = Self::index_len();
+        vecs::write_starts::<F>(&mut output[..index_len], lengths.iter().copied());
+        // SAFETY: `Self` is a transparent wrapper around `[u8]`; the index just written is
+        // valid for `output`'s length, and fields are plain bytes until validated.
+        unsafe { &mut *(output as *mut [u8] as *mut Self) }
+    }
+
+    /// Writes the encoding of `value` as field `idx`.
+    ///
+    /// Panics if `idx` is out of range or the encoding's length is not the length this
+    /// field was given.
+    ///
+    /// # Safety
+    ///
+    /// Each field must be written with the type it will be validated and read as. (This
+    /// implementation checks lengths itself, so a mistake gives invalid bytes that
+    /// validation rejects, never out-of-bounds writes.)
+    pub unsafe fn set_field_at<T: VarULE + ?Sized, A: EncodeAsVarULE<T> + ?Sized>(
+        &mut self,
+        idx: usize,
+        value: &A,
+    ) {
+        let range = self.field_range(idx);
+        assert_eq!(
+            value.encode_var_ule_len(),
+            range.len(),
+            "length of field {idx}"
+        );
+        value.encode_var_ule_write(&mut self.bytes[range]);
+    }
+
+    /// Validates the index of `bytes` (starts in range and non-decreasing) and borrows them.
+    /// The fields themselves are not validated.
+    pub fn parse_bytes(bytes: &[u8]) -> Result<&Self, UleError> {
+        <Self as VarULE>::parse_bytes(bytes)
+    }
+
+    /// Validates field `idx` as a `T`.
+    ///
+    /// Panics if `idx` is out of range.
+    ///
+    /// # Safety
+    ///
+    /// Nothing beyond what the signature says; it is `unsafe` to pair visibly with
+    /// `get_field`, whose safety this establishes.
+    pub unsafe fn validate_field<T: VarULE + ?Sized>(&self, idx: usize) -> Result<(), UleError> {
+        T::validate_bytes(&self.bytes[self.field_range(idx)])
+    }
+
+    /// Reads field `idx` as a `T`.
+    ///
+    /// Panics if `idx` is out of range.
+    ///
+    /// # Safety
+    ///
+    /// Field `idx` must be valid as a `T`: `validate_field::<T>(idx)` returned `Ok` for these
+    /// bytes.
+    pub unsafe fn get_field<T: VarULE + ?Sized>(&self, idx: usize) -> &T {
+        let bytes = &self.bytes[self.field_range(idx)];
+        // SAFETY: the caller guarantees that these bytes were validated as `T`.
+        unsafe { T::from_bytes_unchecked(bytes) }
+    }
+
+    /// The encoded bytes.
+    #[inline]
+    pub fn as_bytes(&self) -> &[u8] {
+        &self.bytes
+    }
+
+    fn index_len() -> usize {
+        N.saturating_sub(1) * F::WIDTH
+    }
+
+    /// The range of field `idx` within all the bytes. Reads two starts at most: the index
+    /// was checked when the bytes were validated.
+    fn field_range(&self, idx: usize) -> Range<usize> {
+        assert!(idx < N, "field {idx} out of range for {N} fields");
+        match Starts::<F>::split(N, &self.bytes) {
+            Some((starts, _)) => {
+                let range = starts.range(idx);
+                let offset = Self::index_len();
+                range.start + offset..range.end + offset
+            }
+            None => unreachable!("validated index"),
+        }
+    }
+}
+
+// SAFETY: a transparent wrapper around `[u8]` (alignment 1, no padding). Validation
+// accepts exactly the byte strings whose index is well formed, which is all that this
+// type's safe methods rely on; field contents are validated separately before reading.
+unsafe impl<const N: usize, F: VarKestFormat> VarULE for MultiFieldsULE<N, F> {
+    fn validate_bytes(bytes: &[u8]) -> Result<(), UleError> {
+        let well_formed = match N {
+            0 => bytes.is_empty(),
+            _ => Starts::<F>::parse(N, bytes).is_some(),
+        };
+        match well_formed {
+            true => Ok(()),
+            false => Err(UleError::parse::<Self>()),
+        }
+    }
+
+    #[inline]
+    unsafe fn from_bytes_unchecked(bytes: &[u8]) -> &Self {
+        // SAFETY: `Self` is a transparent wrapper around `[u8]`.
+        unsafe { &*(bytes as *const [u8] as *const Self) }
+    }
+}
+
+impl<const N: usize, F: VarKestFormat> fmt::Debug for MultiFieldsULE<N, F> {
+    fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
+        write!(f, "MultiFieldsULE<{N}>({:?})", &self.bytes)
+    }
+}
+
+#[cfg(test)]
+mod tests {
+    use super::MultiFieldsULE;
+    use crate::vecs::reads_in;
+    use crate::vecs::Index16;
+
+    #[test]
+    fn reading_a_field_reads_two_starts_at_most() {
+        const N: usize = 16;
+        let lengths: [usize; N] = core::array::from_fn(|i| i);
+        let mut bytes = vec![0; MultiFieldsULE::<N, Index16>::compute_encoded_len_for(lengths)];
+        let multi = MultiFieldsULE::<N, Index16>::new_from_lengths_partially_initialized(
+            lengths, &mut bytes,
+        );
+        for (i, len) in lengths.iter().enumerate() {
+            let text = "y".repeat(*len);
+            // SAFETY: each field is written and read as `str`.
+            unsafe { multi.set_field_at::<str, str>(i, &text) };
+        }
+        let multi = MultiFieldsULE::<N, Index16>::parse_bytes(&bytes).unwrap();
+        for (i, len) in lengths.iter().enumerate() {
+            // SAFETY: as above; validated before it is read.
+            let (checked, read) = unsafe {
+                let checked = reads_in(|| multi.validate_field::<str>(i).unwrap());
+                let mut field = "";
+                let read = reads_in(|| field = multi.get_field::<str>(i));
+                assert_eq!(field.len(), *len);
+                (checked, read)
+            };
+            assert!(
+                checked <= 2 && read <= 2,
+                "field {i}: {checked} and {read} reads"
+            );
+        }
+    }
+}

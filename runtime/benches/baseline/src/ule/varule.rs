@@ -1,0 +1,139 @@
+//! Variable-size values read in place.
+
+use super::{UleError, ULE};
+
+/// An unsized type whose values are byte strings that can be validated and read in place.
+///
+/// # Safety
+///
+/// An implementation promises all of the following; the provided methods and the
+/// containers of this crate rely on them for memory safety:
+///
+/// 1. `Self` has alignment 1, no padding bytes and no interior mutability.
+/// 2. `validate_bytes(bytes)` returns `Ok` only when `from_bytes_unchecked(bytes)` yields
+///    a valid `&Self`.
+/// 3. `from_bytes_unchecked(bytes)` returns a reference to exactly the memory of `bytes`:
+///    the same address and `size_of_val` equal to `bytes.len()`.
+/// 4. The provided methods are not overridden with different behaviour.
+///
+/// Every unsized type of this crate is slice-like (its pointer metadata is a length), so it
+/// can be the last field of a struct that derives `VarULE`.
+pub unsafe trait VarULE: 'static {
+    /// Checks that `bytes` is a valid encoding of `Self`.
+    fn validate_bytes(bytes: &[u8]) -> Result<(), UleError>;
+
+    /// Reads `bytes` in place as `Self`, without validation.
+    ///
+    /// # Safety
+    ///
+    /// `bytes` must have been accepted by `validate_bytes`.
+    unsafe fn from_bytes_unchecked(bytes: &[u8]) -> &Self;
+
+    /// Validates `bytes` and reads them in place as `Self`.
+    #[inline]
+    fn parse_bytes(bytes: &[u8]) -> Result<&Self, UleError> {
+        Self::validate_bytes(bytes)?;
+        // SAFETY: the bytes were just validated.
+        Ok(unsafe { Self::from_bytes_unchecked(bytes) })
+    }
+
+    /// The encoded bytes of this value, in place.
+    #[inline]
+    fn as_bytes(&self) -> &[u8] {
+        // SAFETY: `Self` has no padding, so all `size_of_val` bytes behind `self` are
+        // initialised and borrowed for as long as `self` is.
+        unsafe {
+            core::slice::from_raw_parts(
+                (self as *const Self).cast::<u8>(),
+                core::mem::size_of_val(self),
+            )
+        }
+    }
+
+    /// Copies this value into a new box.
+    #[inline]
+    fn to_boxed(&self) -> Box<Self> {
+        let bytes: Box<[u8]> = self.as_bytes().into();
+        // SAFETY: the bytes are those of a valid `Self`, so `validate_bytes` accepts them.
+        unsafe { box_from_valid_bytes(bytes) }
+    }
+}
+
+/// Turns an owned byte buffer into a box of `T` without copying.
+///
+/// Panics if `T`'s implementation breaks the size or alignment promise, rather than
+/// letting the box be freed with the wrong layout.
+///
+/// # Safety
+///
+/// `T::validate_bytes` must accept `bytes`.
+pub(crate) unsafe fn box_from_valid_bytes<T: VarULE + ?Sized>(bytes: Box<[u8]>) -> Box<T> {
+    let len = bytes.len();
+    let raw: *mut [u8] = Box::into_raw(bytes);
+    // SAFETY: `raw` comes from a live box; the caller guarantees the bytes are valid.
+    let borrowed: &T = unsafe { T::from_bytes_unchecked(&*raw) };
+    assert_eq!(
+        core::mem::size_of_val(borrowed),
+        len,
+        "VarULE changed the size"
+    );
+    assert_eq!(
+        core::mem::align_of_val(borrowed),
+        1,
+        "VarULE type is aligned"
+    );
+    // `borrowed` has `T`'s metadata but the provenance of a shared borrow, which may not
+    // free memory. Give it the box's pointer as its address part instead: a wide
+    // pointer's address is its first word, and the comparison below checks that only
+    // the address (already equal) and not the metadata was rewritten.
+    let original: *mut T = borrowed as *const T as *mut T;
+    let mut ptr: *mut T = original;
+    // SAFETY: every pointer starts with its address word, which is pointer-sized and
+    // pointer-aligned; we overwrite it with a pointer to the same address.
+    unsafe {
+        core::ptr::write(
+            (&mut ptr as *mut *mut T).cast::<*mut u8>(),
+            raw.cast::<u8>(),
+        )
+    };
+    assert!(core::ptr::eq(ptr, original), "wide pointer layout");
+    // SAFETY: `ptr` addresses the box's allocation with the box's provenance, `T` has
+    // alignment 1 and size `len`, so the layout `Box<T>` frees is the one allocated.
+    unsafe { Box::from_raw(ptr) }
+}
+
+// SAFETY: `str` has alignment 1 and no padding; `from_utf8` accepts exactly UTF-8, and
+// the unchecked conversion covers exactly the given bytes.
+unsafe impl VarULE for str {
+    #[inline]
+    fn validate_bytes(bytes: &[u8]) -> Result<(), UleError> {
+        core::str::from_utf8(bytes)
+            .map(|_| ())
+            .map_err(|_| UleError::parse::<str>())
+    }
+
+    #[inline]
+    unsafe fn from_bytes_unchecked(bytes: &[u8]) -> &Self {
+        // SAFETY: the caller passes bytes that `validate_bytes` accepted: UTF-8.
+        unsafe { core::str::from_utf8_unchecked(bytes) }
+    }
+}
+
+// SAFETY: `T: ULE` has alignment 1 and no padding, so `[T]` does too; `T::validate_bytes`
+// accepts exactly whole runs of valid elements, and the slice covers exactly the bytes.
+unsafe impl<T: ULE> VarULE for [T] {
+    #[inline]
+    fn validate_bytes(bytes: &[u8]) -> Result<(), UleError> {
+        T::validate_bytes(bytes)?;
+        if !bytes.len().is_multiple_of(core::mem::size_of::<T>()) {
+            return Err(UleError::length::<[T]>(bytes.len()));
+        }
+        Ok(())
+    }
+
+    #[inline]
+    unsafe fn from_bytes_unchecked(bytes: &[u8]) -> &Self {
+        // SAFETY: the caller passes bytes that `validate_bytes` accepted.
+        unsafe { T::slice_from_bytes_unchecked(bytes) }
+    }
+}

@@ -1,0 +1,15 @@
+//! Lists of variable-size values behind an index, and the index formats.
+
+mod format;
+mod row;
+mod slice;
+
+pub(crate) use format::Starts;
+pub use format::{Index16, Index32, IndexOverflow, VarKestFormat};
+pub use row::VarKestRow;
+pub use slice::VarKestSlice;
+
+pub(crate) use format::{layout, write_starts};
+
+#[cfg(test)]
+pub(crate) use format::tests::reads_in;
