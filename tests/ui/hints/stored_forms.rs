@@ -1,6 +1,7 @@
 // Types that cannot be stored as written: a plain integer field of a packed
-// struct, a list of a type with no unaligned form, and a sized, owned tail
-// where `derive(VarULE)` needs an unsized one.
+// struct, a list of a type with no unaligned form, a sized, owned tail where
+// `derive(VarULE)` needs an unsized one, and a value with no encoding as the
+// variable-size type asked for.
 
 #[derive(Clone, Copy, kestrow::ULE)]
 #[repr(C, packed)]
@@ -21,6 +22,10 @@ fn first(_: &kestrow::KestSlice<Plain>) {}
 struct Named {
     id: u8,
     name: String,
+}
+
+fn encode(n: u32) -> Box<str> {
+    kestrow::ule::encode_varule_to_box::<u32, str>(&n)
 }
 
 fn main() {}
