@@ -10,4 +10,5 @@ cmake --build build
 ctest --test-dir build --output-on-failure -j"$(nproc)"
 cargo test --workspace --locked
 scripts/check-no-std.sh
+scripts/fuzz-runtime.sh
 scripts/check-package.sh

@@ -5,6 +5,7 @@ use crate::slice::KestSlice;
 use crate::ule::{try_encode_varule_to_box, AsULE, EncodeAsVarULE, UleError, VarULE, ULE};
 use crate::ule::{CharULE, I128ULE, I16ULE, I32ULE, I64ULE, U128ULE, U16ULE, U32ULE, U64ULE};
 use crate::vecs::{Index16, IndexOverflow, VarKestFormat, VarKestRow, VarKestSlice};
+use alloc::borrow::Cow;
 use alloc::boxed::Box;
 use alloc::string::String;
 use alloc::vec::Vec;
@@ -83,19 +84,18 @@ plain_key_lookup!(
     CharULE => char
 );
 
-impl KeyLookup<String> for str {
-    #[inline]
-    fn compare_key(&self, key: &String) -> Ordering {
-        self.cmp(key.as_str())
-    }
+macro_rules! text_key_lookup {
+    ($($t:ty),*) => {$(
+        impl KeyLookup<$t> for str {
+            #[inline]
+            fn compare_key(&self, key: &$t) -> Ordering {
+                self.cmp(&**key)
+            }
+        }
+    )*};
 }
 
-impl KeyLookup<&str> for str {
-    #[inline]
-    fn compare_key(&self, key: &&str) -> Ordering {
-        self.cmp(*key)
-    }
-}
+text_key_lookup!(String, &str, &String, Box<str>, Cow<'_, str>);
 
 impl<T: ULE + Ord> KeyLookup<Vec<T>> for [T] {
     #[inline]
@@ -259,7 +259,7 @@ where
     {
         match Self::try_from_pairs(pairs) {
             Ok(map) => map,
-            Err(e) => e.panic(),
+            Err(e) => e.panic_in_map(),
         }
     }
 

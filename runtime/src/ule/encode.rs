@@ -27,7 +27,8 @@ use alloc::vec::Vec;
 /// `encode_var_ule_write` must fill a buffer of exactly `encode_var_ule_len()` bytes with
 /// an encoding that `T::validate_bytes` accepts, and both must describe the same
 /// encoding as `encode_var_ule_as_slices` when that is implemented. The builders of this
-/// crate still validate what they are given and panic on a faulty encoding.
+/// crate still validate what they are given and panic on a faulty encoding. A value whose
+/// length is above `isize::MAX` has no encoding, and its `encode_var_ule_write` may panic.
 #[diagnostic::on_unimplemented(
     message = "`{Self}` cannot be encoded as `{T}`",
     label = "no `EncodeAsVarULE<{T}>` impl",

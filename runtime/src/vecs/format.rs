@@ -170,6 +170,26 @@ impl IndexOverflow {
                  `#[kestrow::varule(V)]` with `type V = kestrow::VarKestSlice<T, kestrow::vecs::Index32>`)"
             }
         };
+        self.panic_with(fix)
+    }
+
+    /// [`IndexOverflow::panic`] for a map's own containers, which name their format in the
+    /// map's type.
+    #[cold]
+    #[track_caller]
+    pub(crate) fn panic_in_map(self) -> ! {
+        match (self.wide, self.what, self.sizes) {
+            (false, What::Elements, Some(_)) => self.panic_with(
+                "store the map's keys or values behind a 32-bit index: \
+                 `KestMap<K, V, KC, VarKestRow<'a, V, kestrow::vecs::Index32>>` for the values",
+            ),
+            _ => self.panic(),
+        }
+    }
+
+    #[cold]
+    #[track_caller]
+    fn panic_with(self, fix: &str) -> ! {
         panic!("{self}: {fix}; the `try_` form of this call returns the error instead")
     }
 }

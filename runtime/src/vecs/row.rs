@@ -74,8 +74,9 @@ impl<'a, T: VarULE + ?Sized, F: VarKestFormat> VarKestRow<'a, T, F> {
     /// An owned list of the encodings of `elements`, or an error when there are more of
     /// them than `F` can count or one starts past the largest position `F` holds.
     ///
-    /// Only the list's own index is checked here: an element whose own encoding does not
-    /// fit (a nested list built on the fly, say) panics in its encoder.
+    /// An element that has no encoding itself (a record whose unsized fields do not fit
+    /// its own index format) is the same error, with the element's format; its counts
+    /// are then unknown.
     pub fn try_from_elements<E: EncodeAsVarULE<T>>(elements: &[E]) -> Result<Self, IndexOverflow> {
         super::slice::try_encode_list(elements).map(|boxed| VarKestRow {
             inner: Inner::Owned(boxed),

@@ -1,0 +1,98 @@
+//! Types the macros generate, once against the runtime (`now`) and once against the frozen
+//! copy of the runtime before its validators and readers were tuned (`before`), so that
+//! the fuzz targets can check that both accept exactly the same bytes, read the same
+//! values and reject with the same error.
+
+/// The same items in both modules; each names its runtime `kestrow`, the name that
+/// generated code uses.
+macro_rules! generated_types {
+    () => {
+        #[kestrow_derive::make_ule(LevelULE)]
+        #[derive(Copy, Clone, PartialEq, Eq, PartialOrd, Ord, Debug)]
+        #[repr(u8)]
+        pub enum Level {
+            Trace = 0,
+            Debug = 1,
+            Info = 2,
+            Warn = 3,
+            Error = 4,
+        }
+
+        #[kestrow_derive::make_ule(CheckedULE)]
+        #[derive(Copy, Clone, PartialEq, Eq, PartialOrd, Ord, Debug)]
+        pub struct Checked {
+            pub id: u32,
+            pub flag: bool,
+            pub letter: char,
+            pub level: Level,
+            pub delta: i16,
+        }
+
+        /// Two unsized fields behind the default 16-bit field index.
+        #[kestrow_derive::make_varule(RecordULE)]
+        #[derive(Clone, PartialEq, Eq, PartialOrd, Ord, Debug)]
+        pub struct Record<'a> {
+            pub id: u32,
+            pub name: Cow<'a, str>,
+            pub scores: KestRow<'a, u32>,
+        }
+
+        /// Three unsized fields, one a list, behind a 32-bit field index.
+        #[kestrow_derive::make_varule(WideULE)]
+        #[kestrow::format(kestrow::vecs::Index32)]
+        #[derive(Clone, PartialEq, Eq, PartialOrd, Ord, Debug)]
+        pub struct Wide<'a> {
+            pub flag: bool,
+            pub letters: KestRow<'a, char>,
+            pub tags: VarKestRow<'a, str>,
+            pub raw: Cow<'a, [u8]>,
+        }
+    };
+}
+
+/// Against the runtime.
+pub mod now {
+    use kestrow::{KestRow, VarKestRow};
+    use std::borrow::Cow;
+    generated_types!();
+}
+
+/// Against the runtime before tuning.
+pub mod before {
+    use kestrow_baseline as kestrow;
+    use kestrow_baseline::{KestRow, VarKestRow};
+    use std::borrow::Cow;
+    generated_types!();
+}
+
+/// An error's kind and rejecting type, written the same way for both runtimes.
+pub fn describe_now(e: &kestrow::ule::UleError) -> String {
+    format!("{:?} {}", e.kind(), e.type_name())
+}
+
+/// [`describe_now`] for an error of the runtime before tuning.
+pub fn describe_before(e: &kestrow_baseline::ule::UleError) -> String {
+    let kind = format!("{:?}", e.kind());
+    let name = e
+        .type_name()
+        .replace("kestrow_baseline::", "kestrow::")
+        .replace("::before::", "::now::");
+    format!("{kind} {name}")
+}
+
+/// Checks that both runtimes gave the same verdict, and returns the value when both
+/// accepted.
+pub fn same_verdict<A, B>(
+    now: Result<A, kestrow::ule::UleError>,
+    before: Result<B, kestrow_baseline::ule::UleError>,
+) -> Option<(A, B)> {
+    match (now, before) {
+        (Ok(a), Ok(b)) => Some((a, b)),
+        (Err(a), Err(b)) => {
+            assert_eq!(describe_now(&a), describe_before(&b), "different errors");
+            None
+        }
+        (Ok(_), Err(b)) => panic!("accepted bytes that were rejected before: {b}"),
+        (Err(a), Ok(_)) => panic!("rejected bytes that were accepted before: {a}"),
+    }
+}
