@@ -59,6 +59,11 @@
 //! The crate is `no_std` and needs `alloc`. `std` (on by default) only enables the
 //! standard library in the optional dependencies; `serde` adds `Serialize` and
 //! `Deserialize` for the containers, with serde's `alloc` support alone unless `std` is on.
+//! `derive` re-exports the macros of `kestrow_derive`, so that this crate is the only
+//! dependency: `#[derive(kestrow::ULE)]`, `#[derive(kestrow::VarULE)]`,
+//! `#[kestrow::make_ule(..)]`, `#[kestrow::make_varule(..)]`, and the helper attributes
+//! `kestrow::derive`, `kestrow::skip_derive` and `kestrow::format` (which report where they
+//! belong when no macro reads them).
 
 #![no_std]
 #![forbid(unsafe_op_in_unsafe_fn)]
