@@ -27,8 +27,6 @@
 
 mod bridge;
 mod ffi;
-#[cfg(doctest)]
-mod guide;
 mod misplaced;
 mod wire;
 
