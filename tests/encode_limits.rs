@@ -204,6 +204,8 @@ fn lists_maps_and_cows_of_records_report_the_overflow_of_a_record() {
 
     let map = KestMap::<u32, NoteULE>::try_from_pairs([(1u32, &fine), (2, &too_long)]);
     assert!(map.map(|m| m.len()).unwrap_err().is_fields());
+    let by_note = KestMap::<NoteULE, u32>::try_from_pairs([(&fine, 1u32), (&too_long, 2)]);
+    assert!(by_note.map(|m| m.len()).unwrap_err().is_fields());
     let cow = VarKestCow::<NoteULE>::try_from_encodeable(&too_long);
     assert!(cow.map(|c| c.is_owned()).unwrap_err().is_fields());
     assert!(VarKestCow::<NoteULE>::try_from_encodeable(&fine).is_ok());

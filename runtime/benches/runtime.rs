@@ -248,14 +248,15 @@ macro_rules! kestrow_types {
 }
 
 mod after {
-    #![allow(dead_code)]
+    // The enum companion's range check is written as two comparisons.
+    #![allow(dead_code, clippy::manual_range_contains)]
     use kestrow::KestRow;
     use std::borrow::Cow;
     kestrow_types!();
 }
 
 mod before {
-    #![allow(dead_code)]
+    #![allow(dead_code, clippy::manual_range_contains)]
     use kestrow_baseline as kestrow;
     use kestrow_baseline::KestRow;
     use std::borrow::Cow;

@@ -34,7 +34,8 @@ macro_rules! check_slice {
             assert_eq!(<$ule as ULE>::slice_as_bytes(&written), bytes);
             // The unaligned forms order as the values do.
             for pair in slice.windows(2) {
-                let plain = <$plain>::from_unaligned(pair[0]).cmp(&<$plain>::from_unaligned(pair[1]));
+                let plain =
+                    <$plain>::from_unaligned(pair[0]).cmp(&<$plain>::from_unaligned(pair[1]));
                 assert_eq!(pair[0].cmp(&pair[1]), plain);
             }
         }
@@ -42,7 +43,8 @@ macro_rules! check_slice {
 }
 
 fn same_record(a: &now::Checked, b: &before::Checked) -> bool {
-    (a.id, a.flag, a.letter, a.level as u8, a.delta) == (b.id, b.flag, b.letter, b.level as u8, b.delta)
+    (a.id, a.flag, a.letter, a.level as u8, a.delta)
+        == (b.id, b.flag, b.letter, b.level as u8, b.delta)
 }
 
 fuzz_target!(|data: &[u8]| {

@@ -38,11 +38,21 @@ fn parsed(data: &[u8]) {
     };
     assert_eq!(map.len(), keys.len());
     for (i, key) in keys.iter().enumerate() {
-        assert_eq!(map.get(key).map(|v| v.get()), values.get(i), "lookup of {key:?}");
+        assert_eq!(
+            map.get(key).map(|v| v.get()),
+            values.get(i),
+            "lookup of {key:?}"
+        );
     }
     // Probes: every split of the key bytes that is text, found exactly when it is a key.
-    for probe in key_bytes.split(|b| *b == 0).filter_map(|p| core::str::from_utf8(p).ok()) {
-        let expected = keys.iter().position(|k| k == probe).and_then(|i| values.get(i));
+    for probe in key_bytes
+        .split(|b| *b == 0)
+        .filter_map(|p| core::str::from_utf8(p).ok())
+    {
+        let expected = keys
+            .iter()
+            .position(|k| k == probe)
+            .and_then(|i| values.get(i));
         assert_eq!(map.get(probe).map(|v| v.get()), expected, "probe {probe:?}");
     }
     let entries: Vec<(&str, u32)> = map.iter().map(|(k, v)| (k, v.get())).collect();
@@ -61,7 +71,11 @@ fn built(data: &[u8]) {
     let expected: BTreeMap<&str, u32> = pairs.iter().map(|(k, v)| (k.as_str(), *v)).collect();
     assert_eq!(map.len(), expected.len());
     for (key, value) in &expected {
-        assert_eq!(map.get(*key).map(|v| v.get()), Some(*value), "lookup of {key:?}");
+        assert_eq!(
+            map.get(*key).map(|v| v.get()),
+            Some(*value),
+            "lookup of {key:?}"
+        );
     }
     let entries: Vec<(&str, u32)> = map.iter().map(|(k, v)| (k, v.get())).collect();
     let ordered: Vec<(&str, u32)> = expected.into_iter().collect();

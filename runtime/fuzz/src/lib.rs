@@ -52,6 +52,8 @@ macro_rules! generated_types {
 
 /// Against the runtime.
 pub mod now {
+    // The enum companion's range check is written as two comparisons.
+    #![allow(clippy::manual_range_contains)]
     use kestrow::{KestRow, VarKestRow};
     use std::borrow::Cow;
     generated_types!();
@@ -59,6 +61,7 @@ pub mod now {
 
 /// Against the runtime before tuning.
 pub mod before {
+    #![allow(clippy::manual_range_contains)]
     use kestrow_baseline as kestrow;
     use kestrow_baseline::{KestRow, VarKestRow};
     use std::borrow::Cow;

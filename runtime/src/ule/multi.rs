@@ -82,7 +82,7 @@ impl<const N: usize, F: VarKestFormat> MultiFieldsULE<N, F> {
     /// assert_eq!(MultiFieldsULE::<2, Index32>::try_compute_encoded_len_for([70_000, 5]), Ok(4 + 70_005));
     /// ```
     pub fn try_compute_encoded_len_for(lengths: [usize; N]) -> Result<usize, IndexOverflow> {
-        vecs::layout::<F>("fields", lengths.iter().copied(), N).map(|(_, total)| total)
+        vecs::layout::<F>(vecs::What::Fields, lengths.iter().copied(), N).map(|(_, total)| total)
     }
 
     /// Writes the index for fields of the given lengths into `output` and returns it as a

@@ -302,3 +302,58 @@ impl fmt::Debug for CharULE {
         write!(f, "CharULE({:?})", self.get())
     }
 }
+
+#[cfg(test)]
+mod tests {
+    use super::{CharULE, ULE};
+    use std::vec::Vec;
+
+    /// The block validators look at whole blocks before they branch: one bad element
+    /// must be found at every position of slices shorter and longer than a block.
+    #[test]
+    fn one_bad_element_is_found_anywhere() {
+        for n in 0..200 {
+            let mut flags = [0u8, 1].repeat(n / 2 + 1);
+            flags.truncate(n);
+            assert!(bool::validate_bytes(&flags).is_ok(), "{n} bools");
+            for at in 0..n {
+                let good = flags[at];
+                flags[at] = 2;
+                assert!(
+                    bool::validate_bytes(&flags).is_err(),
+                    "{n} bools, 2 at {at}"
+                );
+                flags[at] = good;
+            }
+
+            let text: Vec<CharULE> = "aé中🦀".chars().cycle().take(n).map(CharULE::new).collect();
+            let mut bytes = CharULE::slice_as_bytes(&text).to_vec();
+            assert!(CharULE::validate_bytes(&bytes).is_ok(), "{n} chars");
+            for at in 0..n {
+                let good: [u8; 3] = bytes[3 * at..3 * at + 3].try_into().unwrap();
+                // A surrogate and the first value past the last scalar value.
+                for bad in [[0x00, 0xD8, 0x00], [0xFF, 0xDF, 0x00], [0x00, 0x00, 0x11]] {
+                    bytes[3 * at..3 * at + 3].copy_from_slice(&bad);
+                    assert!(
+                        CharULE::validate_bytes(&bytes).is_err(),
+                        "{n} chars, bad at {at}"
+                    );
+                }
+                bytes[3 * at..3 * at + 3].copy_from_slice(&good);
+            }
+        }
+        // The edges of the valid ranges.
+        for (scalar, valid) in [
+            (0xD7FF, true),
+            (0xD800, false),
+            (0xDFFF, false),
+            (0xE000, true),
+            (0x10FFFF, true),
+            (0x110000, false),
+            (0xFFFFFF, false),
+        ] {
+            let bytes = &u32::to_le_bytes(scalar)[..3];
+            assert_eq!(CharULE::validate_bytes(bytes).is_ok(), valid, "{scalar:#x}");
+        }
+    }
+}

@@ -116,9 +116,9 @@ pub(crate) unsafe fn box_from_valid_bytes<T: VarULE + ?Sized>(bytes: Box<[u8]>) 
 unsafe impl VarULE for str {
     #[inline]
     fn validate_bytes(bytes: &[u8]) -> Result<(), UleError> {
-        // ASCII, the common case, is checked inline a word at a time; anything else goes
-        // to the full UTF-8 check.
-        if bytes.is_ascii() {
+        // ASCII, the common case, is checked inline; anything else goes to the full
+        // UTF-8 check.
+        if is_ascii(bytes) {
             return Ok(());
         }
         validate_utf8(bytes)
@@ -128,6 +128,43 @@ unsafe impl VarULE for str {
     unsafe fn from_bytes_unchecked(bytes: &[u8]) -> &Self {
         // SAFETY: the caller passes bytes that `validate_bytes` accepted: UTF-8.
         unsafe { core::str::from_utf8_unchecked(bytes) }
+    }
+}
+
+/// Whether `bytes` is ASCII. Text up to 32 bytes, such as names and keys, is checked in
+/// a few overlapping word reads, with branches on the length class only and none per
+/// byte; longer text goes to the standard library's loop.
+#[inline]
+fn is_ascii(bytes: &[u8]) -> bool {
+    let n = bytes.len();
+    if n >= 8 {
+        if n > 32 {
+            return bytes.is_ascii();
+        }
+        let word = |at: usize| {
+            let mut w = [0; 8];
+            w.copy_from_slice(&bytes[at..at + 8]);
+            u64::from_ne_bytes(w)
+        };
+        // Two words cover up to 16 bytes, four up to 32.
+        let mut any = word(0) | word(n - 8);
+        if n > 16 {
+            any |= word(8) | word(n - 16);
+        }
+        return any & 0x8080_8080_8080_8080 == 0;
+    }
+    if n >= 4 {
+        let word = |at: usize| {
+            let mut w = [0; 4];
+            w.copy_from_slice(&bytes[at..at + 4]);
+            u32::from_ne_bytes(w)
+        };
+        return (word(0) | word(n - 4)) & 0x8080_8080 == 0;
+    }
+    match n {
+        0 => true,
+        // Positions 0, n / 2 and n - 1 cover one to three bytes.
+        _ => (bytes[0] | bytes[n / 2] | bytes[n - 1]) < 0x80,
     }
 }
 
@@ -155,5 +192,25 @@ unsafe impl<T: ULE> VarULE for [T] {
     unsafe fn from_bytes_unchecked(bytes: &[u8]) -> &Self {
         // SAFETY: the caller passes bytes that `validate_bytes` accepted.
         unsafe { T::slice_from_bytes_unchecked(bytes) }
+    }
+}
+
+#[cfg(test)]
+mod tests {
+    use super::is_ascii;
+    use std::vec;
+
+    /// Every length of each size class, with one non-ASCII byte at every position.
+    #[test]
+    fn the_ascii_check_sees_every_byte() {
+        for n in 0..=40 {
+            let mut text = vec![b'a'; n];
+            assert!(is_ascii(&text), "{n} ASCII bytes");
+            for at in 0..n {
+                text[at] = 0x80;
+                assert!(!is_ascii(&text), "{n} bytes, high bit at {at}");
+                text[at] = b'a';
+            }
+        }
     }
 }

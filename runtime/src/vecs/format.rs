@@ -69,7 +69,7 @@ pub struct IndexOverflow {
 
 /// Whose index overflowed: a list's, or the one in front of a struct's unsized fields.
 #[derive(Copy, Clone, PartialEq, Eq, Debug, Hash)]
-enum What {
+pub(crate) enum What {
     Elements,
     Fields,
 }
@@ -84,17 +84,13 @@ const WIDE_BIT: usize = 1 << (usize::BITS - 2);
 const FIELDS_BIT: usize = 1 << (usize::BITS - 3);
 
 impl IndexOverflow {
-    /// `what` is `"fields"` for the index of a `MultiFieldsULE`, `"elements"` for a list's.
     fn new<F: VarKestFormat>(
-        what: &'static str,
+        what: What,
         count: usize,
         lengths: impl Iterator<Item = usize>,
     ) -> Self {
         IndexOverflow {
-            what: match what {
-                "fields" => What::Fields,
-                _ => What::Elements,
-            },
+            what,
             wide: F::WIDTH > 2,
             sizes: Some((count, lengths.fold(0, usize::saturating_add))),
         }
@@ -334,12 +330,12 @@ impl<'b, F: VarKestFormat> Starts<'b, F> {
     }
 }
 
-/// The index length and total encoded length of `count` values (`"elements"` or
-/// `"fields"`, for the error) of the given lengths, or an error when a start or the
+/// The index length and total encoded length of `count` values (a list's elements or a
+/// struct's fields, for the error) of the given lengths, or an error when a start or the
 /// total does not fit. A length above [`MAX_ENCODED_LEN`] is a value that could not be
 /// encoded, whose error is passed on.
 pub(crate) fn layout<F: VarKestFormat>(
-    what: &'static str,
+    what: What,
     lengths: impl Iterator<Item = usize> + Clone,
     count: usize,
 ) -> Result<(usize, usize), IndexOverflow> {
@@ -374,11 +370,11 @@ pub(crate) fn list_layout<F: VarKestFormat>(
     if count == 0 {
         return Ok(0);
     }
-    let overflow = || IndexOverflow::new::<F>("elements", count, lengths.clone());
+    let overflow = || IndexOverflow::new::<F>(What::Elements, count, lengths.clone());
     if count > max_value::<F>() {
         return Err(overflow());
     }
-    let (_, total) = layout::<F>("elements", lengths.clone(), count)?;
+    let (_, total) = layout::<F>(What::Elements, lengths.clone(), count)?;
     match total.checked_add(F::WIDTH) {
         Some(total) if total <= MAX_ENCODED_LEN => Ok(total),
         _ => Err(overflow()),

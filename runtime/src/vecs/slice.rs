@@ -591,4 +591,34 @@ mod tests {
             check_access_costs::<Index32>(n);
         }
     }
+
+    /// Validation checks each element as it walks the index; a bad start anywhere is
+    /// still reported as the list's own error, before a bad element ahead of it.
+    #[test]
+    fn a_bad_index_is_reported_before_a_bad_element() {
+        type List = VarKestSlice<str, Index16>;
+        let list_error = crate::ule::UleError::parse::<List>();
+        let str_error = crate::ule::UleError::parse::<str>();
+        // Three elements, "a", "b" and "bc": starts 1 and 2 over 4 data bytes.
+        let good = [3, 0, 1, 0, 2, 0, b'a', b'b', b'b', b'c'];
+        assert_eq!(List::parse_bytes(&good).map(|l| l.len()), Ok(3));
+        // The first element a lone 0xFF: found before the last start is read.
+        let mut bad_element = good;
+        bad_element[6] = 0xFF;
+        let mut both = bad_element;
+        both[4] = 9; // the last start, past the data
+        let mut decreasing = bad_element;
+        decreasing[4] = 0; // below the start before it
+        for (bytes, expected) in [
+            (&bad_element, str_error),
+            (&both, list_error),
+            (&decreasing, list_error),
+        ] {
+            assert_eq!(
+                List::parse_bytes(bytes).map(|l| l.len()),
+                Err(expected),
+                "{bytes:?}"
+            );
+        }
+    }
 }

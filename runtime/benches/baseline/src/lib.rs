@@ -38,7 +38,6 @@ mod kest_from;
 mod row;
 mod slice;
 
-
 pub use cow::VarKestCow;
 pub use kest_from::KestFrom;
 pub use row::KestRow;

@@ -48,16 +48,64 @@ fn main() {
     let nested: Vec<VarKestRow<str>> = (0..3)
         .map(|i| VarKestRow::from_elements(&names[..i + 1]))
         .collect();
-    write(dir, "lists", "records32", 0, VarKestRow::<_, Index32>::from_elements(&records).as_bytes());
-    write(dir, "lists", "records16", 1, VarKestRow::<_, Index16>::from_elements(&records).as_bytes());
-    write(dir, "lists", "wide16", 2, VarKestRow::<_, Index16>::from_elements(&wides).as_bytes());
-    write(dir, "lists", "wide32", 3, VarKestRow::<_, Index32>::from_elements(&wides).as_bytes());
-    write(dir, "lists", "names", 4, VarKestRow::<str, Index16>::from_elements(&names).as_bytes());
-    write(dir, "lists", "nested", 5, VarKestRow::<_, Index32>::from_elements(&nested).as_bytes());
+    write(
+        dir,
+        "lists",
+        "records32",
+        0,
+        VarKestRow::<_, Index32>::from_elements(&records).as_bytes(),
+    );
+    write(
+        dir,
+        "lists",
+        "records16",
+        1,
+        VarKestRow::<_, Index16>::from_elements(&records).as_bytes(),
+    );
+    write(
+        dir,
+        "lists",
+        "wide16",
+        2,
+        VarKestRow::<_, Index16>::from_elements(&wides).as_bytes(),
+    );
+    write(
+        dir,
+        "lists",
+        "wide32",
+        3,
+        VarKestRow::<_, Index32>::from_elements(&wides).as_bytes(),
+    );
+    write(
+        dir,
+        "lists",
+        "names",
+        4,
+        VarKestRow::<str, Index16>::from_elements(&names).as_bytes(),
+    );
+    write(
+        dir,
+        "lists",
+        "nested",
+        5,
+        VarKestRow::<_, Index32>::from_elements(&nested).as_bytes(),
+    );
     let one: Box<kestrow_fuzz::now::RecordULE> = kestrow::ule::encode_varule_to_box(&records[3]);
-    write(dir, "lists", "record", 6, kestrow::ule::VarULE::as_bytes(&*one));
+    write(
+        dir,
+        "lists",
+        "record",
+        6,
+        kestrow::ule::VarULE::as_bytes(&*one),
+    );
     let one: Box<kestrow_fuzz::now::WideULE> = kestrow::ule::encode_varule_to_box(&wides[2]);
-    write(dir, "lists", "wide", 7, kestrow::ule::VarULE::as_bytes(&*one));
+    write(
+        dir,
+        "lists",
+        "wide",
+        7,
+        kestrow::ule::VarULE::as_bytes(&*one),
+    );
 
     let checked: Vec<_> = (0..5u8)
         .map(|i| {
@@ -65,15 +113,23 @@ fn main() {
                 id: u32::from(i),
                 flag: i % 2 == 0,
                 letter: ['a', 'ß', '中', '🦀', '\u{10FFFF}'][usize::from(i)],
-                level: [Level::Trace, Level::Debug, Level::Info, Level::Warn, Level::Error]
-                    [usize::from(i)],
+                level: [
+                    Level::Trace,
+                    Level::Debug,
+                    Level::Info,
+                    Level::Warn,
+                    Level::Error,
+                ][usize::from(i)],
                 delta: -i16::from(i),
             }
             .to_unaligned()
         })
         .collect();
     write(dir, "fixed", "checked", 0, ULE::slice_as_bytes(&checked));
-    let chars: Vec<_> = "aé中🦀\u{D7FF}\u{E000}".chars().map(char::to_unaligned).collect();
+    let chars: Vec<_> = "aé中🦀\u{D7FF}\u{E000}"
+        .chars()
+        .map(char::to_unaligned)
+        .collect();
     write(dir, "fixed", "chars", 1, ULE::slice_as_bytes(&chars));
     write(dir, "fixed", "bools", 2, &[0, 1, 1, 0]);
     write(dir, "fixed", "levels", 3, &[0, 1, 2, 3, 4]);
@@ -84,5 +140,11 @@ fn main() {
     parts.extend_from_slice(values.as_bytes());
     let cut = values.as_bytes().len() as u8;
     write(dir, "maps", "parsed", 1, &[&[cut][..], &parts].concat());
-    write(dir, "maps", "built", 0, b"\x00\x01ant\xFF\x00\x02bee\xFF\x01\x00ant");
+    write(
+        dir,
+        "maps",
+        "built",
+        0,
+        b"\x00\x01ant\xFF\x00\x02bee\xFF\x01\x00ant",
+    );
 }
