@@ -3,7 +3,7 @@
 mod encode;
 mod error;
 mod multi;
-mod plain;
+pub(crate) mod plain;
 mod varule;
 
 pub(crate) use encode::box_from_written;

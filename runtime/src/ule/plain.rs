@@ -44,7 +44,7 @@ const BLOCK: usize = 64;
 /// early exit inside a block and vectorises; a one-byte slice, as a struct field's
 /// validator passes, is a single comparison.
 #[inline]
-pub(crate) fn all_at_most(bytes: &[u8], max: u8) -> bool {
+fn all_at_most(bytes: &[u8], max: u8) -> bool {
     let mut blocks = bytes.chunks_exact(BLOCK);
     for block in &mut blocks {
         if block.iter().fold(0, |worst, b| worst.max(*b)) > max {
@@ -52,6 +52,26 @@ pub(crate) fn all_at_most(bytes: &[u8], max: u8) -> bool {
         }
     }
     blocks.remainder().iter().all(|b| *b <= max)
+}
+
+/// Whether every byte of `bytes` is in `low..=high`, a block at a time: the check of a
+/// slice of a one-byte enum whose discriminants fill that range.
+#[inline]
+pub fn bytes_in_range(bytes: &[u8], low: u8, high: u8) -> bool {
+    let span = high.wrapping_sub(low);
+    let mut blocks = bytes.chunks_exact(BLOCK);
+    for block in &mut blocks {
+        let worst = block
+            .iter()
+            .fold(0, |worst: u8, b| worst.max(b.wrapping_sub(low)));
+        if worst > span {
+            return false;
+        }
+    }
+    blocks
+        .remainder()
+        .iter()
+        .all(|b| b.wrapping_sub(low) <= span)
 }
 
 macro_rules! self_as_ule {
@@ -340,6 +360,17 @@ mod tests {
                     );
                 }
                 bytes[3 * at..3 * at + 3].copy_from_slice(&good);
+            }
+        }
+        // Discriminants 3..=7, around and across the edges.
+        for n in [1, 63, 64, 65, 200] {
+            let mut levels: Vec<u8> = (0..n).map(|i| 3 + (i % 5) as u8).collect();
+            assert!(super::bytes_in_range(&levels, 3, 7));
+            for (at, bad) in [(0, 2), (n / 2, 8), (n - 1, 0), (n - 1, 255)] {
+                let good = levels[at];
+                levels[at] = bad;
+                assert!(!super::bytes_in_range(&levels, 3, 7), "{n}: {bad} at {at}");
+                levels[at] = good;
             }
         }
         // The edges of the valid ranges.
