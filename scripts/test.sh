@@ -12,3 +12,4 @@ cargo test --workspace --locked
 scripts/check-hygiene.sh
 scripts/check-no-std.sh
 scripts/fuzz-runtime.sh
+scripts/check-package.sh

@@ -27,6 +27,7 @@
 
 mod bridge;
 mod ffi;
+mod misplaced;
 mod wire;
 
 use proc_macro::TokenStream;
@@ -172,3 +173,5 @@ pub fn make_ule(argument: TokenStream, item: TokenStream) -> TokenStream {
 pub fn make_varule(argument: TokenStream, item: TokenStream) -> TokenStream {
     bridge::expand(MacroKind::MakeVarUle, Some(argument), item)
 }
+
+include!("helper_attributes.rs");

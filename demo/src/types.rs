@@ -8,7 +8,7 @@ use kestrow::{KestRow, VarKestRow};
 use std::borrow::Cow;
 
 /// How far a player has come: one byte on disk, and only 0 to 3 are valid.
-#[kestrow_derive::make_ule(LevelULE)]
+#[kestrow::make_ule(LevelULE)]
 #[derive(Copy, Clone, Debug, PartialEq, Eq, PartialOrd, Ord, Hash)]
 #[repr(u8)]
 pub enum Level {
@@ -19,7 +19,7 @@ pub enum Level {
 }
 
 /// One week's result.
-#[kestrow_derive::make_ule(ScoreULE)]
+#[kestrow::make_ule(ScoreULE)]
 #[derive(Copy, Clone, Debug, PartialEq, Eq, PartialOrd, Ord, Hash)]
 #[kestrow::derive(Debug)]
 pub struct Score {
@@ -28,7 +28,7 @@ pub struct Score {
 }
 
 /// A player: fixed-size fields, then a name and two lists of variable size.
-#[kestrow_derive::make_varule(PlayerULE)]
+#[kestrow::make_varule(PlayerULE)]
 #[derive(Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
 #[kestrow::derive(Debug)]
 pub struct Player<'a> {
@@ -40,7 +40,7 @@ pub struct Player<'a> {
 }
 
 /// One part of the file: a tag, a checksum of the data, the data.
-#[kestrow_derive::make_varule(ChunkULE)]
+#[kestrow::make_varule(ChunkULE)]
 #[derive(Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
 pub struct Chunk<'a> {
     pub tag: u32,
@@ -49,7 +49,7 @@ pub struct Chunk<'a> {
 }
 
 /// The fixed-size start of a data file.
-#[derive(Copy, Clone, kestrow_derive::ULE)]
+#[derive(Copy, Clone, kestrow::ULE)]
 #[repr(C, packed)]
 pub struct FileHeader {
     pub magic: <u32 as kestrow::ule::AsULE>::ULE,
@@ -59,7 +59,7 @@ pub struct FileHeader {
 
 /// A whole data file, validated in one call: the header, then every chunk. The
 /// chunks are indexed with 32-bit positions, as a file is larger than 64 KiB.
-#[derive(kestrow_derive::VarULE)]
+#[derive(kestrow::VarULE)]
 #[repr(C, packed)]
 pub struct DataFile {
     pub header: FileHeader,

@@ -8,6 +8,16 @@ use crate::vecs::{VarKestFormat, VarKestRow, VarKestSlice};
 use alloc::borrow::{Cow, ToOwned};
 
 /// Builds `Self` from a reference to `C`, borrowing from it rather than copying.
+#[diagnostic::on_unimplemented(
+    message = "`{Self}` cannot be built by borrowing from `{C}`",
+    label = "no `KestFrom<'_, {C}>` impl",
+    note = "the conversion back from a `make_varule` companion (`KestFrom`, and the ordering and \
+            `Debug` built on it) borrows each field from the bytes, which a `String`, `Vec` or \
+            `Box` field cannot do",
+    note = "store such fields as `Cow<'a, str>`, `Cow<'a, [T]>`, `KestRow<'a, T>` or \
+            `VarKestRow<'a, T>`, or leave out what needs the conversion: \
+            `#[kestrow::skip_derive(Ord)]` and no `#[kestrow::derive(Debug)]`"
+)]
 pub trait KestFrom<'a, C: ?Sized>: 'a {
     /// Borrows `other` as `Self`.
     fn kest_from(other: &'a C) -> Self;

@@ -59,6 +59,11 @@
 //! The crate is `no_std` and needs `alloc`. `std` (on by default) only enables the
 //! standard library in the optional dependencies; `serde` adds `Serialize` and
 //! `Deserialize` for the containers, with serde's `alloc` support alone unless `std` is on.
+//! `derive` re-exports the macros of `kestrow_derive`, so that this crate is the only
+//! dependency: `#[derive(kestrow::ULE)]`, `#[derive(kestrow::VarULE)]`,
+//! `#[kestrow::make_ule(..)]`, `#[kestrow::make_varule(..)]`, and the helper attributes
+//! `kestrow::skip_derive` and `kestrow::format` (which report where they belong when no
+//! macro reads them).
 
 #![no_std]
 #![forbid(unsafe_op_in_unsafe_fn)]
@@ -89,3 +94,11 @@ pub use kest_from::KestFrom;
 pub use row::KestRow;
 pub use slice::KestSlice;
 pub use vecs::{VarKestRow, VarKestSlice};
+
+// The macros, with the `derive` feature. `skip_derive` and `format` are
+// helper attributes of `make_ule`/`make_varule`, which report an error when
+// the compiler resolves them on their own. `derive` has no such stand-in: it
+// would take the place of the built-in `#[derive(..)]` in every module that
+// glob-imports this crate.
+#[cfg(feature = "derive")]
+pub use kestrow_derive::{format, make_ule, make_varule, skip_derive, VarULE, ULE};

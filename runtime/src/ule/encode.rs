@@ -29,6 +29,12 @@ use alloc::vec::Vec;
 /// encoding as `encode_var_ule_as_slices` when that is implemented. The builders of this
 /// crate still validate what they are given and panic on a faulty encoding. A value whose
 /// length is above `isize::MAX` has no encoding, and its `encode_var_ule_write` may panic.
+#[diagnostic::on_unimplemented(
+    message = "`{Self}` cannot be encoded as `{T}`",
+    label = "no `EncodeAsVarULE<{T}>` impl",
+    note = "`#[kestrow::make_varule(..)]` implements it for its struct, encoding to the companion \
+            type; `String`, `Vec<T>`, `Box<T>`, `Cow<T>` and references encode as what they hold"
+)]
 pub unsafe trait EncodeAsVarULE<T: VarULE + ?Sized> {
     /// Calls `cb` with byte slices whose concatenation is the encoding.
     fn encode_var_ule_as_slices<R>(&self, cb: impl FnOnce(&[&[u8]]) -> R) -> R;

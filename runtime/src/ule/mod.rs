@@ -30,6 +30,16 @@ pub use varule::VarULE;
 ///    `size_of::<Self>()` and every chunk of that size is the byte pattern of a valid
 ///    value of `Self`. Accepting anything else is undefined behaviour for its readers.
 /// 4. The provided methods are not overridden with different behaviour.
+#[diagnostic::on_unimplemented(
+    message = "`{Self}` is not an unaligned (`ULE`) type",
+    label = "not a `ULE` type",
+    note = "a field of a `#[derive(kestrow::ULE)]` or `#[derive(kestrow::VarULE)]` struct, and the \
+            `T` of a `Vec<T>` or `Box<[T]>` field under `#[kestrow::make_varule(..)]`, is stored as \
+            written: use the unaligned form `<{Self} as kestrow::ule::AsULE>::ULE` (for `u32`, \
+            `kestrow::ule::U32ULE`)",
+    note = "or let a macro convert it: plain fields under `#[kestrow::make_ule(..)]`, \
+            `KestRow<'a, T>` in place of `Vec<T>` under `#[kestrow::make_varule(..)]`"
+)]
 pub unsafe trait ULE: Sized + Copy + 'static {
     /// Checks that `bytes` holds a whole number of valid values of `Self`.
     fn validate_bytes(bytes: &[u8]) -> Result<(), UleError>;
@@ -72,6 +82,13 @@ pub unsafe trait ULE: Sized + Copy + 'static {
 }
 
 /// A type with an unaligned counterpart that it converts to and from by value.
+#[diagnostic::on_unimplemented(
+    message = "`{Self}` has no unaligned form: it does not implement `AsULE`",
+    label = "no `AsULE` impl",
+    note = "give a `Copy` struct or a `#[repr(u8)]` enum one with `#[kestrow::make_ule(..)]`",
+    note = "variable-size values (`String`, `Vec<T>`, `Box<str>`, ...) are stored through `VarULE` \
+            types instead: as fields of a `#[kestrow::make_varule(..)]` struct"
+)]
 pub trait AsULE: Copy {
     /// The unaligned form of `Self`.
     type ULE: ULE;

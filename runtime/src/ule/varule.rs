@@ -19,6 +19,13 @@ use alloc::boxed::Box;
 ///
 /// Every unsized type of this crate is slice-like (its pointer metadata is a length), so it
 /// can be the last field of a struct that derives `VarULE`.
+#[diagnostic::on_unimplemented(
+    message = "`{Self}` is not a variable-size unaligned (`VarULE`) type",
+    label = "not a `VarULE` type",
+    note = "`str`, `[T]` of `ULE` types, `KestSlice<T>`, `VarKestSlice<T>` and `MultiFieldsULE` are; \
+            derive one for a packed struct with `#[derive(kestrow::VarULE)]` or generate one with \
+            `#[kestrow::make_varule(..)]`"
+)]
 pub unsafe trait VarULE: 'static {
     /// Checks that `bytes` is a valid encoding of `Self`.
     fn validate_bytes(bytes: &[u8]) -> Result<(), UleError>;
