@@ -641,9 +641,9 @@ fn var(c: &mut Criterion) {
 
 fn criterion() -> Criterion {
     Criterion::default()
-        .sample_size(20)
+        .sample_size(30)
         .warm_up_time(Duration::from_millis(500))
-        .measurement_time(Duration::from_secs(2))
+        .measurement_time(Duration::from_secs(3))
 }
 
 criterion_group! {
