@@ -7,16 +7,31 @@ mod person {
     use std::borrow::Cow;
 
     #[kestrow_derive::make_varule(PersonULE)]
-    #[derive(Clone, Debug, PartialEq, Eq, PartialOrd, Ord, serde::Serialize, serde::Deserialize)]
+    #[derive(
+        Clone, Debug, PartialEq, Eq, PartialOrd, Ord, serde::Serialize, serde::Deserialize,
+    )]
     #[kestrow::derive(Serialize, Deserialize, Debug)]
     pub struct Person<'a> {
         pub age: u32,
         #[serde(borrow)]
         pub name: Cow<'a, str>,
     }
+
+    /// Two unsized fields behind a two-byte start.
+    #[kestrow_derive::make_varule(NoteULE)]
+    #[derive(
+        Clone, Debug, PartialEq, Eq, PartialOrd, Ord, serde::Serialize, serde::Deserialize,
+    )]
+    #[kestrow::derive(Serialize, Deserialize, Debug)]
+    pub struct Note<'a> {
+        #[serde(borrow)]
+        pub title: Cow<'a, str>,
+        #[serde(borrow)]
+        pub body: Cow<'a, str>,
+    }
 }
 
-use person::{Person, PersonULE};
+use person::{Note, NoteULE, Person, PersonULE};
 use std::borrow::Cow;
 
 fn person(age: u32, name: &str) -> Person<'_> {
@@ -46,6 +61,19 @@ fn json_is_the_user_structs_json() {
     // A box deserialises from any JSON the user struct accepts.
     let spaced: Box<PersonULE> = serde_json::from_str(r#"{ "name": "x", "age": 1 }"#).unwrap();
     assert_eq!(Person::from(&*spaced), person(1, "x"));
+}
+
+#[test]
+fn json_too_large_for_the_index_format_is_an_error_not_a_panic() {
+    let json = |title_len: usize| format!(r#"{{"title":"{}","body":"b"}}"#, "t".repeat(title_len));
+    let fits: Box<NoteULE> = serde_json::from_str(&json(65_535)).unwrap();
+    assert_eq!(fits.title().len(), 65_535);
+    assert_eq!(Note::from(&*fits).body, "b");
+    let err = serde_json::from_str::<Box<NoteULE>>(&json(65_536)).unwrap_err();
+    assert_eq!(
+        err.to_string(),
+        "the value holds fields that do not fit the index format Index16"
+    );
 }
 
 #[test]
@@ -82,8 +110,7 @@ fn bincode_rejects_bytes_that_are_not_an_encoding() {
         let encoded = bincode::serialize(&serde_bytes_like(payload)).unwrap();
         let err = bincode::deserialize::<&PersonULE>(&encoded).unwrap_err();
         // The runtime's validation error, passed through serde's custom error.
-        let parse_error =
-            <PersonULE as kestrow::ule::VarULE>::parse_bytes(payload).unwrap_err();
+        let parse_error = <PersonULE as kestrow::ule::VarULE>::parse_bytes(payload).unwrap_err();
         assert_eq!(err.to_string(), parse_error.to_string());
         assert!(bincode::deserialize::<Box<PersonULE>>(&encoded).is_err());
     }

@@ -239,7 +239,7 @@ fn main() -> ExitCode {
     }
     println!(
         "  the file's header says {} records; its chunks: {}",
-        u32::from_unaligned(store.file.header.records),
+        store.file.header.records.get(),
         store.file.chunks.len()
     );
     println!();

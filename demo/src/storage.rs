@@ -24,7 +24,7 @@ pub struct Store<'a> {
 impl Store<'_> {
     /// The record of `id`, by binary search over the ids.
     pub fn get(&self, id: u32) -> Option<&PlayerULE> {
-        self.map.get(&id.to_unaligned())
+        self.map.get(&id)
     }
 
     /// The records, in id order.
@@ -99,7 +99,7 @@ pub fn encode(players: &[Player<'_>]) -> Result<Vec<u8>, IndexOverflow> {
 fn find(file: &DataFile, tag: u32) -> Result<&ChunkULE, OpenError> {
     file.chunks
         .iter()
-        .find(|c| u32::from_unaligned(c.tag) == tag)
+        .find(|c| c.tag == tag)
         .ok_or_else(|| OpenError::Invalid(format!("no {} chunk", tag_name(tag))))
 }
 
@@ -108,7 +108,7 @@ fn find(file: &DataFile, tag: u32) -> Result<&ChunkULE, OpenError> {
 pub fn open(bytes: &[u8]) -> Result<Store<'_>, OpenError> {
     let file = DataFile::parse_bytes(bytes)?;
     let header = file.header;
-    if u32::from_unaligned(header.magic) != MAGIC || header.version != VERSION {
+    if header.magic != MAGIC || header.version != VERSION {
         return Err(OpenError::Invalid("not a version 1 data file".into()));
     }
     let keys_chunk = find(file, KEYS)?;
@@ -119,14 +119,14 @@ pub fn open(bytes: &[u8]) -> Result<Store<'_>, OpenError> {
         OpenError::Invalid("the ids are not sorted or do not match the records".into())
     })?;
     for chunk in [keys_chunk, records_chunk] {
-        if checksum(&chunk.data) != u32::from_unaligned(chunk.checksum) {
+        if chunk.checksum != checksum(&chunk.data) {
             return Err(OpenError::Invalid(format!(
                 "checksum mismatch in the {} chunk",
-                tag_name(u32::from_unaligned(chunk.tag))
+                tag_name(chunk.tag.get())
             )));
         }
     }
-    if map.len() != u32::from_unaligned(header.records) as usize {
+    if map.len() != header.records.get() as usize {
         return Err(OpenError::Invalid(
             "record count does not match the header".into(),
         ));

@@ -76,7 +76,8 @@ void serialize(TokenStream& out, Bindings b) {
 
 void deserialize(TokenStream& out, Bindings b) {
     // The box copies the borrowed form in binary formats, so both validate
-    // through parse_bytes.
+    // through parse_bytes. A value read from text may be too large for the
+    // index format: that is a deserialisation error, not a panic.
     static const Template t{R"(
         impl<'de> kestrow::__kestrow_internal_reexport::serde::Deserialize<'de>
             for kestrow::__kestrow_internal_reexport::boxed::Box<$ule_name>
@@ -87,7 +88,8 @@ void deserialize(TokenStream& out, Bindings b) {
             {
                 if deserializer.is_human_readable() {
                     let this = <$name as kestrow::__kestrow_internal_reexport::serde::Deserialize>::deserialize(deserializer)?;
-                    Ok(kestrow::ule::encode_varule_to_box(&this))
+                    kestrow::ule::try_encode_varule_to_box(&this)
+                        .map_err(kestrow::__kestrow_internal_reexport::serde::de::Error::custom)
                 } else {
                     let deserialized = <&$ule_name>::deserialize(deserializer)?;
                     Ok(kestrow::ule::VarULE::to_boxed(deserialized))

@@ -12,19 +12,60 @@
 //! for a bad element.
 //!
 //! Indexed lists store their count and element starts in the numbers of an index format,
-//! [`vecs::Index16`] by default or [`vecs::Index32`]. Building a list that the format cannot
-//! hold is an error from the `try_` constructors ([`VarKestRow::try_from_elements`],
-//! [`maps::KestMap::try_from_pairs`]) and a panic from the others.
+//! [`vecs::Index16`] by default or [`vecs::Index32`]. Two index bytes reach 65535: that
+//! many elements, and 64 KiB for the elements (or a struct's unsized fields) before the
+//! last. Building past that is an error from the `try_` forms
+//! ([`ule::try_encode_varule_to_box`], [`VarKestRow::try_from_elements`],
+//! [`maps::KestMap::try_from_pairs`], [`VarKestCow::try_from_encodeable`]) and a panic
+//! from the others, whose message names the wider format to use.
 //!
 //! The derives and attribute macros of `kestrow_derive` generate code against the names
 //! in this crate; generated code always names them by full path.
+//!
+//! ```
+//! use kestrow::ule::{encode_varule_to_box, try_encode_varule_to_box, VarULE};
+//! use kestrow::KestRow;
+//! use std::borrow::Cow;
+//!
+//! #[kestrow_derive::make_varule(PlayerULE)]
+//! #[derive(Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
+//! pub struct Player<'a> {
+//!     pub id: u32,
+//!     pub name: Cow<'a, str>,
+//!     pub scores: KestRow<'a, u16>,
+//! }
+//!
+//! let player = Player { id: 7, name: "ada".into(), scores: KestRow::from(vec![3, 9]) };
+//! let boxed: Box<PlayerULE> = encode_varule_to_box(&player);
+//!
+//! // Untrusted bytes are validated once, then read in place.
+//! let parsed = PlayerULE::parse_bytes(boxed.as_bytes()).unwrap();
+//! assert_eq!(parsed.id, 7);
+//! assert_eq!(parsed.name(), "ada");
+//! assert_eq!(parsed.scores().get(1), Some(9));
+//! let back = Player::from(parsed);
+//! assert!(matches!(back.name, Cow::Borrowed("ada")));
+//!
+//! // A name that pushes the scores past 64 KiB needs four-byte field starts.
+//! let long = Player { name: "a".repeat(70_000).into(), ..player };
+//! match try_encode_varule_to_box::<_, PlayerULE>(&long) {
+//!     Ok(_) => unreachable!("70,000 bytes do not fit two index bytes"),
+//!     Err(error) => assert!(error.is_fields()),
+//! }
+//! ```
+//!
+//! # Features
+//!
+//! The crate is `no_std` and needs `alloc`. `std` (on by default) only enables the
+//! standard library in the optional dependencies; `serde` adds `Serialize` and
+//! `Deserialize` for the containers, with serde's `alloc` support alone unless `std` is on.
 
 #![no_std]
 #![forbid(unsafe_op_in_unsafe_fn)]
 #![warn(missing_docs)]
 
 extern crate alloc;
-#[cfg(any(test, feature = "std"))]
+#[cfg(test)]
 extern crate std;
 
 pub mod maps;

@@ -5,6 +5,7 @@ use crate::slice::KestSlice;
 use crate::ule::{try_encode_varule_to_box, AsULE, EncodeAsVarULE, UleError, VarULE, ULE};
 use crate::ule::{CharULE, I128ULE, I16ULE, I32ULE, I64ULE, U128ULE, U16ULE, U32ULE, U64ULE};
 use crate::vecs::{Index16, IndexOverflow, VarKestFormat, VarKestRow, VarKestSlice};
+use alloc::borrow::Cow;
 use alloc::boxed::Box;
 use alloc::string::String;
 use alloc::vec::Vec;
@@ -50,7 +51,7 @@ pub trait MapStore: Sized {
 }
 
 /// A stored key that keys of type `Q` can be looked up against: the stored form itself,
-/// or a plain value of a primitive type (`u32` for a stored [`U32ULE`](crate::ule::U32ULE),
+/// or a plain value of a primitive type (`u32` for a stored [`U32ULE`],
 /// `String` for a stored `str`).
 ///
 /// The comparison must agree with the stored keys' order, which is that of the values.
@@ -83,19 +84,18 @@ plain_key_lookup!(
     CharULE => char
 );
 
-impl KeyLookup<String> for str {
-    #[inline]
-    fn compare_key(&self, key: &String) -> Ordering {
-        self.cmp(key.as_str())
-    }
+macro_rules! text_key_lookup {
+    ($($t:ty),*) => {$(
+        impl KeyLookup<$t> for str {
+            #[inline]
+            fn compare_key(&self, key: &$t) -> Ordering {
+                self.cmp(&**key)
+            }
+        }
+    )*};
 }
 
-impl KeyLookup<&str> for str {
-    #[inline]
-    fn compare_key(&self, key: &&str) -> Ordering {
-        self.cmp(*key)
-    }
-}
+text_key_lookup!(String, &str, &String, Box<str>, Cow<'_, str>);
 
 impl<T: ULE + Ord> KeyLookup<Vec<T>> for [T] {
     #[inline]
@@ -181,7 +181,31 @@ impl<T: VarULE + ?Sized, F: VarKestFormat, E: EncodeAsVarULE<T>> MapStoreFrom<E>
 ///
 /// The containers are those that [`KestMapKV`] names for `K` and `V` unless `KC` and `VC`
 /// say otherwise: for instance `VarKestRow<'a, V, Index32>` for more values than the
-/// default 16-bit index holds.
+/// default 16-bit index holds (65535 entries, and 64 KiB for all values but the last).
+///
+/// ```
+/// use kestrow::maps::KestMap;
+/// use kestrow::{KestRow, VarKestRow};
+///
+/// let names: KestMap<u32, str> = KestMap::from_pairs([(20, "bea"), (10, "al"), (30, "cy")]);
+/// assert_eq!(names.get(&20), Some("bea"));
+/// assert_eq!(names.get(&25), None);
+/// assert_eq!(names.entries().collect::<Vec<_>>(), [(10, "al"), (20, "bea"), (30, "cy")]);
+///
+/// // Stored as two containers, whose bytes make a map again without copying.
+/// let (keys, values) = names.into_parts();
+/// let (key_bytes, value_bytes) = (keys.as_bytes().to_vec(), values.as_bytes().to_vec());
+/// let borrowed: KestMap<u32, str> = KestMap::from_parts(
+///     KestRow::parse_bytes(&key_bytes).unwrap(),
+///     VarKestRow::parse_bytes(&value_bytes).unwrap(),
+/// )
+/// .unwrap();
+/// assert_eq!(borrowed.get(&30), Some("cy"));
+///
+/// // Values of a fixed-size type read back as plain values.
+/// let ages: KestMap<str, u8> = KestMap::from_pairs([("al", 31u8), ("bea", 27)]);
+/// assert_eq!(ages.get_owned("bea"), Some(27));
+/// ```
 pub struct KestMap<
     'a,
     K: KestMapKV<'a> + ?Sized,
@@ -235,7 +259,7 @@ where
     {
         match Self::try_from_pairs(pairs) {
             Ok(map) => map,
-            Err(e) => e.panic(),
+            Err(e) => e.panic_in_map(),
         }
     }
 

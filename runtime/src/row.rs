@@ -10,6 +10,21 @@ use core::ops::Deref;
 /// or owned.
 ///
 /// It dereferences to [`KestSlice<T>`], which has the reading methods.
+///
+/// ```
+/// use kestrow::KestRow;
+///
+/// let mut scores: KestRow<i16> = KestRow::from(vec![-3, 40]);
+/// scores.push(7);
+/// assert_eq!(scores.to_vec(), [-3, 40, 7]);
+///
+/// // Its bytes read back without copying.
+/// let bytes = scores.as_bytes().to_vec();
+/// let borrowed = KestRow::<i16>::parse_bytes(&bytes).unwrap();
+/// assert!(!borrowed.is_owned());
+/// assert_eq!(borrowed, scores);
+/// assert_eq!(borrowed.get(0), Some(-3));
+/// ```
 pub struct KestRow<'a, T: AsULE> {
     inner: Inner<'a, T>,
 }

@@ -7,8 +7,22 @@ use core::fmt;
 /// A slice of `T` values stored in their unaligned form, `[T::ULE]`, and read by value.
 ///
 /// It is unsized and has the layout of `[T::ULE]`: its pointer metadata is the number of
-/// elements. Borrow one from bytes with [`VarULE::parse_bytes`], or from a
+/// elements. Borrow one from bytes with [`KestSlice::parse_bytes`], or from a
 /// [`KestRow`](crate::KestRow).
+///
+/// ```
+/// use kestrow::KestSlice;
+///
+/// // Two little-endian `u32`s, at any address: nothing is copied or aligned.
+/// let bytes = [1, 0, 0, 0, 0, 1, 0, 0];
+/// let values = KestSlice::<u32>::parse_bytes(&bytes).unwrap();
+/// assert_eq!(values.len(), 2);
+/// assert_eq!(values.get(1), Some(256));
+/// assert_eq!(values.iter().sum::<u32>(), 257);
+/// assert_eq!(values.as_bytes(), &bytes);
+/// // Bytes that are not whole values are rejected.
+/// assert!(KestSlice::<u32>::parse_bytes(&bytes[..7]).is_err());
+/// ```
 #[repr(transparent)]
 pub struct KestSlice<T: AsULE>([T::ULE]);
 

@@ -334,7 +334,8 @@ mod one_tail {
         {
             if deserializer.is_human_readable() {
                 let this = <Label as kestrow::__kestrow_internal_reexport::serde::Deserialize>::deserialize(deserializer)?;
-                Ok(kestrow::ule::encode_varule_to_box(&this))
+                kestrow::ule::try_encode_varule_to_box(&this)
+                    .map_err(kestrow::__kestrow_internal_reexport::serde::de::Error::custom)
             } else {
                 let deserialized = <&LabelULE>::deserialize(deserializer)?;
                 Ok(kestrow::ule::VarULE::to_boxed(deserialized))

@@ -39,7 +39,10 @@ fn pairs_that_overflow_the_default_index_are_an_error_not_a_panic() {
         .expect_err("the panicking constructor panics");
     let message = panic.downcast_ref::<String>().expect("a formatted message");
     assert!(message.starts_with(&format!("{error}: ")), "{message}");
-    assert!(message.contains("kestrow::vecs::Index32"), "{message}");
+    assert!(
+        message.contains("VarKestRow<'a, V, kestrow::vecs::Index32>"),
+        "{message}"
+    );
 
     // Too many keys is the same error, from the key container.
     let keys = KestMap::<str, u8>::try_from_pairs(pairs.iter().map(|(_, s)| (s.as_str(), 0u8)));
@@ -129,6 +132,9 @@ fn lookups_take_plain_keys_and_entries_read_plain_values() {
     assert_eq!(by_name.get_owned("b"), Some(2));
     assert_eq!(by_name.get_owned(&owned_name), Some(2));
     assert_eq!(by_name.get_owned(&borrowed_name), Some(1));
+    assert_eq!(by_name.get_owned(&&owned_name), Some(2));
+    assert_eq!(by_name.get_owned(&Box::<str>::from("a")), Some(1));
+    assert_eq!(by_name.get_owned(&std::borrow::Cow::Borrowed("b")), Some(2));
     assert_eq!(by_name.entries().collect::<Vec<_>>(), [("a", 1), ("b", 2)]);
 
     let by_char: KestMap<char, u8> = KestMap::from_pairs([('é', 1u8), ('a', 2)]);

@@ -150,6 +150,11 @@ fn unaligned_integers_order_by_value_not_by_byte() {
     assert_eq!(sorted, [2, 256, 300, 65535]);
     assert!(CharULE::new('b') > CharULE::new('a'));
     assert!(CharULE::new('\u{100}') > CharULE::new('z'));
+    // Against plain values too, as a stored field is compared with a constant.
+    assert!(U32ULE::new(256) > 255 && U32ULE::new(256) == 256 && U32ULE::new(256) != 1);
+    assert!(I32ULE::new(-1) < 0 && I32ULE::new(-1) == -1);
+    assert_eq!(u32::from(U32ULE::new(70_000)), 70_000);
+    assert!(CharULE::new('é') == 'é' && char::from(CharULE::new('é')) == 'é');
 }
 
 #[test]

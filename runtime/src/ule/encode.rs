@@ -27,7 +27,8 @@ use alloc::vec::Vec;
 /// `encode_var_ule_write` must fill a buffer of exactly `encode_var_ule_len()` bytes with
 /// an encoding that `T::validate_bytes` accepts, and both must describe the same
 /// encoding as `encode_var_ule_as_slices` when that is implemented. The builders of this
-/// crate still validate what they are given and panic on a faulty encoding.
+/// crate still validate what they are given and panic on a faulty encoding. A value whose
+/// length is above `isize::MAX` has no encoding, and its `encode_var_ule_write` may panic.
 pub unsafe trait EncodeAsVarULE<T: VarULE + ?Sized> {
     /// Calls `cb` with byte slices whose concatenation is the encoding.
     fn encode_var_ule_as_slices<R>(&self, cb: impl FnOnce(&[&[u8]]) -> R) -> R;

@@ -14,7 +14,34 @@ use core::marker::PhantomData;
 /// before it is read with [`MultiFieldsULE::get_field`].
 ///
 /// It is unsized, a transparent wrapper around `[u8]`: its pointer metadata is its byte
-/// length.
+/// length. `make_varule` stores a struct's unsized fields in one; `F` is set with
+/// `#[kestrow::format(kestrow::vecs::Index32)]`. With [`Index16`], the default, the
+/// fields before the last may take 65535 bytes together.
+///
+/// ```
+/// use kestrow::ule::MultiFieldsULE;
+/// use kestrow::KestSlice;
+///
+/// type Two = MultiFieldsULE<2>;
+/// let (name, scores) = ("ada", [7u32, 9]);
+/// let lengths = [name.len(), 4 * scores.len()];
+/// let mut bytes = vec![0; Two::compute_encoded_len_for(lengths)];
+/// let fields = Two::new_from_lengths_partially_initialized(lengths, &mut bytes);
+/// // SAFETY: each field is written as the type it is read as below.
+/// unsafe {
+///     fields.set_field_at::<str, str>(0, name);
+///     fields.set_field_at::<KestSlice<u32>, [u32]>(1, &scores[..]);
+/// }
+///
+/// let fields = Two::parse_bytes(&bytes).unwrap();
+/// // SAFETY: each field is validated before it is read.
+/// unsafe {
+///     fields.validate_field::<str>(0).unwrap();
+///     fields.validate_field::<KestSlice<u32>>(1).unwrap();
+///     assert_eq!(fields.get_field::<str>(0), "ada");
+///     assert_eq!(fields.get_field::<KestSlice<u32>>(1).get(1), Some(9));
+/// }
+/// ```
 #[repr(transparent)]
 pub struct MultiFieldsULE<const N: usize, F: VarKestFormat = Index16> {
     marker: PhantomData<F>,
@@ -55,7 +82,7 @@ impl<const N: usize, F: VarKestFormat> MultiFieldsULE<N, F> {
     /// ```
     #[inline]
     pub fn try_compute_encoded_len_for(lengths: [usize; N]) -> Result<usize, IndexOverflow> {
-        vecs::layout::<F>("fields", lengths.iter().copied(), N).map(|(_, total)| total)
+        vecs::layout::<F>(vecs::What::Fields, lengths.iter().copied(), N).map(|(_, total)| total)
     }
 
     /// Writes the index for fields of the given lengths into `output` and returns it as a

@@ -94,7 +94,11 @@ self_as_ule!(u8, i8, bool);
 
 macro_rules! int_ule {
     ($($name:ident => $t:ty),* $(,)?) => {$(
-        #[doc = concat!("The unaligned little-endian form of `", stringify!($t), "`.")]
+        #[doc = concat!(
+            "The unaligned little-endian form of `", stringify!($t), "`, as fields of ",
+            "generated types store it. Read it with [`", stringify!($name), "::get`] or `",
+            stringify!($t), "::from`; it compares with plain `", stringify!($t), "` values."
+        )]
         #[repr(transparent)]
         #[derive(Copy, Clone, PartialEq, Eq, Hash, Default)]
         pub struct $name([u8; core::mem::size_of::<$t>()]);
@@ -165,6 +169,25 @@ macro_rules! int_ule {
         impl From<$t> for $name {
             fn from(value: $t) -> Self {
                 $name::new(value)
+            }
+        }
+
+        impl From<$name> for $t {
+            fn from(unaligned: $name) -> Self {
+                unaligned.get()
+            }
+        }
+
+        // A stored field compares with a plain value: `header.magic == MAGIC`.
+        impl PartialEq<$t> for $name {
+            fn eq(&self, other: &$t) -> bool {
+                self.get() == *other
+            }
+        }
+
+        impl PartialOrd<$t> for $name {
+            fn partial_cmp(&self, other: &$t) -> Option<Ordering> {
+                Some(self.get().cmp(other))
             }
         }
     )*};
@@ -248,6 +271,24 @@ unsafe impl ULE for CharULE {
             true => Ok(()),
             false => Err(UleError::parse::<Self>()),
         }
+    }
+}
+
+impl From<char> for CharULE {
+    fn from(c: char) -> Self {
+        CharULE::new(c)
+    }
+}
+
+impl From<CharULE> for char {
+    fn from(unaligned: CharULE) -> Self {
+        unaligned.get()
+    }
+}
+
+impl PartialEq<char> for CharULE {
+    fn eq(&self, other: &char) -> bool {
+        self.get() == *other
     }
 }
 

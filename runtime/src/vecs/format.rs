@@ -68,7 +68,7 @@ pub struct IndexOverflow {
 
 /// Whose index overflowed: a list's, or the one in front of a struct's unsized fields.
 #[derive(Copy, Clone, PartialEq, Eq, Debug, Hash)]
-enum What {
+pub(crate) enum What {
     Elements,
     Fields,
 }
@@ -83,17 +83,13 @@ const WIDE_BIT: usize = 1 << (usize::BITS - 2);
 const FIELDS_BIT: usize = 1 << (usize::BITS - 3);
 
 impl IndexOverflow {
-    /// `what` is `"fields"` for the index of a `MultiFieldsULE`, `"elements"` for a list's.
     fn new<F: VarKestFormat>(
-        what: &'static str,
+        what: What,
         count: usize,
         lengths: impl Iterator<Item = usize>,
     ) -> Self {
         IndexOverflow {
-            what: match what {
-                "fields" => What::Fields,
-                _ => What::Elements,
-            },
+            what,
             wide: F::WIDTH > 2,
             sizes: Some((count, lengths.fold(0, usize::saturating_add))),
         }
@@ -169,6 +165,26 @@ impl IndexOverflow {
                  `#[kestrow::varule(V)]` with `type V = kestrow::VarKestSlice<T, kestrow::vecs::Index32>`)"
             }
         };
+        self.panic_with(fix)
+    }
+
+    /// [`IndexOverflow::panic`] for a map's own containers, which name their format in the
+    /// map's type.
+    #[cold]
+    #[track_caller]
+    pub(crate) fn panic_in_map(self) -> ! {
+        match (self.wide, self.what, self.sizes) {
+            (false, What::Elements, Some(_)) => self.panic_with(
+                "store the map's keys or values behind a 32-bit index: \
+                 `KestMap<K, V, KC, VarKestRow<'a, V, kestrow::vecs::Index32>>` for the values",
+            ),
+            _ => self.panic(),
+        }
+    }
+
+    #[cold]
+    #[track_caller]
+    fn panic_with(self, fix: &str) -> ! {
         panic!("{self}: {fix}; the `try_` form of this call returns the error instead")
     }
 }
@@ -271,13 +287,13 @@ pub(crate) fn starts_are_valid<F: VarKestFormat>(count: usize, bytes: &[u8]) -> 
     true
 }
 
-/// The index length and total encoded length of `count` values (`"elements"` or
-/// `"fields"`, for the error) of the given lengths, or an error when a start or the
+/// The index length and total encoded length of `count` values (a list's elements or a
+/// struct's fields, for the error) of the given lengths, or an error when a start or the
 /// total does not fit. A length above [`MAX_ENCODED_LEN`] is a value that could not be
 /// encoded, whose error is passed on.
 #[inline]
 pub(crate) fn layout<F: VarKestFormat>(
-    what: &'static str,
+    what: What,
     lengths: impl Iterator<Item = usize> + Clone,
     count: usize,
 ) -> Result<(usize, usize), IndexOverflow> {
@@ -312,11 +328,11 @@ pub(crate) fn list_layout<F: VarKestFormat>(
     if count == 0 {
         return Ok(0);
     }
-    let overflow = || IndexOverflow::new::<F>("elements", count, lengths.clone());
+    let overflow = || IndexOverflow::new::<F>(What::Elements, count, lengths.clone());
     if count > max_value::<F>() {
         return Err(overflow());
     }
-    let (_, total) = layout::<F>("elements", lengths.clone(), count)?;
+    let (_, total) = layout::<F>(What::Elements, lengths.clone(), count)?;
     match total.checked_add(F::WIDTH) {
         Some(total) if total <= MAX_ENCODED_LEN => Ok(total),
         _ => Err(overflow()),

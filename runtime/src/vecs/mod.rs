@@ -9,7 +9,7 @@ pub use format::{Index16, Index32, IndexOverflow, VarKestFormat};
 pub use row::VarKestRow;
 pub use slice::VarKestSlice;
 
-pub(crate) use format::{layout, read_unchecked, write_starts, MAX_ENCODED_LEN};
+pub(crate) use format::{layout, read_unchecked, write_starts, What, MAX_ENCODED_LEN};
 
 #[cfg(test)]
 pub(crate) use format::tests::reads_in;

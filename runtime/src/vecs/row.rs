@@ -10,6 +10,30 @@ use core::ops::Deref;
 /// A list of variable-size `T` values, either borrowed from bytes (zero-copy) or owned.
 ///
 /// It dereferences to [`VarKestSlice<T, F>`], which has the reading methods.
+///
+/// Its index format `F` bounds what it holds: with the default [`Index16`], 65535
+/// elements, and 64 KiB for all elements but the last; [`Index32`](crate::vecs::Index32)
+/// reaches 4 GiB. [`VarKestRow::try_from_elements`] reports a list past the bound as an
+/// error; `from_elements`, `From` and `collect` panic, naming the wider format.
+///
+/// ```
+/// use kestrow::VarKestRow;
+///
+/// let names: VarKestRow<str> = VarKestRow::from(&["ada", "grace", ""]);
+/// assert_eq!(names.len(), 3);
+/// assert_eq!(names.get(1), Some("grace"));
+/// assert_eq!(names.iter().collect::<Vec<_>>(), ["ada", "grace", ""]);
+///
+/// // Its bytes validate and read back in place.
+/// let bytes = names.as_bytes().to_vec();
+/// let borrowed = VarKestRow::<str>::parse_bytes(&bytes).unwrap();
+/// assert_eq!(borrowed, names);
+/// assert!(VarKestRow::<str>::parse_bytes(&bytes[..3]).is_err());
+///
+/// // Lists of lists, of any `VarULE` type.
+/// let rows: VarKestRow<[u8]> = VarKestRow::from(&[vec![1u8, 2], vec![]]);
+/// assert_eq!(rows.get(0), Some(&[1u8, 2][..]));
+/// ```
 pub struct VarKestRow<'a, T: VarULE + ?Sized, F: VarKestFormat = Index16> {
     inner: Inner<'a, T, F>,
 }
@@ -50,8 +74,9 @@ impl<'a, T: VarULE + ?Sized, F: VarKestFormat> VarKestRow<'a, T, F> {
     /// An owned list of the encodings of `elements`, or an error when there are more of
     /// them than `F` can count or one starts past the largest position `F` holds.
     ///
-    /// Only the list's own index is checked here: an element whose own encoding does not
-    /// fit (a nested list built on the fly, say) panics in its encoder.
+    /// An element that has no encoding itself (a record whose unsized fields do not fit
+    /// its own index format) is the same error, with the element's format; its counts
+    /// are then unknown.
     pub fn try_from_elements<E: EncodeAsVarULE<T>>(elements: &[E]) -> Result<Self, IndexOverflow> {
         super::slice::try_encode_list(elements).map(|boxed| VarKestRow {
             inner: Inner::Owned(boxed),
@@ -132,6 +157,7 @@ impl<'a, T: VarULE + ?Sized, F: VarKestFormat> From<&'a VarKestSlice<T, F>>
 impl<T: VarULE + ?Sized, F: VarKestFormat, E: EncodeAsVarULE<T>> From<&[E]>
     for VarKestRow<'_, T, F>
 {
+    #[track_caller]
     fn from(elements: &[E]) -> Self {
         Self::from_elements(elements)
     }
@@ -140,6 +166,7 @@ impl<T: VarULE + ?Sized, F: VarKestFormat, E: EncodeAsVarULE<T>> From<&[E]>
 impl<T: VarULE + ?Sized, F: VarKestFormat, E: EncodeAsVarULE<T>> From<&Vec<E>>
     for VarKestRow<'_, T, F>
 {
+    #[track_caller]
     fn from(elements: &Vec<E>) -> Self {
         Self::from_elements(elements)
     }
@@ -148,6 +175,7 @@ impl<T: VarULE + ?Sized, F: VarKestFormat, E: EncodeAsVarULE<T>> From<&Vec<E>>
 impl<T: VarULE + ?Sized, F: VarKestFormat, E: EncodeAsVarULE<T>, const N: usize> From<&[E; N]>
     for VarKestRow<'_, T, F>
 {
+    #[track_caller]
     fn from(elements: &[E; N]) -> Self {
         Self::from_elements(elements)
     }
@@ -156,6 +184,7 @@ impl<T: VarULE + ?Sized, F: VarKestFormat, E: EncodeAsVarULE<T>, const N: usize>
 impl<T: VarULE + ?Sized, F: VarKestFormat, E: EncodeAsVarULE<T>> FromIterator<E>
     for VarKestRow<'_, T, F>
 {
+    #[track_caller]
     fn from_iter<I: IntoIterator<Item = E>>(iter: I) -> Self {
         Self::from_elements(&iter.into_iter().collect::<Vec<E>>())
     }

@@ -19,6 +19,27 @@ use core::marker::PhantomData;
 ///
 /// It is unsized, a transparent wrapper around `[u8]`: its pointer metadata is its byte
 /// length.
+///
+/// With [`Index16`], the default, a list holds up to 65535 elements and every element
+/// but the last starts within the first 64 KiB of element data; with
+/// [`Index32`](crate::vecs::Index32), 4 GiB. Building a longer list fails (see
+/// [`VarKestRow::try_from_elements`](crate::VarKestRow::try_from_elements)).
+///
+/// ```
+/// use kestrow::ule::encode_varule_to_box;
+/// use kestrow::VarKestSlice;
+///
+/// let list: Box<VarKestSlice<str>> = encode_varule_to_box(&["one", "two", "three"][..]);
+/// // Count, the starts of the second and third elements, then the elements.
+/// assert_eq!(list.as_bytes(), b"\x03\x00\x03\x00\x06\x00onetwothree");
+///
+/// let parsed = VarKestSlice::<str>::parse_bytes(list.as_bytes()).unwrap();
+/// assert_eq!(parsed.get(2), Some("three"));
+/// assert_eq!(parsed.iter().rev().next(), Some("three"));
+/// // Starts that decrease or run past the data are rejected, as is bad UTF-8.
+/// assert!(VarKestSlice::<str>::parse_bytes(b"\x02\x00\x09\x00ab").is_err());
+/// assert!(VarKestSlice::<str>::parse_bytes(b"\x01\x00\xff").is_err());
+/// ```
 #[repr(transparent)]
 pub struct VarKestSlice<T: VarULE + ?Sized, F: VarKestFormat = Index16> {
     marker: PhantomData<(F, PhantomData<T>)>,
