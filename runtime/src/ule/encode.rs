@@ -296,7 +296,10 @@ mod tests {
             let mut dst = [0xEE; 70];
             copy_bytes(&mut dst[..n], &src);
             assert_eq!(&dst[..n], &src[..], "{n} bytes");
-            assert!(dst[n..].iter().all(|b| *b == 0xEE), "{n} bytes: wrote past the end");
+            assert!(
+                dst[n..].iter().all(|b| *b == 0xEE),
+                "{n} bytes: wrote past the end"
+            );
         }
     }
 }

@@ -1,6 +1,5 @@
 //! Index formats and the index arithmetic shared by the indexed containers.
 
-
 mod sealed {
     pub trait Sealed {}
 }
@@ -265,10 +264,7 @@ pub(crate) fn write<F: VarKestFormat>(index: &mut [u8], i: usize, value: usize) 
 /// one's, the last to the end of the data. `false` when `count` is 0.
 #[inline]
 pub(crate) fn starts_are_valid<F: VarKestFormat>(count: usize, bytes: &[u8]) -> bool {
-    let Some(index_len) = count
-        .checked_sub(1)
-        .and_then(|n| n.checked_mul(F::WIDTH))
-    else {
+    let Some(index_len) = count.checked_sub(1).and_then(|n| n.checked_mul(F::WIDTH)) else {
         return false;
     };
     if bytes.len() < index_len {
