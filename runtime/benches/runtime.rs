@@ -13,11 +13,15 @@
 //! - `floor/sum_words`: the sum of the 64-bit words of the kestrow list's buffer, the
 //!   memory bandwidth that bounds any pass over it.
 //!
+//! Each case but the length check and the floor runs its libraries side by side: every
+//! iteration runs all of them in rotating order and each library's figure counts only its
+//! own passes (see `rotating`), so a case takes as many times longer as it has libraries.
+//!
 //! Run with `cargo bench -p kestrow --bench runtime`; `scripts/bench-runtime-table.py`
 //! turns criterion's estimates into the table of BENCHMARKS.md.
 
 use criterion::{black_box, criterion_group, criterion_main, Criterion, Throughput};
-use std::time::Duration;
+use std::time::{Duration, Instant};
 
 const RECORDS: usize = 1_000_000;
 
@@ -419,6 +423,37 @@ fn aligned(bytes: &[u8]) -> Vec<u64> {
     words
 }
 
+/// The libraries of one case, each a pass over the million records.
+type Passes<'a> = Vec<(&'static str, Box<dyn Fn() -> u64 + 'a>)>;
+
+/// Benchmarks each library of a case in turn, but runs all of them in every iteration,
+/// in an order that rotates from one iteration to the next, and counts only the
+/// measured one's time: on a busy machine, whatever slows one library down then slows
+/// all of them alike, and their ratios hold.
+fn rotating(c: &mut Criterion, case: &str, throughput: Throughput, passes: Passes<'_>) {
+    let mut g = c.benchmark_group(case);
+    g.throughput(throughput);
+    for (me, (name, _)) in passes.iter().enumerate() {
+        g.bench_function(*name, |b| {
+            b.iter_custom(|iters| {
+                let mut mine = Duration::ZERO;
+                for i in 0..iters as usize {
+                    for k in 0..passes.len() {
+                        let which = (i + k) % passes.len();
+                        let start = Instant::now();
+                        black_box((passes[which].1)());
+                        if which == me {
+                            mine += start.elapsed();
+                        }
+                    }
+                }
+                mine
+            })
+        });
+    }
+    g.finish();
+}
+
 fn plain(c: &mut Criterion) {
     let records = plain_records();
     let kestrow_bytes = after::plain_bytes(&records);
@@ -491,21 +526,29 @@ fn checked(c: &mut Criterion) {
         .map(|r| u64::from(r.id) + u64::from(r.flag) + u64::from(r.letter) + u64::from(r.level))
         .sum();
 
-    let mut g = c.benchmark_group("checked/validate");
-    g.throughput(Throughput::Elements(RECORDS as u64));
-    g.bench_function("kestrow", |b| {
-        b.iter(|| after::validate_checked(black_box(&kestrow_bytes)))
-    });
-    g.bench_function("kestrow-before", |b| {
-        b.iter(|| before::validate_checked(black_box(&kestrow_bytes)))
-    });
-    g.bench_function("zerocopy", |b| {
-        b.iter(|| zc::validate_checked(black_box(peer_bytes)))
-    });
-    g.bench_function("bytemuck", |b| {
-        b.iter(|| bm::validate_checked(black_box(peer_bytes)))
-    });
-    g.finish();
+    rotating(
+        c,
+        "checked/validate",
+        Throughput::Elements(RECORDS as u64),
+        vec![
+            (
+                "kestrow",
+                Box::new(|| after::validate_checked(black_box(&kestrow_bytes)) as u64),
+            ),
+            (
+                "kestrow-before",
+                Box::new(|| before::validate_checked(black_box(&kestrow_bytes)) as u64),
+            ),
+            (
+                "zerocopy",
+                Box::new(|| zc::validate_checked(black_box(peer_bytes)) as u64),
+            ),
+            (
+                "bytemuck",
+                Box::new(|| bm::validate_checked(black_box(peer_bytes)) as u64),
+            ),
+        ],
+    );
 
     let after_slice =
         <after::CheckedULE as kestrow::ule::ULE>::parse_bytes_to_slice(&kestrow_bytes).unwrap();
@@ -520,21 +563,29 @@ fn checked(c: &mut Criterion) {
     assert_eq!(zc::read_checked(zc_slice), expected);
     assert_eq!(bm::read_checked(bm_slice), expected);
 
-    let mut g = c.benchmark_group("checked/read");
-    g.throughput(Throughput::Elements(RECORDS as u64));
-    g.bench_function("kestrow", |b| {
-        b.iter(|| after::read_checked(black_box(after_slice)))
-    });
-    g.bench_function("kestrow-before", |b| {
-        b.iter(|| before::read_checked(black_box(before_slice)))
-    });
-    g.bench_function("zerocopy", |b| {
-        b.iter(|| zc::read_checked(black_box(zc_slice)))
-    });
-    g.bench_function("bytemuck", |b| {
-        b.iter(|| bm::read_checked(black_box(bm_slice)))
-    });
-    g.finish();
+    rotating(
+        c,
+        "checked/read",
+        Throughput::Elements(RECORDS as u64),
+        vec![
+            (
+                "kestrow",
+                Box::new(|| after::read_checked(black_box(after_slice)) as u64),
+            ),
+            (
+                "kestrow-before",
+                Box::new(|| before::read_checked(black_box(before_slice)) as u64),
+            ),
+            (
+                "zerocopy",
+                Box::new(|| zc::read_checked(black_box(zc_slice)) as u64),
+            ),
+            (
+                "bytemuck",
+                Box::new(|| bm::read_checked(black_box(bm_slice)) as u64),
+            ),
+        ],
+    );
 }
 
 fn var(c: &mut Criterion) {
@@ -582,49 +633,82 @@ fn var(c: &mut Criterion) {
         assert_eq!(got, sum_scores, "{name}");
     }
 
-    let mut g = c.benchmark_group("var/validate");
-    g.throughput(Throughput::Elements(RECORDS as u64));
-    g.bench_function("kestrow", |b| {
-        b.iter(|| after::validate_list(black_box(kestrow_bytes)))
-    });
-    g.bench_function("kestrow-before", |b| {
-        b.iter(|| before::validate_list(black_box(kestrow_bytes)))
-    });
-    g.bench_function("rkyv", |b| b.iter(|| rk::validate(black_box(&rk_bytes))));
-    g.finish();
+    rotating(
+        c,
+        "var/validate",
+        Throughput::Elements(RECORDS as u64),
+        vec![
+            (
+                "kestrow",
+                Box::new(|| after::validate_list(black_box(kestrow_bytes)) as u64),
+            ),
+            (
+                "kestrow-before",
+                Box::new(|| before::validate_list(black_box(kestrow_bytes)) as u64),
+            ),
+            (
+                "rkyv",
+                Box::new(|| rk::validate(black_box(&rk_bytes)) as u64),
+            ),
+        ],
+    );
 
-    let mut g = c.benchmark_group("var/sum_id");
-    g.throughput(Throughput::Elements(RECORDS as u64));
-    g.bench_function("kestrow", |b| {
-        b.iter(|| after::sum_id(black_box(after_list)))
-    });
-    g.bench_function("kestrow-before", |b| {
-        b.iter(|| before::sum_id(black_box(before_list)))
-    });
-    g.bench_function("rkyv", |b| b.iter(|| rk::sum_id(black_box(rk_list))));
-    g.finish();
+    rotating(
+        c,
+        "var/sum_id",
+        Throughput::Elements(RECORDS as u64),
+        vec![
+            (
+                "kestrow",
+                Box::new(|| after::sum_id(black_box(after_list)) as u64),
+            ),
+            (
+                "kestrow-before",
+                Box::new(|| before::sum_id(black_box(before_list)) as u64),
+            ),
+            ("rkyv", Box::new(|| rk::sum_id(black_box(rk_list)) as u64)),
+        ],
+    );
 
-    let mut g = c.benchmark_group("var/sum_scores");
-    g.throughput(Throughput::Elements(RECORDS as u64));
-    g.bench_function("kestrow", |b| {
-        b.iter(|| after::sum_scores(black_box(after_list)))
-    });
-    g.bench_function("kestrow-before", |b| {
-        b.iter(|| before::sum_scores(black_box(before_list)))
-    });
-    g.bench_function("rkyv", |b| b.iter(|| rk::sum_scores(black_box(rk_list))));
-    g.finish();
+    rotating(
+        c,
+        "var/sum_scores",
+        Throughput::Elements(RECORDS as u64),
+        vec![
+            (
+                "kestrow",
+                Box::new(|| after::sum_scores(black_box(after_list)) as u64),
+            ),
+            (
+                "kestrow-before",
+                Box::new(|| before::sum_scores(black_box(before_list)) as u64),
+            ),
+            (
+                "rkyv",
+                Box::new(|| rk::sum_scores(black_box(rk_list)) as u64),
+            ),
+        ],
+    );
 
-    let mut g = c.benchmark_group("var/encode");
-    g.throughput(Throughput::Elements(RECORDS as u64));
-    g.bench_function("kestrow", |b| {
-        b.iter(|| after::encode(black_box(&after_records)))
-    });
-    g.bench_function("kestrow-before", |b| {
-        b.iter(|| before::encode(black_box(&before_records)))
-    });
-    g.bench_function("rkyv", |b| b.iter(|| rk::encode(black_box(&rk_records))));
-    g.finish();
+    rotating(
+        c,
+        "var/encode",
+        Throughput::Elements(RECORDS as u64),
+        vec![
+            (
+                "kestrow",
+                Box::new(|| after::encode(black_box(&after_records)) as u64),
+            ),
+            (
+                "kestrow-before",
+                Box::new(|| before::encode(black_box(&before_records)) as u64),
+            ),
+            (
+                "rkyv",
+                Box::new(|| rk::encode(black_box(&rk_records)) as u64),
+            ),
+        ],
+    );
 
     let words = aligned(kestrow_bytes);
     let mut g = c.benchmark_group("floor/sum_words");

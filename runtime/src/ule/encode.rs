@@ -52,10 +52,43 @@ pub unsafe trait EncodeAsVarULE<T: VarULE + ?Sized> {
         self.encode_var_ule_as_slices(|slices| {
             for slice in slices {
                 let (head, rest) = core::mem::take(&mut dst).split_at_mut(slice.len());
-                head.copy_from_slice(slice);
+                copy_bytes(head, slice);
                 dst = rest;
             }
         });
+    }
+}
+
+/// Copies `src` into `dst`, of the same length. Encodings are mostly a few bytes long
+/// (a name, a handful of numbers), which is copied here in two overlapping reads and
+/// writes instead of a call to the general copy.
+#[inline]
+pub(crate) fn copy_bytes(dst: &mut [u8], src: &[u8]) {
+    let n = src.len();
+    assert_eq!(dst.len(), n, "buffer length");
+    macro_rules! two_words {
+        ($t:ty) => {{
+            const W: usize = core::mem::size_of::<$t>();
+            let mut first = [0; W];
+            let mut last = [0; W];
+            first.copy_from_slice(&src[..W]);
+            last.copy_from_slice(&src[n - W..]);
+            dst[..W].copy_from_slice(&first);
+            dst[n - W..].copy_from_slice(&last);
+        }};
+    }
+    match n {
+        0 => {}
+        1..=3 => {
+            let (a, b, c) = (src[0], src[n / 2], src[n - 1]);
+            dst[0] = a;
+            dst[n / 2] = b;
+            dst[n - 1] = c;
+        }
+        4..=7 => two_words!(u32),
+        8..=15 => two_words!(u64),
+        16..=32 => two_words!(u128),
+        _ => dst.copy_from_slice(src),
     }
 }
 
@@ -252,5 +285,27 @@ unsafe impl<T: AsULE + 'static> EncodeAsVarULE<KestSlice<T>> for KestRow<'_, T> 
     #[inline]
     fn encode_var_ule_as_slices<R>(&self, cb: impl FnOnce(&[&[u8]]) -> R) -> R {
         cb(&[self.as_bytes()])
+    }
+}
+
+#[cfg(test)]
+mod tests {
+    use super::copy_bytes;
+    use std::vec::Vec;
+
+    /// Every length of each size class, from distinct bytes into a buffer that is not
+    /// zeroed, so that a byte left out or copied from the wrong place shows.
+    #[test]
+    fn short_copies_copy_every_byte() {
+        for n in 0..=70 {
+            let src: Vec<u8> = (1..=n as u8).collect();
+            let mut dst = [0xEE; 70];
+            copy_bytes(&mut dst[..n], &src);
+            assert_eq!(&dst[..n], &src[..], "{n} bytes");
+            assert!(
+                dst[n..].iter().all(|b| *b == 0xEE),
+                "{n} bytes: wrote past the end"
+            );
+        }
     }
 }

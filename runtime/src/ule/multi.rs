@@ -1,10 +1,9 @@
 //! `MultiFieldsULE`: several variable-size fields behind one index.
 
 use super::{EncodeAsVarULE, UleError, VarULE};
-use crate::vecs::{self, Index16, IndexOverflow, Starts, VarKestFormat};
+use crate::vecs::{self, Index16, IndexOverflow, VarKestFormat};
 use core::fmt;
 use core::marker::PhantomData;
-use core::ops::Range;
 
 /// `N` variable-size fields stored back to back behind an index of format `F`.
 ///
@@ -81,6 +80,7 @@ impl<const N: usize, F: VarKestFormat> MultiFieldsULE<N, F> {
     /// assert!(error.is_fields());
     /// assert_eq!(MultiFieldsULE::<2, Index32>::try_compute_encoded_len_for([70_000, 5]), Ok(4 + 70_005));
     /// ```
+    #[inline]
     pub fn try_compute_encoded_len_for(lengths: [usize; N]) -> Result<usize, IndexOverflow> {
         vecs::layout::<F>(vecs::What::Fields, lengths.iter().copied(), N).map(|(_, total)| total)
     }
@@ -91,6 +91,7 @@ impl<const N: usize, F: VarKestFormat> MultiFieldsULE<N, F> {
     /// Panics unless `output` is exactly `compute_encoded_len_for(lengths)` long, and when
     /// the fields do not fit the index format (the message says how to widen it).
     #[track_caller]
+    #[inline]
     pub fn new_from_lengths_partially_initialized(
         lengths: [usize; N],
         output: &mut [u8],
@@ -117,18 +118,20 @@ impl<const N: usize, F: VarKestFormat> MultiFieldsULE<N, F> {
     /// Each field must be written with the type it will be validated and read as. (This
     /// implementation checks lengths itself, so a mistake gives invalid bytes that
     /// validation rejects, never out-of-bounds writes.)
+    #[inline]
     pub unsafe fn set_field_at<T: VarULE + ?Sized, A: EncodeAsVarULE<T> + ?Sized>(
         &mut self,
         idx: usize,
         value: &A,
     ) {
-        let range = self.field_range(idx);
+        let (start, end) = self.field_bounds(idx);
         assert_eq!(
             value.encode_var_ule_len(),
-            range.len(),
+            end - start,
             "length of field {idx}"
         );
-        value.encode_var_ule_write(&mut self.bytes[range]);
+        // SAFETY: the bounds of a field of a well-formed index (see `field_bounds`).
+        value.encode_var_ule_write(unsafe { self.bytes.get_unchecked_mut(start..end) });
     }
 
     /// Validates the index of `bytes` (starts in range and non-decreasing) and borrows them.
@@ -175,44 +178,41 @@ impl<const N: usize, F: VarKestFormat> MultiFieldsULE<N, F> {
         N.saturating_sub(1) * F::WIDTH
     }
 
-    /// The bytes of field `idx`, read from the index without re-checking it: every
-    /// `MultiFieldsULE` has a well-formed index, because one is only made from bytes that
-    /// validation accepted or by `new_from_lengths_partially_initialized`, which writes
-    /// the index itself, and nothing changes an index afterwards.
+    /// The bytes of field `idx`.
     #[inline(always)]
     fn field(&self, idx: usize) -> &[u8] {
+        let (start, end) = self.field_bounds(idx);
+        // SAFETY: the bounds of a field of a well-formed index (see `field_bounds`).
+        unsafe { self.bytes.get_unchecked(start..end) }
+    }
+
+    /// Where field `idx` starts and ends within all the bytes, read from the index without
+    /// re-checking it: every `MultiFieldsULE` has a well-formed index, because one is only
+    /// made from bytes that validation accepted or by
+    /// `new_from_lengths_partially_initialized`, which writes the index itself, and
+    /// nothing changes an index afterwards. So `start <= end <= self.bytes.len()`.
+    ///
+    /// Panics if `idx` is out of range.
+    #[inline(always)]
+    fn field_bounds(&self, idx: usize) -> (usize, usize) {
         assert!(idx < N, "field {idx} out of range for {N} fields");
         let index_len = Self::index_len();
-        // SAFETY: the index is well formed (see above): the bytes hold `N - 1` starts,
-        // which never decrease and are at most the length of the field data, so every
-        // read is in the index and the range is in the data.
-        unsafe {
-            let data = self.bytes.get_unchecked(index_len..);
+        debug_assert!(index_len <= self.bytes.len());
+        // SAFETY: the index is well formed (see above): the bytes hold `N - 1` starts, so
+        // every read is in the index.
+        let (start, end) = unsafe {
             let start = match idx {
                 0 => 0,
                 _ => vecs::read_unchecked::<F>(&self.bytes, idx - 1),
             };
             let end = match idx + 1 == N {
-                true => data.len(),
+                true => self.bytes.len() - index_len,
                 false => vecs::read_unchecked::<F>(&self.bytes, idx),
             };
-            debug_assert!(start <= end && end <= data.len());
-            data.get_unchecked(start..end)
-        }
-    }
-
-    /// The range of field `idx` within all the bytes. Reads two starts at most: the index
-    /// was checked when the bytes were validated.
-    fn field_range(&self, idx: usize) -> Range<usize> {
-        assert!(idx < N, "field {idx} out of range for {N} fields");
-        match Starts::<F>::split(N, &self.bytes) {
-            Some((starts, _)) => {
-                let range = starts.range(idx);
-                let offset = Self::index_len();
-                range.start + offset..range.end + offset
-            }
-            None => unreachable!("validated index"),
-        }
+            (start, end)
+        };
+        debug_assert!(start <= end && index_len + end <= self.bytes.len());
+        (index_len + start, index_len + end)
     }
 }
 
@@ -224,7 +224,7 @@ unsafe impl<const N: usize, F: VarKestFormat> VarULE for MultiFieldsULE<N, F> {
     fn validate_bytes(bytes: &[u8]) -> Result<(), UleError> {
         let well_formed = match N {
             0 => bytes.is_empty(),
-            _ => Starts::<F>::parse(N, bytes).is_some(),
+            _ => vecs::starts_are_valid::<F>(N, bytes),
         };
         match well_formed {
             true => Ok(()),

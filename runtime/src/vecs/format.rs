@@ -1,7 +1,5 @@
 //! Index formats and the index arithmetic shared by the indexed containers.
 
-use core::ops::Range;
-
 mod sealed {
     pub trait Sealed {}
 }
@@ -260,80 +258,36 @@ pub(crate) fn write<F: VarKestFormat>(index: &mut [u8], i: usize, value: usize) 
     }
 }
 
-/// Element starts of `count` elements: `count - 1` numbers, the first element's start
-/// (always 0) being implied, followed by the element data. Element `i` runs from its start
-/// to the next one's, the last to the end of the data.
-#[derive(Copy, Clone)]
-pub(crate) struct Starts<'b, F> {
-    count: usize,
-    starts: &'b [u8],
-    data_len: usize,
-    format: core::marker::PhantomData<F>,
-}
-
-impl<'b, F: VarKestFormat> Starts<'b, F> {
-    /// Splits `bytes` into the starts of `count` elements and the data, reading no start:
-    /// `None` when `count` is 0 or the bytes cannot hold the starts. Reading is O(1) per
-    /// element only because this does not look at the starts; they must already have
-    /// been checked by [`Starts::parse`] for these bytes.
-    #[inline]
-    pub(crate) fn split(count: usize, bytes: &'b [u8]) -> Option<(Self, &'b [u8])> {
-        let index_len = count.checked_sub(1)?.checked_mul(F::WIDTH)?;
-        if bytes.len() < index_len {
-            return None;
+/// Whether `bytes` starts with a well-formed index of `count > 0` values: `count - 1`
+/// starts (the first value's, always 0, being implied), each within the data after them
+/// and none smaller than the one before. Value `i` then runs from its start to the next
+/// one's, the last to the end of the data. `false` when `count` is 0.
+#[inline]
+pub(crate) fn starts_are_valid<F: VarKestFormat>(count: usize, bytes: &[u8]) -> bool {
+    let Some(index_len) = count.checked_sub(1).and_then(|n| n.checked_mul(F::WIDTH)) else {
+        return false;
+    };
+    if bytes.len() < index_len {
+        return false;
+    }
+    let data_len = bytes.len() - index_len;
+    let mut previous = 0;
+    for i in 0..count - 1 {
+        // SAFETY: `i < count - 1`, and the bytes hold `count - 1` numbers.
+        let start = unsafe { read_unchecked::<F>(bytes, i) };
+        if start < previous || start > data_len {
+            return false;
         }
-        let (starts, data) = bytes.split_at(index_len);
-        let this = Starts {
-            count,
-            starts,
-            data_len: data.len(),
-            format: core::marker::PhantomData,
-        };
-        Some((this, data))
+        previous = start;
     }
-
-    /// Like [`Starts::split`], and checks every start: within the data and none smaller
-    /// than the one before.
-    #[inline]
-    pub(crate) fn parse(count: usize, bytes: &'b [u8]) -> Option<(Self, &'b [u8])> {
-        let (this, data) = Self::split(count, bytes)?;
-        let mut previous = 0;
-        for i in 1..count {
-            let start = read::<F>(this.starts, i - 1);
-            if start < previous || start > data.len() {
-                return None;
-            }
-            previous = start;
-        }
-        Some((this, data))
-    }
-
-    /// The byte range of element `i` within the data, for `i < count`: two reads of the
-    /// index at most.
-    pub(crate) fn range(&self, i: usize) -> Range<usize> {
-        assert!(
-            i < self.count,
-            "index {i} out of range for {} elements",
-            self.count
-        );
-        let start = if i == 0 {
-            0
-        } else {
-            read::<F>(self.starts, i - 1)
-        };
-        let end = if i + 1 == self.count {
-            self.data_len
-        } else {
-            read::<F>(self.starts, i)
-        };
-        start..end
-    }
+    true
 }
 
 /// The index length and total encoded length of `count` values (a list's elements or a
 /// struct's fields, for the error) of the given lengths, or an error when a start or the
 /// total does not fit. A length above [`MAX_ENCODED_LEN`] is a value that could not be
 /// encoded, whose error is passed on.
+#[inline]
 pub(crate) fn layout<F: VarKestFormat>(
     what: What,
     lengths: impl Iterator<Item = usize> + Clone,
@@ -382,6 +336,7 @@ pub(crate) fn list_layout<F: VarKestFormat>(
 }
 
 /// Writes the starts of elements of the given lengths into `index`.
+#[inline]
 pub(crate) fn write_starts<F: VarKestFormat>(
     index: &mut [u8],
     lengths: impl Iterator<Item = usize>,

@@ -4,7 +4,7 @@ mod format;
 mod row;
 mod slice;
 
-pub(crate) use format::Starts;
+pub(crate) use format::starts_are_valid;
 pub use format::{Index16, Index32, IndexOverflow, VarKestFormat};
 pub use row::VarKestRow;
 pub use slice::VarKestSlice;
