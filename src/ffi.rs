@@ -104,3 +104,61 @@ pub(crate) fn expand(kind: MacroKind, arg: &[u8], item: &[u8]) -> Outcome {
         )),
     }
 }
+
+extern "C" {
+    fn kestrow_bridge_plan(
+        wire: *const u8,
+        len: usize,
+        text: *mut u8,
+        text_len: *mut usize,
+        ops: *mut u32,
+        ops_len: *mut usize,
+    ) -> u32;
+
+    fn kestrow_bridge_plan_room(len: usize, text: *mut usize, ops: *mut usize);
+}
+
+/// Operations of a [`Plan`], four words each: kind, span id, two operands.
+pub(crate) const OP_RUN: u32 = 0;
+pub(crate) const OP_IDENT: u32 = 1;
+pub(crate) const OP_PUNCT: u32 = 2;
+pub(crate) const OP_LITERAL: u32 = 3;
+pub(crate) const OP_BEGIN: u32 = 4;
+
+/// How to rebuild an expansion's tokens (src/plan.cpp): the source text of
+/// its runs of call-site tokens and the operations for everything else.
+pub(crate) struct Plan {
+    pub(crate) text: Vec<u8>,
+    pub(crate) ops: Vec<u32>,
+}
+
+/// Plans the rebuilding of `wire`; `None` when the bytes break the format.
+pub(crate) fn plan(wire: &[u8]) -> Option<Plan> {
+    let (mut text_room, mut ops_room) = (0usize, 0usize);
+    // SAFETY: writes the two out-parameters only.
+    unsafe { kestrow_bridge_plan_room(wire.len(), &mut text_room, &mut ops_room) };
+    let mut text: Vec<u8> = Vec::with_capacity(text_room);
+    let mut ops: Vec<u32> = Vec::with_capacity(ops_room);
+    let (mut text_len, mut ops_len) = (0usize, 0usize);
+    // SAFETY: the pass reads `wire.len()` bytes and writes at most the room
+    // reserved above; it reports how much it wrote.
+    let status = unsafe {
+        kestrow_bridge_plan(
+            wire.as_ptr(),
+            wire.len(),
+            text.as_mut_ptr(),
+            &mut text_len,
+            ops.as_mut_ptr(),
+            &mut ops_len,
+        )
+    };
+    if status != 0 || text_len > text_room || ops_len.checked_mul(4)? > ops_room {
+        return None;
+    }
+    // SAFETY: the pass initialised that many elements of each buffer.
+    unsafe {
+        text.set_len(text_len);
+        ops.set_len(ops_len * 4);
+    }
+    Some(Plan { text, ops })
+}

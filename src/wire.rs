@@ -16,6 +16,8 @@
 
 use std::io::Write as _;
 
+use crate::ffi;
+
 use proc_macro::{
     token_stream, Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree,
 };
@@ -132,7 +134,168 @@ pub(crate) enum DecodeFault {
 
 /// Rebuilds a token stream from the engine's records, mapping span ids back
 /// through `spans`.
+///
+/// Most generated tokens carry the call site's span, the span the compiler
+/// gives every token of a stream parsed from text, and parsing text costs
+/// the compiler several times less per token than taking tokens one by one
+/// through the proc_macro API. So a planning pass (src/plan.cpp) writes the
+/// runs of such tokens as source text, each run in parentheses, which is
+/// parsed in one `TokenStream::from_str`; each parenthesised group then hands
+/// over its run as a ready stream, and only the tokens with another span
+/// (the user's own) and the groups around them are built here one by one.
+/// The pass admits a token to a run only when its text lexes back to exactly
+/// that token. Should the compiler refuse the text all the same, or the
+/// bytes break the format, every token is built one by one, which reports
+/// the fault as before.
 pub(crate) fn decode(bytes: &[u8], spans: &SpanTable) -> Result<TokenStream, DecodeFault> {
+    if let Some(plan) = ffi::plan(bytes) {
+        if let Some(tokens) = decode_planned(bytes, &plan, spans) {
+            return tokens;
+        }
+    }
+    decode_each(bytes, spans)
+}
+
+/// The planned rebuild; `None` when the runs' text does not parse.
+fn decode_planned(
+    bytes: &[u8],
+    plan: &ffi::Plan,
+    spans: &SpanTable,
+) -> Option<Result<TokenStream, DecodeFault>> {
+    let mut runs = if plan.text.is_empty() {
+        TokenStream::new().into_iter()
+    } else {
+        std::str::from_utf8(&plan.text)
+            .ok()?
+            .parse::<TokenStream>()
+            .ok()?
+            .into_iter()
+    };
+    let text = |at: u32, len: u32| {
+        let raw = bytes
+            .get(at as usize..at as usize + len as usize)
+            .ok_or(TRUNCATED)?;
+        std::str::from_utf8(raw).map_err(|_| DecodeFault::Malformed("text is not UTF-8"))
+    };
+    let mut levels: Vec<Level> = Vec::with_capacity(16);
+    let mut current = Level::new(Delimiter::None, 0);
+    for op in plan.ops.chunks_exact(4) {
+        let (kind, span, a, b) = (op[0], op[1], op[2], op[3]);
+        match kind {
+            ffi::OP_RUN => match runs.next() {
+                Some(TokenTree::Group(run)) => current.push_stream(run.stream()),
+                _ => {
+                    return Some(Err(DecodeFault::Malformed(
+                        "a run of the plan went missing",
+                    )))
+                }
+            },
+            ffi::OP_IDENT => {
+                let text = match text(a, b) {
+                    Ok(text) => text,
+                    Err(fault) => return Some(Err(fault)),
+                };
+                current
+                    .trees
+                    .push(TokenTree::Ident(ident(text, spans.get(span))));
+            }
+            ffi::OP_PUNCT => {
+                let spacing = if b == 1 {
+                    Spacing::Joint
+                } else {
+                    Spacing::Alone
+                };
+                let mut punct = Punct::new(a as u8 as char, spacing);
+                punct.set_span(spans.get(span));
+                current.trees.push(TokenTree::Punct(punct));
+            }
+            ffi::OP_LITERAL => {
+                let pushed = text(a, b)
+                    .and_then(|text| push_literal(&mut current.trees, text, spans.get(span)));
+                if let Err(fault) = pushed {
+                    return Some(Err(fault));
+                }
+            }
+            ffi::OP_BEGIN => {
+                let outer = std::mem::replace(&mut current, Level::new(delimiter(a as u8)?, span));
+                levels.push(outer);
+            }
+            _ => {
+                let outer = levels.pop()?;
+                let inner = std::mem::replace(&mut current, outer);
+                let (delimiter, span) = (inner.delimiter, inner.span);
+                let mut group = Group::new(delimiter, inner.finish());
+                group.set_span(spans.get(span));
+                current.trees.push(TokenTree::Group(group));
+            }
+        }
+    }
+    if !levels.is_empty() {
+        return None;
+    }
+    Some(Ok(current.finish()))
+}
+
+/// A level of the tree being built: the group it will become and what it
+/// holds so far, in order: finished streams, then single trees.
+struct Level {
+    delimiter: Delimiter,
+    span: u32,
+    streams: Vec<TokenStream>,
+    trees: Vec<TokenTree>,
+}
+
+impl Level {
+    fn new(delimiter: Delimiter, span: u32) -> Self {
+        Level {
+            delimiter,
+            span,
+            streams: Vec::new(),
+            trees: Vec::new(),
+        }
+    }
+
+    fn push_stream(&mut self, stream: TokenStream) {
+        if !self.trees.is_empty() {
+            self.streams
+                .push(std::mem::take(&mut self.trees).into_iter().collect());
+        }
+        self.streams.push(stream);
+    }
+
+    fn finish(mut self) -> TokenStream {
+        match self.streams.len() {
+            0 => self.trees.into_iter().collect(),
+            1 if self.trees.is_empty() => self.streams.pop().unwrap_or_default(),
+            _ => {
+                if !self.trees.is_empty() {
+                    self.streams.push(self.trees.into_iter().collect());
+                }
+                self.streams.into_iter().collect()
+            }
+        }
+    }
+}
+
+fn ident(text: &str, span: Span) -> Ident {
+    match text.strip_prefix("r#") {
+        Some(raw) => Ident::new_raw(raw, span),
+        None => Ident::new(text, span),
+    }
+}
+
+fn delimiter(code: u8) -> Option<Delimiter> {
+    match code {
+        0 => Some(Delimiter::Parenthesis),
+        1 => Some(Delimiter::Brace),
+        2 => Some(Delimiter::Bracket),
+        3 => Some(Delimiter::None),
+        _ => None,
+    }
+}
+
+/// Rebuilds the stream token by token.
+fn decode_each(bytes: &[u8], spans: &SpanTable) -> Result<TokenStream, DecodeFault> {
     struct Open {
         delimiter: Delimiter,
         span: u32,
@@ -146,11 +309,7 @@ pub(crate) fn decode(bytes: &[u8], spans: &SpanTable) -> Result<TokenStream, Dec
             TAG_IDENT => {
                 let span = spans.get(reader.u32()?);
                 let text = reader.text()?;
-                let ident = match text.strip_prefix("r#") {
-                    Some(raw) => Ident::new_raw(raw, span),
-                    None => Ident::new(text, span),
-                };
-                current.push(TokenTree::Ident(ident));
+                current.push(TokenTree::Ident(ident(text, span)));
             }
             TAG_PUNCT => {
                 let span = spans.get(reader.u32()?);
@@ -170,13 +329,8 @@ pub(crate) fn decode(bytes: &[u8], spans: &SpanTable) -> Result<TokenStream, Dec
                 push_literal(&mut current, text, span)?;
             }
             TAG_GROUP_BEGIN => {
-                let delimiter = match reader.u8().ok_or(TRUNCATED)? {
-                    0 => Delimiter::Parenthesis,
-                    1 => Delimiter::Brace,
-                    2 => Delimiter::Bracket,
-                    3 => Delimiter::None,
-                    _ => return Err(DecodeFault::Malformed("bad delimiter")),
-                };
+                let delimiter = delimiter(reader.u8().ok_or(TRUNCATED)?)
+                    .ok_or(DecodeFault::Malformed("bad delimiter"))?;
                 let span = reader.u32()?;
                 // A rebuilt group has one span; the compiler derives its
                 // delimiters' spans from it.
