@@ -2,10 +2,10 @@
 # What kestrow_derive costs a user's build, next to a syn-2 derive crate
 # (bench/build/syn_peer) that writes the same `ULE` implementation.
 #
-#   scripts/bench-build.sh [RUNS]
+#   scripts/bench-build.sh [RUNS [CHECK_RUNS]]
 #
-# Every row is measured RUNS times (3 by default), ours and the peer's runs
-# alternating, and the medians are printed as a Markdown table (also written
+# Every row is measured RUNS times (3 by default; the quick `cargo check`
+# rows CHECK_RUNS times, 5 by default), ours and the peer's runs alternating, and the medians are printed as a Markdown table (also written
 # to target-bench/build-table.md, with the raw figures next to it). Each
 # crate builds in a target directory of its own under target-bench/; clean
 # builds start from an empty one. Dependencies are fetched once before any
@@ -18,6 +18,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 runs=${1:-3}
+check_runs=${2:-5}
 jobs=2
 work=$root/target-bench
 peer=$root/bench/build/syn_peer
@@ -109,8 +110,8 @@ touched_ours_rebuilt=no
 for crate in derive_ours derive_peer derive_pasted varule_ours varule_pasted; do
     check_fixture "$crate" >>"$log" 2>&1
 done
-for ((run = 1; run <= runs; run++)); do
-    say "checks after a touch, run $run of $runs"
+for ((run = 1; run <= check_runs; run++)); do
+    say "checks after a touch, run $run of $check_runs"
     for crate in derive_ours derive_peer derive_pasted varule_ours varule_pasted; do
         touch "$fixtures/$crate/src/lib.rs"
         mark=$(wc -l <"$log")
@@ -138,9 +139,11 @@ done
 
 w() { median "$1" 1; }
 c() { median "$1" 2; }
-d_ule=$(calc "$(w derive_ours) - $(w derive_pasted)")
-d_ule_peer=$(calc "$(w derive_peer) - $(w derive_pasted)")
-d_var=$(calc "$(w varule_ours) - $(w varule_pasted)")
+# A check runs on one thread: its CPU time is its cost, and it is less
+# disturbed than the wall time by other work on the machine.
+d_ule=$(calc "$(c derive_ours) - $(c derive_pasted)")
+d_ule_peer=$(calc "$(c derive_peer) - $(c derive_pasted)")
+d_var=$(calc "$(c varule_ours) - $(c varule_pasted)")
 table=$work/build-table.md
 {
     echo "| what | kestrow_derive | syn-2 peer |"
@@ -149,13 +152,13 @@ table=$work/build-table.md
     echo "| pinned to 2 cores (\`taskset -c 0,1\`) | $(w ours_pinned) s wall | $(w peer_pinned) s wall |"
     echo "| added to a crate that already builds serde_derive (base $(w serde_base) s / $(c serde_base) s), -j$jobs | +$(calc "$(w serde_ours) - $(w serde_base)") s wall / +$(calc "$(c serde_ours) - $(c serde_base)") s CPU | +$(calc "$(w serde_peer) - $(w serde_base)") s / +$(calc "$(c serde_peer) - $(c serde_base)") s |"
     echo "| share of a clean build of a small user crate using all four macros ($(w small_ours) s, $(w small_pasted) s with the expansion pasted in) | $(pct "($(w small_ours) - $(w small_pasted)) / $(w small_ours)") | |"
-    echo "| 2,000 \`#[derive(ULE)]\` items, \`cargo check\` after a touch, above the pasted-in expansion ($(w derive_pasted) s) | +$d_ule s, $(pct "$d_ule / $(w derive_ours)") of the check ($(w derive_ours) s) | +$d_ule_peer s, $(pct "$d_ule_peer / $(w derive_peer)") ($(w derive_peer) s) |"
-    echo "| 500 \`make_varule\` items with three unsized fields, the same way ($(w varule_pasted) s pasted in) | +$d_var s, $(pct "$d_var / $(w varule_ours)") of the check ($(w varule_ours) s) | |"
+    echo "| 2,000 \`#[derive(ULE)]\` items, \`cargo check\` after a touch, CPU above the pasted-in expansion ($(c derive_pasted) s CPU, $(w derive_pasted) s wall) | +$d_ule s, $(pct "$d_ule / $(c derive_ours)") of the check ($(c derive_ours) s CPU, $(w derive_ours) s wall) | +$d_ule_peer s, $(pct "$d_ule_peer / $(c derive_peer)") ($(c derive_peer) s CPU, $(w derive_peer) s wall) |"
+    echo "| 500 \`make_varule\` items with three unsized fields, the same way ($(c varule_pasted) s CPU, $(w varule_pasted) s wall pasted in) | +$d_var s, $(pct "$d_var / $(c varule_ours)") of the check ($(c varule_ours) s CPU, $(w varule_ours) s wall) | |"
     echo "| touching one source file of the macro crate (ours: engine/syntax/lexer.cpp, $units_rebuilt unit(s) recompiled) | $(w ours_touch) s | $(w peer_touch) s |"
 } >"$table"
 {
     echo
-    echo "Medians of $runs alternating runs; $(nproc) cores, load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)."
+    echo "Medians of $runs alternating runs ($check_runs for the checks); $(nproc) cores, load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)."
     echo "A touch of the user's crate rebuilt the macro crate: $touched_ours_rebuilt."
 } >>"$table"
 for file in "$raw"/*; do
