@@ -7,7 +7,7 @@
 
 use std::path::{Path, PathBuf};
 
-const SUBSYSTEMS: &[&str] = &["syntax", "lib", "utils", "ule", "varule", "make_ule", "make_varule"];
+const SUBSYSTEMS: &[&str] = &["base", "syntax", "lib", "utils", "ule", "varule", "make_ule", "make_varule"];
 const UNITS: usize = 4;
 
 fn main() {

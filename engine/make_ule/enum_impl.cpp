@@ -1,7 +1,7 @@
 #include "make_ule/enum_impl.h"
 
-#include <set>
-#include <string>
+#include "base/format.h"
+#include "base/string.h"
 
 #include "syntax/error.h"
 #include "syntax/parser.h"
@@ -21,10 +21,10 @@ int digit_value(char c) {
 
 // The value of an integer literal's source text ("0x1F", "1_000u16"), or
 // absent when the text is not an integer literal or does not fit in 64 bits.
-std::optional<std::uint64_t> integer_literal_value(std::string_view text) {
-    if (text.empty() || text[0] < '0' || text[0] > '9') return std::nullopt;
+Optional<uint64_t> integer_literal_value(Str text) {
+    if (text.empty() || text[0] < '0' || text[0] > '9') return nullopt;
     unsigned base = 10;
-    std::size_t pos = 0;
+    size_t pos = 0;
     if (text.size() > 1 && text[0] == '0') {
         switch (text[1]) {
             case 'x': base = 16; pos = 2; break;
@@ -33,7 +33,7 @@ std::optional<std::uint64_t> integer_literal_value(std::string_view text) {
             default: break;
         }
     }
-    std::uint64_t value = 0;
+    uint64_t value = 0;
     bool any_digit = false;
     for (; pos < text.size(); ++pos) {
         const char c = text[pos];
@@ -41,17 +41,17 @@ std::optional<std::uint64_t> integer_literal_value(std::string_view text) {
         // A hex literal's letters are digits; elsewhere a letter starts the suffix.
         const int digit = (base == 16 || (c >= '0' && c <= '9')) ? digit_value(c) : -1;
         if (digit < 0) break;
-        if (static_cast<unsigned>(digit) >= base) return std::nullopt;
-        if (value > (UINT64_MAX - static_cast<std::uint64_t>(digit)) / base) return std::nullopt;
-        value = value * base + static_cast<std::uint64_t>(digit);
+        if (static_cast<unsigned>(digit) >= base) return nullopt;
+        if (value > (UINT64_MAX - static_cast<uint64_t>(digit)) / base) return nullopt;
+        value = value * base + static_cast<uint64_t>(digit);
         any_digit = true;
     }
-    if (!any_digit) return std::nullopt;
-    const std::string_view suffix = text.substr(pos);
+    if (!any_digit) return nullopt;
+    const Str suffix = text.substr(pos);
     if (base == 10 && !suffix.empty()) {
         // `1.5`, `1e3` and `1f32` are float literals.
         const char c = suffix[0];
-        if (c == '.' || c == 'e' || c == 'E' || c == 'f') return std::nullopt;
+        if (c == '.' || c == 'e' || c == 'E' || c == 'f') return nullopt;
     }
     return value;
 }
@@ -60,24 +60,23 @@ Error error_at(const char* message, SpanRange span) { return Error(message, span
 
 // The smallest and largest discriminant.
 struct DiscriminantRange {
-    std::uint8_t min = 0;
-    std::uint8_t max = 0;
+    uint8_t min = 0;
+    uint8_t max = 0;
 };
 
-std::string list_of(const std::set<unsigned>& values) {
-    std::string text = "[";
-    for (auto it = values.begin(); it != values.end(); ++it) {
-        if (it != values.begin()) text += ", ";
-        text += std::to_string(*it);
+String list_of(const Vec<unsigned>& values) {
+    String text = "[";
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (i != 0) text += ", ";
+        text += to_string(values[i]);
     }
     return text + "]";
 }
 
-Result<DiscriminantRange> read_discriminants(const Item& item, const std::vector<Variant>& variants) {
-    std::optional<unsigned> min;
-    std::optional<unsigned> max;
-    // Values between 1 and max that no variant has used yet.
-    std::set<unsigned> unused;
+Result<DiscriminantRange> read_discriminants(const Item& item, const Vec<Variant>& variants) {
+    Optional<unsigned> min;
+    Optional<unsigned> max;
+    bool used[256] = {};
     for (const auto& variant : variants) {
         if (variant.fields.kind != Fields::Kind::Unit) {
             return error_at("#[make_ule] can only be applied to enums with dataless variants",
@@ -97,15 +96,14 @@ Result<DiscriminantRange> read_discriminants(const Item& item, const std::vector
         }
         const auto n = static_cast<unsigned>(*value);
         if (!min || *min >= n) min = n;
-        if (!max || *max < n) {
-            for (unsigned v = max ? *max + 1 : 1; v < n; ++v) unused.insert(v);
-            max = n;
-        }
-        unused.erase(n);
+        if (!max || *max < n) max = n;
+        used[n] = true;
     }
-    std::set<unsigned> missing;
-    for (unsigned v : unused) {
-        if (v > *min) missing.insert(v);
+    // The values strictly between the smallest and the largest that no
+    // variant has, in order.
+    Vec<unsigned> missing;
+    for (unsigned v = min ? *min + 1 : 0; max && v < *max; ++v) {
+        if (!used[v]) missing.push_back(v);
     }
     if (!missing.empty()) {
         return Error(
@@ -114,7 +112,7 @@ Result<DiscriminantRange> read_discriminants(const Item& item, const std::vector
                 list_of(missing),
             item.span());
     }
-    return DiscriminantRange{static_cast<std::uint8_t>(*min), static_cast<std::uint8_t>(*max)};
+    return DiscriminantRange{static_cast<uint8_t>(*min), static_cast<uint8_t>(*max)};
 }
 
 TokenStream companion_struct(const TokenTree& name, const TokenTree& ule_name, const Item& item,
@@ -190,14 +188,14 @@ TokenStream new_from_u8_impl(const TokenTree& name, const TokenTree& min, const 
 
 }  // namespace
 
-std::optional<std::uint64_t> get_expr_int(const TokenStream& expr) {
+Optional<uint64_t> get_expr_int(const TokenStream& expr) {
     auto literal = parse_literal(expr);
-    if (!literal) return std::nullopt;
+    if (!literal) return nullopt;
     return integer_literal_value(literal->text);
 }
 
 TokenStream make_ule_enum_impl(const TokenTree& name, const TokenTree& ule_name, const Item& item,
-                               const std::vector<Variant>& variants,
+                               const Vec<Variant>& variants,
                                const utils::KestRowAttrs& attrs) {
     if (!utils::ReprInfo::compute(item.attrs).repr_u8) {
         return Error("#[make_ule] can only be applied to #[repr(u8)] enums", item.span())

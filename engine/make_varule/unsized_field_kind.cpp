@@ -1,6 +1,6 @@
 #include "make_varule/unsized_field_kind.h"
 
-#include <string>
+#include "base/string.h"
 
 #include "syntax/template.h"
 
@@ -31,23 +31,23 @@ UnsizedFieldKind with_type(Kind kind, const Type* type) {
     return k;
 }
 
-Classified<UnsizedFieldKind> from_own(Kind kind, const Type& inner, std::string_view context) {
+Classified<UnsizedFieldKind> from_own(Kind kind, const Type& inner, Str context) {
     auto own = OwnULETy::make(inner, context);
     if (!own.ok()) return Classified<UnsizedFieldKind>::failure(own.message());
     return with_own(kind, own.value());
 }
 
 Classified<UnsizedFieldKind> classify_path(const Type& ty) {
-    static constexpr std::string_view PATH_TYPE_IDENTITY_ERROR =
+    static constexpr Str PATH_TYPE_IDENTITY_ERROR =
         "Can only automatically detect corresponding VarULE types for path types that are Cow, "
         "KestRow, VarKestRow, Box, String, or Vec";
     // The line break and the indentation are part of the message.
-    static constexpr std::string_view PATH_TYPE_GENERICS_ERROR =
+    static constexpr Str PATH_TYPE_GENERICS_ERROR =
         "Can only automatically detect corresponding VarULE types for path types with at most one "
         "lifetime and at most one generic parameter. VarKestRowFormat\n"
         "            types are not currently supported";
     using Result = Classified<UnsizedFieldKind>;
-    auto fail = [](std::string_view message) { return Result::failure(std::string(message)); };
+    auto fail = [](Str message) { return Result::failure(String(message)); };
 
     const auto& segments = ty.path.segments;
     if (segments.size() != 1) {
@@ -56,7 +56,7 @@ Classified<UnsizedFieldKind> classify_path(const Type& ty) {
             "single path segment");
     }
     const PathSegment& segment = segments[0];
-    const std::string& name = segment.ident.text;
+    const String& name = segment.ident.text;
     if (segment.args == PathSegment::Args::None) {
         if (name == "String") return with_own(Kind::Growable, OwnULETy{OwnULETy::Kind::Str, nullptr});
         return fail(PATH_TYPE_IDENTITY_ERROR);
@@ -94,17 +94,17 @@ Classified<UnsizedFieldKind> classify_path(const Type& ty) {
 
 }  // namespace
 
-Classified<OwnULETy> OwnULETy::make(const Type& ty, std::string_view context) {
+Classified<OwnULETy> OwnULETy::make(const Type& ty, Str context) {
     if (is_plain_str(ty)) return OwnULETy{Kind::Str, nullptr};
     if (ty.kind == Type::Kind::Path) {
         return Classified<OwnULETy>::failure(
             "Cannot automatically detect corresponding VarULE type for non-str path type inside a " +
-            std::string(context));
+            String(context));
     }
     if (ty.kind == Type::Kind::Slice && ty.elem) return OwnULETy{Kind::Slice, ty.elem.get()};
     return Classified<OwnULETy>::failure(
         "Cannot automatically detect corresponding VarULE type for non-slice/path type inside a " +
-        std::string(context));
+        String(context));
 }
 
 TokenStream OwnULETy::varule_ty() const {
@@ -117,11 +117,11 @@ TokenStream OwnULETy::varule_ty() const {
 }
 
 Classified<UnsizedFieldKind> UnsizedFieldKind::make(const Type& ty,
-                                                    std::optional<TokenTree> varule_ident) {
+                                                    Optional<TokenTree> varule_ident) {
     if (ty.kind == Type::Kind::Path) {
         if (varule_ident) {
             UnsizedFieldKind k = with_type(Kind::Custom, &ty);
-            k.custom = std::move(varule_ident);
+            k.custom = kestrow::move(varule_ident);
             return k;
         }
         return classify_path(ty);
@@ -157,6 +157,6 @@ TokenStream UnsizedFieldKind::encodeable_value(const TokenStream& value) const {
     return (kind == Kind::Custom ? by_ref : by_deref).expand({{"v", value}});
 }
 
-bool UnsizedFieldKind::has_zf() const { return kind != Kind::Growable && kind != Kind::Boxed; }
+bool UnsizedFieldKind::has_kest_from() const { return kind != Kind::Growable && kind != Kind::Boxed; }
 
 }  // namespace kestrow::make_varule

@@ -1,11 +1,10 @@
 #include "syntax/literal.h"
 
-#include <array>
-#include <cstdint>
+#include <stdint.h>
 
 namespace kestrow {
 
-char32_t decode_utf8(std::string_view s, std::size_t& i) {
+char32_t decode_utf8(Str s, size_t& i) {
     unsigned char b0 = static_cast<unsigned char>(s[i]);
     if (b0 < 0x80) {
         ++i;
@@ -25,7 +24,7 @@ char32_t decode_utf8(std::string_view s, std::size_t& i) {
         }
         c = (c << 6) | (b & 0x3F);
     }
-    static constexpr std::array<char32_t, 5> kMin = {0, 0, 0x80, 0x800, 0x10000};
+    static constexpr char32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
     if (c < kMin[len] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
         ++i;
         return 0xFFFD;
@@ -34,7 +33,7 @@ char32_t decode_utf8(std::string_view s, std::size_t& i) {
     return c;
 }
 
-void append_utf8(char32_t c, std::string& out) {
+void append_utf8(char32_t c, String& out) {
     if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
     if (c < 0x80) {
         out += static_cast<char>(c);
@@ -65,10 +64,10 @@ int hex_digit(char c) {
 // The body of a "..." literal with its escapes undone. The lexer has checked
 // the escapes of source text; text from elsewhere that breaks the rules
 // keeps what cannot be read as written.
-std::string unescape(std::string_view body) {
-    std::string out;
+String unescape(Str body) {
+    String out;
     out.reserve(body.size());
-    for (std::size_t i = 0; i < body.size(); ++i) {
+    for (size_t i = 0; i < body.size(); ++i) {
         char c = body[i];
         if (c != '\\' || i + 1 >= body.size()) {
             out += c;
@@ -92,12 +91,12 @@ std::string unescape(std::string_view body) {
                 break;
             }
             case 'u': {
-                std::size_t close = body.find('}', i);
-                if (i + 1 < body.size() && body[i + 1] == '{' && close != std::string_view::npos) {
-                    std::uint32_t value = 0;
-                    for (std::size_t k = i + 2; k < close; ++k) {
+                size_t close = body.find('}', i);
+                if (i + 1 < body.size() && body[i + 1] == '{' && close != Str::npos) {
+                    uint32_t value = 0;
+                    for (size_t k = i + 2; k < close; ++k) {
                         int d = hex_digit(body[k]);
-                        if (d >= 0 && value <= 0x10FFFF) value = value * 16 + static_cast<std::uint32_t>(d);
+                        if (d >= 0 && value <= 0x10FFFF) value = value * 16 + static_cast<uint32_t>(d);
                     }
                     append_utf8(value, out);
                     i = close;
@@ -122,14 +121,14 @@ std::string unescape(std::string_view body) {
 
 }  // namespace
 
-std::string string_literal_value(std::string_view text) {
+String string_literal_value(Str text) {
     if (text.size() >= 2 && text.front() == '"' && text.back() == '"') return unescape(text.substr(1, text.size() - 2));
     if (text.size() >= 3 && text.front() == 'r') {
-        std::size_t open = text.find('"');
-        std::size_t close = text.rfind('"');
-        if (open != std::string_view::npos && close > open) return std::string(text.substr(open + 1, close - open - 1));
+        size_t open = text.find('"');
+        size_t close = text.rfind('"');
+        if (open != Str::npos && close > open) return String(text.substr(open + 1, close - open - 1));
     }
-    return std::string(text);
+    return String(text);
 }
 
 }  // namespace kestrow

@@ -241,7 +241,7 @@ TEST(ParseItem, NodesKeepTheSpacingAsWritten) {
     ASSERT_TRUE(p.item);
     const Type& ty = p.item->fields.list[0].ty;
     EXPECT_EQ(ty.tokens.back().spacing, Spacing::Joint);  // it was followed by `,`
-    const auto& arg = ty.path.segments[0].generic_args.at(0);
+    const auto& arg = ty.path.segments[0].generic_args[0];
     EXPECT_EQ(arg.type->tokens.back().spacing, Spacing::Joint);  // the first of `>>`
     // Only the separators the printer writes itself are new.
     EXPECT_EQ(norm(p.item->to_tokens()), norm("struct S { a: Vec<Vec<u8>>, b: u8 }"));
@@ -346,14 +346,14 @@ TEST(ParseType, ReadsEveryTypeForm) {
          }},
         {"Vec<Vec<u8>>", K::Path,
          [](const Type& t) {
-             const auto& inner = t.path.segments[0].generic_args.at(0);
+             const auto& inner = t.path.segments[0].generic_args[0];
              ASSERT_TRUE(inner.type);
              EXPECT_EQ(norm(inner.type->tokens), norm("Vec<u8>"));
          }},
         {"A<B<C<D>>>", K::Path, none},
         {"X<<T as Tr>::Y>", K::Path,
          [](const Type& t) {
-             const auto& arg = t.path.segments[0].generic_args.at(0);
+             const auto& arg = t.path.segments[0].generic_args[0];
              ASSERT_TRUE(arg.type);
              EXPECT_TRUE(arg.type->qualified);
          }},
@@ -446,7 +446,7 @@ TEST(ParseType, ClassifiesGenericArguments) {
         "Y<'c>: Copy, &'a u8, Vec<u8>, <T as Tr>::N>");
     auto ty = parse_type(src.tokens);
     ASSERT_TRUE(ty) << ty.error().message;
-    const auto& args = ty->path.segments.at(0).generic_args;
+    const auto& args = ty->path.segments[0].generic_args;
     const std::vector<std::pair<A, const char*>> want = {
         {A::Lifetime, "'a"},
         {A::Type, "T"},
@@ -485,7 +485,7 @@ TEST(ParseType, SplitsJointClosingBrackets) {
     auto lexed = test::lex_source("Tr<Item<Vec<u8>>= X>");
     auto ty = parse_type(lexed.tokens);
     ASSERT_TRUE(ty);
-    const auto& arg = ty->path.segments[0].generic_args.at(0);
+    const auto& arg = ty->path.segments[0].generic_args[0];
     EXPECT_EQ(arg.kind, GenericArgument::Kind::AssocType);
 }
 
@@ -510,7 +510,7 @@ TEST(ParseItem, LooksThroughInvisibleGroupsOfMacroFragments) {
     auto item = parse_item(tokens);
     ASSERT_TRUE(item) << item.error().message;
     EXPECT_EQ(item->vis.tokens.size(), 1u);
-    const Field& f = item->fields.list.at(0);
+    const Field& f = item->fields.list[0];
     ASSERT_EQ(f.attrs.size(), 1u);
     EXPECT_EQ(norm(f.attrs[0].path.tokens), "doc");
     EXPECT_EQ(f.attrs[0].args, Attribute::Args::NameValue);
@@ -698,7 +698,7 @@ TEST(ParseIdentList, ReadsCommaSeparatedIdentifiers) {
         if (!c.message) {
             ASSERT_TRUE(list) << list.error().message;
             std::vector<std::string> got;
-            for (const TokenTree& tt : *list) got.push_back(tt.text);
+            for (const TokenTree& tt : *list) got.push_back(to_std(tt.text));
             EXPECT_EQ(got, c.idents);
             continue;
         }
@@ -756,7 +756,7 @@ public:
         tokens = std::move(inner);
     }
     ~DeepTokens() {
-        std::vector<TokenStream> pending;
+        Vec<TokenStream> pending;
         pending.push_back(std::move(tokens));
         while (!pending.empty()) {
             TokenStream ts = std::move(pending.back());

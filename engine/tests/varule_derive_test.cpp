@@ -73,7 +73,7 @@ TEST(VarUleDerive, PrefixFieldsThenTail) {
         "const __IMPL_VarULE_FOR_Foo_ULE_SIZE: usize = 0 + ::core::mem::size_of::<u8>() "
         "+ ::core::mem::size_of::<char>();" +
         impl_text("Foo", "__IMPL_VarULE_FOR_Foo_ULE_SIZE", "OFFSET_1", validators, default_tail("[u8]"), "[u8]");
-    EXPECT_EQ(norm(derive_impl(p.item, std::nullopt)), norm(expected));
+    EXPECT_EQ(norm(derive_impl(p.item, nullopt)), norm(expected));
 }
 
 TEST(VarUleDerive, TailOnlyStructUsesZero) {
@@ -81,14 +81,14 @@ TEST(VarUleDerive, TailOnlyStructUsesZero) {
     std::string expected = "const __IMPL_VarULE_FOR_Foo_ULE_SIZE: usize = 0;" +
                            impl_text("Foo", "__IMPL_VarULE_FOR_Foo_ULE_SIZE", "ZERO", "const ZERO: usize = 0;",
                                      default_tail("str"), "str");
-    EXPECT_EQ(norm(derive_impl(p.item, std::nullopt)), norm(expected));
+    EXPECT_EQ(norm(derive_impl(p.item, nullopt)), norm(expected));
 }
 
 TEST(VarUleDerive, TupleAndNamedStructsGiveTheSameCode) {
     Parsed named = parse("#[repr(C, packed)] struct Foo { first: u16, second: u8, rest: str }");
     Parsed tuple = parse("#[repr(C, packed)] struct Foo(u16, u8, str);");
-    std::string out = norm(derive_impl(named.item, std::nullopt));
-    EXPECT_EQ(out, norm(derive_impl(tuple.item, std::nullopt)));
+    std::string out = norm(derive_impl(named.item, nullopt));
+    EXPECT_EQ(out, norm(derive_impl(tuple.item, nullopt)));
     for (const char* name : {"first", "second", "rest"}) EXPECT_EQ(out.find(name), std::string::npos);
 }
 
@@ -105,7 +105,7 @@ TEST(VarUleDerive, CustomValidatorReplacesTheDefaultTailCheck) {
 
 TEST(VarUleDerive, SizeConstantOfARawNameDropsThePrefix) {
     Parsed p = parse("#[repr(transparent)] struct r#type(str);");
-    TokenStream out = derive_impl(p.item, std::nullopt);
+    TokenStream out = derive_impl(p.item, nullopt);
     std::string text = norm(out);
     EXPECT_EQ(text.rfind(norm("const __IMPL_VarULE_FOR_type_ULE_SIZE: usize = 0;"), 0), 0u) << text;
     EXPECT_NE(text.find(norm("unsafe impl kestrow::ule::VarULE for r#type")), std::string::npos) << text;
@@ -121,7 +121,7 @@ TEST(VarUleDerive, AcceptedShapes) {
     for (const char* text : cases) {
         SCOPED_TRACE(text);
         Parsed p = parse(text);
-        TokenStream out = derive_impl(p.item, std::nullopt);
+        TokenStream out = derive_impl(p.item, nullopt);
         EXPECT_FALSE(test::find_compile_error(out, p.source.spans).has_value());
         EXPECT_NE(norm(out).find(norm("unsafe impl kestrow::ule::VarULE for Foo")), std::string::npos);
     }
@@ -130,7 +130,7 @@ TEST(VarUleDerive, AcceptedShapes) {
 TEST(VarUleDerive, NamesTheStructAndTailAtTheirSpans) {
     const char* text = "#[repr(C, packed)]\nstruct Foo {\n    a: u8,\n    tail: str,\n}";
     Parsed p = parse(text);
-    TokenStream out = derive_impl(p.item, std::nullopt);
+    TokenStream out = derive_impl(p.item, nullopt);
     std::vector<SpanId> foo_spans, str_spans;
     std::function<void(const TokenStream&)> walk = [&](const TokenStream& ts) {
         for (const auto& tt : ts) {
@@ -179,7 +179,7 @@ TEST(VarUleDerive, RejectsWithTheFirstFailingCheck) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         Parsed p = parse(c.text);
-        TokenStream out = derive_impl(p.item, std::nullopt);
+        TokenStream out = derive_impl(p.item, nullopt);
         auto diag = test::find_compile_error(out, p.source.spans);
         ASSERT_TRUE(diag.has_value()) << norm(out);
         EXPECT_EQ(diag->message, c.message);

@@ -1,7 +1,7 @@
 #include "varule/derive.h"
 
-#include <string>
-#include <string_view>
+#include "base/string.h"
+#include "base/str.h"
 
 #include "syntax/error.h"
 #include "syntax/template.h"
@@ -17,13 +17,13 @@ namespace {
 // made from the struct's. A raw name such as `r#type` loses its `r#`, which
 // would not be valid in the middle of an identifier.
 TokenTree ule_size_ident(const TokenTree& name) {
-    std::string_view text = name.text;
+    Str text = name.text;
     if (text.starts_with("r#")) text.remove_prefix(2);
-    return TokenTree::ident("__IMPL_VarULE_FOR_" + std::string(text) + "_ULE_SIZE");
+    return TokenTree::ident("__IMPL_VarULE_FOR_" + String(text) + "_ULE_SIZE");
 }
 
 // "+ size_of::<A>() + size_of::<B>() ..." over the fixed-size prefix.
-TokenStream prefix_sizes(const std::vector<utils::FieldInfo>& prefix) {
+TokenStream prefix_sizes(const Vec<utils::FieldInfo>& prefix) {
     static const Template size_term{"+ ::core::mem::size_of::<$ty>()"};
     TokenStream sizes;
     for (const auto& info : prefix) size_term.expand_into(sizes, {{"ty", info.field->ty.tokens}});
@@ -31,7 +31,7 @@ TokenStream prefix_sizes(const std::vector<utils::FieldInfo>& prefix) {
 }
 
 // The prefix validators; with no prefix, just the `ZERO` they would have declared.
-ule::Validators prefix_validators(const std::vector<utils::FieldInfo>& prefix) {
+ule::Validators prefix_validators(const Vec<utils::FieldInfo>& prefix) {
     static const Template zero_only{"const ZERO: usize = 0;"};
     if (!prefix.empty()) return ule::generate_ule_validators(prefix);
     return ule::Validators{zero_only.expand(), TokenTree::ident("ZERO")};
@@ -39,11 +39,11 @@ ule::Validators prefix_validators(const std::vector<utils::FieldInfo>& prefix) {
 
 }  // namespace
 
-TokenStream derive_impl(const Item& item, std::optional<TokenStream> custom_validator) {
+TokenStream derive_impl(const Item& item, Optional<TokenStream> custom_validator) {
     if (auto error = ule::check_layout(item, "derive(VarULE)")) return error->to_compile_error();
 
-    const std::vector<Field>& all = item.fields.list;
-    if (all.empty()) internal_error("Already verified that struct is not empty");
+    const Vec<Field>& all = item.fields.list;
+    if (all.empty()) return internal_error("Already verified that struct is not empty");
     const Field& last = all.back();
     auto prefix = utils::FieldInfo::make_list(all.data(), all.data() + all.size() - 1);
 
@@ -53,7 +53,7 @@ TokenStream derive_impl(const Item& item, std::optional<TokenStream> custom_vali
 
     static const Template default_tail{
         "<$last_ty as kestrow::ule::VarULE>::validate_bytes(last_field_bytes)?;"};
-    TokenStream tail_validator = custom_validator ? std::move(*custom_validator)
+    TokenStream tail_validator = custom_validator ? kestrow::move(*custom_validator)
                                                   : default_tail.expand({{"last_ty", last.ty.tokens}});
 
     // The prefix constants come later in the block than their first use;
@@ -87,11 +87,11 @@ TokenStream derive_impl(const Item& item, std::optional<TokenStream> custom_vali
         }
     )"};
     return varule_impl.expand({{"ule_size", ule_size},
-                               {"sizes", std::move(sizes)},
+                               {"sizes", kestrow::move(sizes)},
                                {"name", item.ident},
                                {"last_offset", last_offset},
-                               {"validators", std::move(validators)},
-                               {"tail_validator", std::move(tail_validator)},
+                               {"validators", kestrow::move(validators)},
+                               {"tail_validator", kestrow::move(tail_validator)},
                                {"last_ty", last.ty.tokens}});
 }
 
