@@ -101,11 +101,7 @@ public:
     }
 
 private:
-    static constexpr size_t length(const char* s) {
-        size_t n = 0;
-        while (s[n] != '\0') ++n;
-        return n;
-    }
+    static constexpr size_t length(const char* s) { return __builtin_strlen(s); }
 
     const char* data_ = "";
     size_t size_ = 0;

@@ -25,7 +25,7 @@ public:
         (emplace_back(kestrow::forward<A>(items)), ...);
     }
     // Copies of [first, last).
-    Vec(const T* first, const T* last) {
+    [[gnu::noinline]] Vec(const T* first, const T* last) {
         reserve(static_cast<size_t>(last - first));
         for (const T* p = first; p != last; ++p) emplace_back(*p);
     }
@@ -52,7 +52,9 @@ public:
         }
         return *this;
     }
-    ~Vec() { destroy(); }
+    ~Vec() {
+        if (data_) destroy();
+    }
 
     T* data() { return data_; }
     const T* data() const { return data_; }
@@ -129,7 +131,9 @@ public:
     }
 
 private:
-    void relocate(size_t capacity) {
+    // The slow paths stay out of line: inlined, the destruction and copying
+    // of nested element types would be compiled into every caller.
+    [[gnu::noinline]] void relocate(size_t capacity) {
         T* data;
         if constexpr (__is_trivially_copyable(T)) {
             data = static_cast<T*>(realloc(static_cast<void*>(data_), capacity * sizeof(T)));
@@ -146,7 +150,7 @@ private:
         data_ = data;
         capacity_ = capacity;
     }
-    void destroy() {
+    [[gnu::noinline]] void destroy() {
         clear();
         free(static_cast<void*>(data_));
         data_ = nullptr;

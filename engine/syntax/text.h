@@ -105,6 +105,9 @@ private:
             set_inline_size(n);
             return;
         }
+        init_heap(s, n);
+    }
+    [[gnu::noinline]] void init_heap(const char* s, size_t n) {
         auto* p = static_cast<char*>(malloc(n));
         if (!p) out_of_memory();
         memcpy(p, s, n);
