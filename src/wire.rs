@@ -26,7 +26,10 @@ const TAG_LITERAL: u8 = 2;
 const TAG_GROUP_BEGIN: u8 = 3;
 const TAG_GROUP_END: u8 = 4;
 
-/// The spans of one expansion's input; id 0 is the macro's call site.
+/// The spans of one expansion's input; id 0 is the macro's call site, which
+/// the engine's own tokens carry. Those are given the mixed-site span: it
+/// reports at the call site and resolves items there, while the locals the
+/// generated code declares stay apart from any name the user's tokens use.
 pub(crate) struct SpanTable {
     spans: Vec<Span>,
 }
@@ -34,7 +37,7 @@ pub(crate) struct SpanTable {
 impl SpanTable {
     pub(crate) fn new() -> Self {
         let mut spans = Vec::with_capacity(256);
-        spans.push(Span::call_site());
+        spans.push(Span::mixed_site());
         SpanTable { spans }
     }
 
@@ -49,11 +52,11 @@ impl SpanTable {
     }
 
     /// Ids the table does not hold (the engine's own tokens never carry
-    /// one, but nothing forbids it) map to the call site.
+    /// one, but nothing forbids it) map to the call site, as id 0 does.
     fn get(&self, id: u32) -> Span {
         match self.spans.get(id as usize) {
             Some(span) => *span,
-            None => Span::call_site(),
+            None => Span::mixed_site(),
         }
     }
 }

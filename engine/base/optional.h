@@ -1,4 +1,4 @@
-// A value that may be absent, with the std::optional operations the engine
+// A value that may be absent, with the Optional operations the engine
 // uses.
 #pragma once
 

@@ -1,4 +1,4 @@
-// A growable array, with the std::vector operations the engine uses.
+// A growable array, with the Vec operations the engine uses.
 #pragma once
 
 #include <stddef.h>

@@ -29,10 +29,10 @@ TokenStream kest_map_kv_impl(const TokenTree& name, const TokenTree& ule_name) {
 // A companion prints as the user's value it converts to.
 TokenStream debug_impl(const TokenTree& name, const TokenTree& ule_name) {
     static const Template tmpl{R"(
-        impl core::fmt::Debug for $ule_name {
-            fn fmt(&self, f: &mut core::fmt::Formatter) -> core::fmt::Result {
+        impl ::core::fmt::Debug for $ule_name {
+            fn fmt(&self, f: &mut ::core::fmt::Formatter<'_>) -> ::core::fmt::Result {
                 let this = <$name as kestrow::ule::AsULE>::from_unaligned(*self);
-                <$name as core::fmt::Debug>::fmt(&this, f)
+                <$name as ::core::fmt::Debug>::fmt(&this, f)
             }
         }
     )"};

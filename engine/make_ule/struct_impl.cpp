@@ -20,7 +20,7 @@ TokenStream companion_struct(const TokenTree& name, const TokenTree& ule_name, c
                              const Fields& fields, const Vec<FieldInfo>& infos) {
     static const Template tmpl{R"(
         #[repr($repr)]
-        #[derive(Copy, Clone, PartialEq, Eq)]
+        #[derive(::core::marker::Copy, ::core::clone::Clone, ::core::cmp::PartialEq, ::core::cmp::Eq)]
         #[doc = $doc]
         #[allow(missing_docs)]
         $vis struct $ule_name $fields $semi
@@ -90,16 +90,16 @@ TokenStream as_ule_impl(const TokenTree& name, const TokenTree& ule_name, const 
 // The companion orders as the user's values it converts back to.
 TokenStream ord_impls(const TokenTree& name, const TokenTree& ule_name) {
     static const Template tmpl{R"(
-        impl core::cmp::PartialOrd for $ule_name {
-            fn partial_cmp(&self, other: &Self) -> Option<core::cmp::Ordering> {
-                Some(self.cmp(other))
+        impl ::core::cmp::PartialOrd for $ule_name {
+            fn partial_cmp(&self, other: &Self) -> ::core::option::Option<::core::cmp::Ordering> {
+                ::core::option::Option::Some(<Self as ::core::cmp::Ord>::cmp(self, other))
             }
         }
-        impl core::cmp::Ord for $ule_name {
-            fn cmp(&self, other: &Self) -> core::cmp::Ordering {
+        impl ::core::cmp::Ord for $ule_name {
+            fn cmp(&self, other: &Self) -> ::core::cmp::Ordering {
                 let this = <$name as kestrow::ule::AsULE>::from_unaligned(*self);
                 let other = <$name as kestrow::ule::AsULE>::from_unaligned(*other);
-                <$name as core::cmp::Ord>::cmp(&this, &other)
+                <$name as ::core::cmp::Ord>::cmp(&this, &other)
             }
         }
     )"};
@@ -109,10 +109,10 @@ TokenStream ord_impls(const TokenTree& name, const TokenTree& ule_name) {
 // Hashes the companion's raw bytes.
 TokenStream hash_impl(const TokenTree& ule_name) {
     static const Template tmpl{R"(
-        #[allow(clippy::derive_hash_xor_eq)]
-        impl core::hash::Hash for $ule_name {
-            fn hash<H>(&self, state: &mut H) where H: core::hash::Hasher {
-                state.write(<$ule_name as kestrow::ule::ULE>::slice_as_bytes(&[*self]));
+        #[allow(clippy::derived_hash_with_manual_eq)]
+        impl ::core::hash::Hash for $ule_name {
+            fn hash<H>(&self, state: &mut H) where H: ::core::hash::Hasher {
+                ::core::hash::Hasher::write(state, <$ule_name as kestrow::ule::ULE>::slice_as_bytes(&[*self]));
             }
         }
     )"};

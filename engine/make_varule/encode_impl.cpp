@@ -52,14 +52,14 @@ TokenStream make_encode_impl(const Vec<utils::FieldInfo>& sized_fields,
     // never asked of them.
     static const Template encode_impls{R"(
         unsafe impl $lt kestrow::ule::EncodeAsVarULE < $ule_name > for $name $lt {
-            fn encode_var_ule_as_slices < R > ( & self , cb : impl FnOnce ( & [ & [ u8 ] ] ) -> R ) -> R {
-                unreachable ! ( $msg )
+            fn encode_var_ule_as_slices < R > ( & self , _cb : impl ::core::ops::FnOnce ( & [ & [ ::core::primitive::u8 ] ] ) -> R ) -> R {
+                ::core::unreachable ! ( $msg )
             }
-            fn encode_var_ule_len ( & self ) -> usize {
+            fn encode_var_ule_len ( & self ) -> ::core::primitive::usize {
                 $sum $tail_len
             }
-            fn encode_var_ule_write ( & self , mut dst : & mut [ u8 ] ) {
-                debug_assert_eq ! ( self . encode_var_ule_len ( ) , dst . len ( ) ) ;
+            fn encode_var_ule_write ( & self , dst : & mut [ ::core::primitive::u8 ] ) {
+                ::core::debug_assert_eq ! ( < Self as kestrow::ule::EncodeAsVarULE < $ule_name > > :: encode_var_ule_len ( self ) , dst . len ( ) ) ;
                 $field_code
                 # [ allow ( clippy :: indexing_slicing ) ]
                 let out = & mut dst [ $rest .. ] ;
@@ -67,14 +67,14 @@ TokenStream make_encode_impl(const Vec<utils::FieldInfo>& sized_fields,
             }
         }
         unsafe impl $lt kestrow::ule::EncodeAsVarULE < $ule_name > for & '_ $name $lt {
-            fn encode_var_ule_as_slices < R > ( & self , cb : impl FnOnce ( & [ & [ u8 ] ] ) -> R ) -> R {
-                unreachable ! ( $msg )
+            fn encode_var_ule_as_slices < R > ( & self , _cb : impl ::core::ops::FnOnce ( & [ & [ ::core::primitive::u8 ] ] ) -> R ) -> R {
+                ::core::unreachable ! ( $msg )
             }
-            fn encode_var_ule_len ( & self ) -> usize {
-                ( * * self ) . encode_var_ule_len ( )
+            fn encode_var_ule_len ( & self ) -> ::core::primitive::usize {
+                < $name $lt as kestrow::ule::EncodeAsVarULE < $ule_name > > :: encode_var_ule_len ( * self )
             }
-            fn encode_var_ule_write ( & self , mut dst : & mut [ u8 ] ) {
-                ( * * self ) . encode_var_ule_write ( dst )
+            fn encode_var_ule_write ( & self , dst : & mut [ ::core::primitive::u8 ] ) {
+                < $name $lt as kestrow::ule::EncodeAsVarULE < $ule_name > > :: encode_var_ule_write ( * self , dst )
             }
         }
     )"};

@@ -36,7 +36,7 @@ TokenStream make_kest_from_impls(const Vec<utils::FieldInfo>& sized_fields,
         }
     )"};
     static const Template from{R"(
-        impl < $lt > From < & $lt $ule_name > for $name < $lt > {
+        impl < $lt > ::core::convert::From < & $lt $ule_name > for $name < $lt > {
             fn from ( other : & $lt $ule_name ) -> Self {
                 < Self as kestrow :: __kestrow_internal_reexport :: KestFrom < $lt , $ule_name >> :: kest_from ( other )
             }

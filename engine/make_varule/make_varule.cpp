@@ -177,7 +177,11 @@ TokenStream make_varule_impl(TokenTree ule_name, Item item) {
     append(out, make_kest_from_impls(sized, unsized, input.fields, input.ident, ule_name, lt,
                                       item_span, attrs->skip_from));
     append(out, varule::derive_impl(*companion, unsized.varule_validator()));
-    append(out, make_optional_impls(input.ident, ule_name, *attrs));
+    // In expression position a lifetime is named, even as `'_`.
+    static const Template with_lifetime{"$name < '_ >"};
+    const TokenStream name_ty =
+        lt ? with_lifetime.expand({{"name", input.ident}}) : TokenStream{input.ident};
+    append(out, make_optional_impls(name_ty, ule_name, *attrs));
     return out;
 }
 

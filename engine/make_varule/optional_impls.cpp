@@ -21,16 +21,16 @@ struct Bindings {
 
 void ord(TokenStream& out, Bindings b) {
     static const Template t{R"(
-        impl core::cmp::PartialOrd for $ule_name {
-            fn partial_cmp(&self, other: &Self) -> Option<core::cmp::Ordering> {
-                Some(self.cmp(other))
+        impl ::core::cmp::PartialOrd for $ule_name {
+            fn partial_cmp(&self, other: &Self) -> ::core::option::Option<::core::cmp::Ordering> {
+                ::core::option::Option::Some(<Self as ::core::cmp::Ord>::cmp(self, other))
             }
         }
-        impl core::cmp::Ord for $ule_name {
-            fn cmp(&self, other: &Self) -> core::cmp::Ordering {
-                let this = <$name as kestrow::__kestrow_internal_reexport::KestFrom<$ule_name>>::kest_from(self);
-                let other = <$name as kestrow::__kestrow_internal_reexport::KestFrom<$ule_name>>::kest_from(other);
-                <$name as core::cmp::Ord>::cmp(&this, &other)
+        impl ::core::cmp::Ord for $ule_name {
+            fn cmp(&self, other: &Self) -> ::core::cmp::Ordering {
+                let this = <$name as kestrow::__kestrow_internal_reexport::KestFrom<'_, $ule_name>>::kest_from(self);
+                let other = <$name as kestrow::__kestrow_internal_reexport::KestFrom<'_, $ule_name>>::kest_from(other);
+                <$name as ::core::cmp::Ord>::cmp(&this, &other)
             }
         }
     )"};
@@ -39,12 +39,12 @@ void ord(TokenStream& out, Bindings b) {
 
 void eq(TokenStream& out, Bindings b) {
     static const Template t{R"(
-        impl core::cmp::PartialEq for $ule_name {
-            fn eq(&self, other: &Self) -> bool {
-                <Self as kestrow::ule::VarULE>::as_bytes(&self) == <Self as kestrow::ule::VarULE>::as_bytes(&other)
+        impl ::core::cmp::PartialEq for $ule_name {
+            fn eq(&self, other: &Self) -> ::core::primitive::bool {
+                <Self as kestrow::ule::VarULE>::as_bytes(self) == <Self as kestrow::ule::VarULE>::as_bytes(other)
             }
         }
-        impl core::cmp::Eq for $ule_name {}
+        impl ::core::cmp::Eq for $ule_name {}
     )"};
     t.expand_into(out, b.data, b.size);
 }
@@ -64,15 +64,15 @@ void kest_map_kv(TokenStream& out, Bindings b) {
 void serialize(TokenStream& out, Bindings b) {
     static const Template t{R"(
         impl kestrow::__kestrow_internal_reexport::serde::Serialize for $ule_name {
-            fn serialize<S>(&self, serializer: S) -> Result<S::Ok, S::Error>
+            fn serialize<S>(&self, serializer: S) -> ::core::result::Result<S::Ok, S::Error>
             where
                 S: kestrow::__kestrow_internal_reexport::serde::Serializer
             {
                 if serializer.is_human_readable() {
-                    let this = <$name as kestrow::__kestrow_internal_reexport::KestFrom<$ule_name>>::kest_from(self);
+                    let this = <$name as kestrow::__kestrow_internal_reexport::KestFrom<'_, $ule_name>>::kest_from(self);
                     <$name as kestrow::__kestrow_internal_reexport::serde::Serialize>::serialize(&this, serializer)
                 } else {
-                    serializer.serialize_bytes(kestrow::ule::VarULE::as_bytes(self))
+                    serializer.serialize_bytes(<Self as kestrow::ule::VarULE>::as_bytes(self))
                 }
             }
         }
@@ -87,30 +87,30 @@ void deserialize(TokenStream& out, Bindings b) {
         impl<'de> kestrow::__kestrow_internal_reexport::serde::Deserialize<'de>
             for kestrow::__kestrow_internal_reexport::boxed::Box<$ule_name>
         {
-            fn deserialize<D>(deserializer: D) -> Result<Self, D::Error>
+            fn deserialize<D>(deserializer: D) -> ::core::result::Result<Self, D::Error>
             where
                 D: kestrow::__kestrow_internal_reexport::serde::Deserializer<'de>
             {
                 if deserializer.is_human_readable() {
-                    let this = <$name as kestrow::__kestrow_internal_reexport::serde::Deserialize>::deserialize(deserializer)?;
-                    Ok(kestrow::ule::encode_varule_to_box(&this))
+                    let this = <$name as kestrow::__kestrow_internal_reexport::serde::Deserialize<'de>>::deserialize(deserializer)?;
+                    ::core::result::Result::Ok(kestrow::ule::encode_varule_to_box(&this))
                 } else {
-                    let deserialized = <&$ule_name>::deserialize(deserializer)?;
-                    Ok(kestrow::ule::VarULE::to_boxed(deserialized))
+                    let deserialized = <&$ule_name as kestrow::__kestrow_internal_reexport::serde::Deserialize<'de>>::deserialize(deserializer)?;
+                    ::core::result::Result::Ok(<$ule_name as kestrow::ule::VarULE>::to_boxed(deserialized))
                 }
             }
         }
         impl<'a, 'de: 'a> kestrow::__kestrow_internal_reexport::serde::Deserialize<'de> for &'a $ule_name {
-            fn deserialize<D>(deserializer: D) -> Result<Self, D::Error>
+            fn deserialize<D>(deserializer: D) -> ::core::result::Result<Self, D::Error>
             where
                 D: kestrow::__kestrow_internal_reexport::serde::Deserializer<'de>
             {
                 if !deserializer.is_human_readable() {
-                    let bytes = <&[u8]>::deserialize(deserializer)?;
+                    let bytes = <&[::core::primitive::u8] as kestrow::__kestrow_internal_reexport::serde::Deserialize<'de>>::deserialize(deserializer)?;
                     <$ule_name as kestrow::ule::VarULE>::parse_bytes(bytes)
-                        .map_err(kestrow::__kestrow_internal_reexport::serde::de::Error::custom)
+                        .map_err(<D::Error as kestrow::__kestrow_internal_reexport::serde::de::Error>::custom)
                 } else {
-                    Err(kestrow::__kestrow_internal_reexport::serde::de::Error::custom($msg))
+                    ::core::result::Result::Err(<D::Error as kestrow::__kestrow_internal_reexport::serde::de::Error>::custom($msg))
                 }
             }
         }
@@ -120,10 +120,10 @@ void deserialize(TokenStream& out, Bindings b) {
 
 void debug(TokenStream& out, Bindings b) {
     static const Template t{R"(
-        impl core::fmt::Debug for $ule_name {
-            fn fmt(&self, f: &mut core::fmt::Formatter) -> core::fmt::Result {
-                let this = <$name as kestrow::__kestrow_internal_reexport::KestFrom<$ule_name>>::kest_from(self);
-                <$name as core::fmt::Debug>::fmt(&this, f)
+        impl ::core::fmt::Debug for $ule_name {
+            fn fmt(&self, f: &mut ::core::fmt::Formatter<'_>) -> ::core::fmt::Result {
+                let this = <$name as kestrow::__kestrow_internal_reexport::KestFrom<'_, $ule_name>>::kest_from(self);
+                <$name as ::core::fmt::Debug>::fmt(&this, f)
             }
         }
     )"};
@@ -144,13 +144,13 @@ void to_owned(TokenStream& out, Bindings b) {
 
 void hash(TokenStream& out, Bindings b) {
     static const Template t{R"(
-        #[allow(clippy::derive_hash_xor_eq)]
-        impl core::hash::Hash for $ule_name {
+        #[allow(clippy::derived_hash_with_manual_eq)]
+        impl ::core::hash::Hash for $ule_name {
             fn hash<H>(&self, state: &mut H)
             where
-                H: core::hash::Hasher
+                H: ::core::hash::Hasher
             {
-                state.write(<$ule_name as kestrow::ule::VarULE>::as_bytes(&self));
+                ::core::hash::Hasher::write(state, <$ule_name as kestrow::ule::VarULE>::as_bytes(self));
             }
         }
     )"};
@@ -159,7 +159,7 @@ void hash(TokenStream& out, Bindings b) {
 
 }  // namespace
 
-TokenStream make_optional_impls(const TokenTree& name, const TokenTree& ule_name,
+TokenStream make_optional_impls(const TokenStream& name, const TokenTree& ule_name,
                                 const utils::KestRowAttrs& attrs) {
     auto msg = string_literal("&" + ule_name.text + " can only deserialize in zero-copy ways");
     const Template::Binding names[] = {{"name", name}, {"ule_name", ule_name}};

@@ -1,7 +1,6 @@
 #include "syntax/unicode_ident.h"
 
 #include "base/sort.h"
-#include "base/sort.h"
 
 namespace kestrow {
 

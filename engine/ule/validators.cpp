@@ -7,10 +7,10 @@ Validators generate_ule_validators(const Vec<utils::FieldInfo>& fields) {
     // A range outside `bytes` cannot happen when the field sizes add up to
     // the element size; it is an error rather than a panic all the same.
     static const Template validate_field{R"(
-        if let Some(bytes) = bytes.get($prev..$prev + $size) {
+        if let ::core::option::Option::Some(bytes) = bytes.get($prev..$prev + $size) {
             <$T as kestrow::ule::ULE>::validate_bytes(bytes)?;
         } else {
-            return Err(kestrow::ule::UleError::parse::<Self>());
+            return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
         }
     )"};
     auto per_field = [](const utils::FieldInfo& info, const TokenTree& prev, const TokenTree& size) {

@@ -74,26 +74,26 @@ TokenStream wrap_field_inits(Vec<TokenStream> pieces, const Fields& fields) {
 
 PerFieldOffsets generate_per_field_offsets(const Vec<FieldInfo>& fields, bool fields_are_asule,
                                            PerFieldFn per_field) {
-    static const Template zero{"const ZERO: usize = 0;"};
+    static const Template zero{"const __KESTROW_ZERO: ::core::primitive::usize = 0;"};
     static const Template asule_ty{"<$T as kestrow::ule::AsULE>::ULE"};
     // Each field's piece starts with `;`, after a stream that already ends in one: an
     // empty statement, harmless in a function body.
     static const Template one_field{R"(
         ;
-        const $size: usize = ::core::mem::size_of::<$ty>();
-        const $offset: usize = $prev + $size;
+        const $size: ::core::primitive::usize = ::core::mem::size_of::<$ty>();
+        const $offset: ::core::primitive::usize = $prev + $size;
         $pf;
     )"};
 
-    PerFieldOffsets out{zero.expand(), TokenTree::ident("ZERO")};
+    PerFieldOffsets out{zero.expand(), TokenTree::ident("__KESTROW_ZERO")};
     for (size_t i = 0; i < fields.size(); ++i) {
         const FieldInfo& info = fields[i];
         const TokenStream& written = info.field->ty.tokens;
         TokenStream as_ule = fields_are_asule ? asule_ty.expand({{"T", written}}) : TokenStream();
         const TokenStream& ty = fields_are_asule ? as_ule : written;
         SpanId span = info.field->span.first;
-        TokenTree offset = suffixed_ident("OFFSET", i, span);
-        TokenTree size = suffixed_ident("SIZE", i, span);
+        TokenTree offset = suffixed_ident("__KESTROW_OFFSET", i, span);
+        TokenTree size = suffixed_ident("__KESTROW_SIZE", i, span);
         TokenStream pf = per_field(info, out.last_offset, size);
         one_field.expand_into(out.code, {{"size", size},
                                          {"ty", ty},
