@@ -5,6 +5,7 @@
 #include "base/vec.h"
 
 #include "syntax/error.h"
+#include "syntax/literal.h"
 #include "syntax/parser.h"
 #include "syntax/template.h"
 #include "utils/repr_info.h"
@@ -12,50 +13,6 @@
 namespace kestrow::make_ule {
 
 namespace {
-
-int digit_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// The value of an integer literal's source text ("0x1F", "1_000u16"), or
-// absent when the text is not an integer literal or does not fit in 64 bits.
-Optional<uint64_t> integer_literal_value(Str text) {
-    if (text.empty() || text[0] < '0' || text[0] > '9') return nullopt;
-    unsigned base = 10;
-    size_t pos = 0;
-    if (text.size() > 1 && text[0] == '0') {
-        switch (text[1]) {
-            case 'x': base = 16; pos = 2; break;
-            case 'o': base = 8; pos = 2; break;
-            case 'b': base = 2; pos = 2; break;
-            default: break;
-        }
-    }
-    uint64_t value = 0;
-    bool any_digit = false;
-    for (; pos < text.size(); ++pos) {
-        const char c = text[pos];
-        if (c == '_') continue;
-        // A hex literal's letters are digits; elsewhere a letter starts the suffix.
-        const int digit = (base == 16 || (c >= '0' && c <= '9')) ? digit_value(c) : -1;
-        if (digit < 0) break;
-        if (static_cast<unsigned>(digit) >= base) return nullopt;
-        if (value > (UINT64_MAX - static_cast<uint64_t>(digit)) / base) return nullopt;
-        value = value * base + static_cast<uint64_t>(digit);
-        any_digit = true;
-    }
-    if (!any_digit) return nullopt;
-    const Str suffix = text.substr(pos);
-    if (base == 10 && !suffix.empty()) {
-        // `1.5`, `1e3` and `1f32` are float literals.
-        const char c = suffix[0];
-        if (c == '.' || c == 'e' || c == 'E' || c == 'f') return nullopt;
-    }
-    return value;
-}
 
 Error error_at(const char* message, SpanRange span) { return Error(message, span); }
 

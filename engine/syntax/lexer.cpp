@@ -7,6 +7,7 @@
 #include "base/string.h"
 
 #include "syntax/parser.h"
+#include "syntax/chars.h"
 #include "syntax/unicode_ident.h"
 
 namespace kestrow {
@@ -15,14 +16,6 @@ namespace {
 
 constexpr char32_t kEof = 0xFFFFFFFF;
 
-constexpr bool is_ascii_ident_start(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-constexpr bool is_digit(char32_t c) { return c >= '0' && c <= '9'; }
-bool is_hex_digit(char32_t c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-uint32_t hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return c - 'A' + 10;
-}
 
 bool is_ident_start(char32_t c) { return c < 0x80 ? is_ascii_ident_start(c) : c != kEof && is_xid_start(c); }
 bool is_ident_continue(char32_t c) {
@@ -51,41 +44,11 @@ constexpr auto kAsciiIdentContinue = [] {
 
 bool is_space(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
-// Returns the length of the UTF-8 sequence at `s[i]`, 0 if it is malformed.
-size_t utf8_length(Str s, size_t i) {
-    unsigned char b0 = static_cast<unsigned char>(s[i]);
-    if (b0 < 0x80) return 1;
-    size_t len = b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : b0 >= 0xC2 ? 2 : 0;
-    if (len == 0 || b0 > 0xF4 || i + len > s.size()) return 0;
-    for (size_t k = 1; k < len; ++k) {
-        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
-    }
-    unsigned char b1 = static_cast<unsigned char>(s[i + 1]);
-    if (b0 == 0xE0 && b1 < 0xA0) return 0;  // overlong
-    if (b0 == 0xED && b1 >= 0xA0) return 0;  // surrogate
-    if (b0 == 0xF0 && b1 < 0x90) return 0;  // overlong
-    if (b0 == 0xF4 && b1 >= 0x90) return 0;  // past U+10FFFF
-    return len;
-}
-
-// Decodes valid UTF-8 at `s[i]` (the whole text is validated up front).
-char32_t decode(Str s, size_t i, size_t* len) {
-    unsigned char b0 = static_cast<unsigned char>(s[i]);
-    if (b0 < 0x80) {
-        *len = 1;
-        return b0;
-    }
-    size_t n = b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : 2;
-    char32_t c = b0 & (0x7F >> n);
-    for (size_t k = 1; k < n; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    *len = n;
-    return c;
-}
 
 // How a character is named in a message.
 String describe(Str text, size_t at) {
     size_t len = 0;
-    char32_t c = decode(text, at, &len);
+    char32_t c = decode_valid_utf8(text, at, &len);
     switch (c) {
         case '\n': return "\\n";
         case '\r': return "\\r";
@@ -134,7 +97,7 @@ Optional<Issue> check_unicode_escape(Str body, size_t start, Quoted kind,
             return Issue{i, 1, "invalid character in unicode escape: `" + describe(body, i) + "`"};
         }
         if (++digits > 6) return Issue{start, i + 1 - start, "overlong unicode escape"};
-        value = value * 16 + hex_value(c);
+        value = value * 16 + static_cast<uint32_t>(hex_digit_value(c));
     }
     *end = i + 1;
     size_t length = *end - start;
@@ -168,7 +131,7 @@ Optional<Issue> check_escape(Str body, size_t start, Quoted kind, size_t* end) {
                 }
             }
             *end = i;
-            uint32_t value = hex_value(body[start + 2]) * 16 + hex_value(body[start + 3]);
+            uint32_t value = static_cast<uint32_t>(hex_digit_value(body[start + 2])) * 16 + static_cast<uint32_t>(hex_digit_value(body[start + 3]));
             if (value > 0x7F && !is_byte_kind(kind) && kind != Quoted::CStr) {
                 return Issue{start, 4, "out of range hex escape"};
             }
@@ -194,7 +157,7 @@ Optional<Issue> check_escape(Str body, size_t start, Quoted kind, size_t* end) {
             break;
     }
     size_t len = 0;
-    decode(body, start + 1, &len);
+    decode_valid_utf8(body, start + 1, &len);
     *end = start + 1 + len;
     return Issue{start, 1 + len, "unknown character escape: `" + describe(body, start + 1) + "`"};
 }
@@ -203,7 +166,7 @@ Optional<Issue> check_quoted(Str body, Quoted kind) {
     size_t units = 0;
     for (size_t i = 0; i < body.size();) {
         size_t len = 0;
-        char32_t c = decode(body, i, &len);
+        char32_t c = decode_valid_utf8(body, i, &len);
         ++units;
         if (c == '\\') {
             size_t end = i;
@@ -362,7 +325,7 @@ private:
             *len = 0;
             return kEof;
         }
-        return decode(src_, i, len);
+        return decode_valid_utf8(src_, i, len);
     }
 
     char byte_at(size_t i) const { return i < src_.size() ? src_[i] : '\0'; }
