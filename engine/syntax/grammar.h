@@ -98,6 +98,19 @@ private:
     Grammar& g_;
 };
 
+// Elements separated by commas up to the end of `c`, a trailing comma
+// allowed: `element()` parses one at `c` and returns its failure, if any.
+template <class Element>
+Failure comma_list(Cursor& c, Element element) {
+    while (!c.at_end()) {
+        if (auto f = element()) return f;
+        if (c.at_end()) break;
+        if (!c.is_punct(',')) return c.expected("`,`");
+        c.skip(1);
+    }
+    return {};
+}
+
 // True when the cursor starts a const generic argument: a literal, a negated
 // literal, a block or `true`/`false`.
 bool is_const_start(const Cursor& c);

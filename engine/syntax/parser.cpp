@@ -257,30 +257,14 @@ Failure Grammar::named_fields(const TokenTree& group, Fields& out) {
     out.kind = Fields::Kind::Named;
     out.group = delimiters_of(group);
     Cursor in = Cursor::inside(group);
-    while (!in.at_end()) {
-        Field f;
-        if (auto err = field(in, true, f)) return err;
-        out.list.push_back(kestrow::move(f));
-        if (in.at_end()) break;
-        if (!in.is_punct(',')) return in.expected("`,`");
-        in.skip(1);
-    }
-    return {};
+    return comma_list(in, [&] { return field(in, true, out.list.emplace_back()); });
 }
 
 Failure Grammar::tuple_fields(const TokenTree& group, Fields& out) {
     out.kind = Fields::Kind::Tuple;
     out.group = delimiters_of(group);
     Cursor in = Cursor::inside(group);
-    while (!in.at_end()) {
-        Field f;
-        if (auto err = field(in, false, f)) return err;
-        out.list.push_back(kestrow::move(f));
-        if (in.at_end()) break;
-        if (!in.is_punct(',')) return in.expected("`,`");
-        in.skip(1);
-    }
-    return {};
+    return comma_list(in, [&] { return field(in, false, out.list.emplace_back()); });
 }
 
 Failure Grammar::field(Cursor& c, bool named, Field& out) {
@@ -301,15 +285,7 @@ Failure Grammar::field(Cursor& c, bool named, Field& out) {
 
 Failure Grammar::variants(const TokenTree& group, Vec<Variant>& out) {
     Cursor in = Cursor::inside(group);
-    while (!in.at_end()) {
-        Variant v;
-        if (auto f = variant(in, v)) return f;
-        out.push_back(kestrow::move(v));
-        if (in.at_end()) break;
-        if (!in.is_punct(',')) return in.expected("`,`");
-        in.skip(1);
-    }
-    return {};
+    return comma_list(in, [&] { return variant(in, out.emplace_back()); });
 }
 
 Failure Grammar::variant(Cursor& c, Variant& out) {
@@ -362,14 +338,7 @@ Result<TokenTree> parse_ident(const TokenStream& tokens) {
 Result<Vec<TokenTree>> parse_ident_list(const TokenStream& tokens) {
     Cursor c = whole(tokens);
     Vec<TokenTree> idents;
-    while (!c.at_end()) {
-        TokenTree id;
-        if (auto f = parsing::ident(c, id)) return *f;
-        idents.push_back(kestrow::move(id));
-        if (c.at_end()) break;
-        if (!c.is_punct(',')) return c.expected("`,`");
-        c.skip(1);
-    }
+    if (auto f = comma_list(c, [&] { return parsing::ident(c, idents.emplace_back()); })) return *f;
     return idents;
 }
 

@@ -31,6 +31,6 @@ Result<Vec<TokenTree>> parse_ident_list(const TokenStream& tokens);
 Result<TokenTree> parse_literal(const TokenStream& tokens);
 
 // Checks that no group in `tokens` nests deeper than kMaxNesting.
-Optional<Error> check_nesting(const TokenStream& tokens);
+[[nodiscard]] Optional<Error> check_nesting(const TokenStream& tokens);
 
 }  // namespace kestrow

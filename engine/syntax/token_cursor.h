@@ -13,8 +13,14 @@
 
 namespace kestrow::parsing {
 
-// A parse step either succeeds (nothing) or yields the one error.
-using Failure = Optional<Error>;
+// A parse step either succeeds (nothing) or yields the one error, which
+// must not be dropped.
+class [[nodiscard]] Failure : public Optional<Error> {
+public:
+    using Optional<Error>::Optional;
+    Failure() = default;
+    Failure(Optional<Error> error) : Optional<Error>(kestrow::move(error)) {}
+};
 
 class Cursor {
 public:

@@ -246,22 +246,18 @@ Failure Grammar::bare_fn(Cursor& c, Type& out) {
 }
 
 Failure Grammar::fn_args(Cursor& c) {
-    while (!c.at_end()) {
+    return comma_list(c, [&]() -> Failure {
         Vec<Attribute> attrs;
         if (auto f = outer_attributes(c, attrs)) return f;
         const TokenTree* name = c.peek();
         if (name && (is_plain_ident(*name) || name->is_ident("_")) && c.is_colon(1)) c.skip(2);
         if (c.is_op("...")) {
             c.skip(3);
-        } else {
-            Type arg;
-            if (auto f = type(c, true, arg)) return f;
+            return {};
         }
-        if (c.at_end()) break;
-        if (!c.is_punct(',')) return c.expected("`,`");
-        c.skip(1);
-    }
-    return {};
+        Type arg;
+        return type(c, true, arg);
+    });
 }
 
 // `for<'a>` begins a function pointer or a trait object bound.
@@ -383,13 +379,11 @@ Failure Grammar::generic_arg(Cursor& c, GenericArgument& out) {
 // `(A, B) -> C` after `Fn`.
 Failure Grammar::paren_args(Cursor& c) {
     Cursor in = Cursor::inside(c.advance());
-    while (!in.at_end()) {
-        Type arg;
-        if (auto f = type(in, true, arg)) return f;
-        if (in.at_end()) break;
-        if (!in.is_punct(',')) return in.expected("`,`");
-        in.skip(1);
-    }
+    auto arg = [&] {
+        Type ty;
+        return type(in, true, ty);
+    };
+    if (auto f = comma_list(in, arg)) return f;
     if (c.is_arrow()) {
         c.skip(2);
         Type ret;

@@ -141,7 +141,9 @@ TEST(VarUleDerive, NamesTheStructAndTailAtTheirSpans) {
         for (const auto& tt : ts) {
             if (tt.is_ident("Foo")) foo_spans.push_back(tt.span);
             if (tt.is_ident("str")) str_spans.push_back(tt.span);
-            if (tt.is_ident("__KESTROW_PREFIX_SIZE")) EXPECT_EQ(tt.span, kCallSite);
+            if (tt.is_ident("__KESTROW_PREFIX_SIZE")) {
+                EXPECT_EQ(tt.span, kCallSite);
+            }
             if (tt.is_group()) walk(tt.stream);
         }
     };
