@@ -71,6 +71,22 @@ struct Type {
     // Reference: its lifetime (the two tokens `'` `a`), empty when elided.
     TokenStream lifetime;
     bool is_mut = false;  // Reference and Ptr
+
+    // Accessors that check the kind, null for any other kind.
+    // Reference, Slice, Array, Ptr, Paren, Group: the inner type.
+    const Type* inner() const {
+        switch (kind) {
+            case Kind::Reference:
+            case Kind::Slice:
+            case Kind::Array:
+            case Kind::Ptr:
+            case Kind::Paren:
+            case Kind::Group: return elem.get();
+            default: return nullptr;
+        }
+    }
+    // Path, not qualified: the path.
+    const Path* plain_path() const { return kind == Kind::Path && !qualified ? &path : nullptr; }
 };
 
 struct Attribute {

@@ -70,6 +70,12 @@ TEST_P(ClassifyAccepts, GivesTheTypesTheCompanionUses) {
     EXPECT_EQ(norm(kind.value().encodeable_ty()), norm(row.encodeable_ty));
     EXPECT_EQ(norm(kind.value().encodeable_value(lex_fixed("self . x"))), norm(row.value));
     EXPECT_EQ(kind.value().has_kest_from(), row.has_kest_from);
+    // Each kind carries exactly its own parts.
+    const UnsizedFieldKind& k = kind.value();
+    const bool typed = row.kind == Kind::KestRow || row.kind == Kind::VarKestRow || row.kind == Kind::Custom;
+    EXPECT_EQ(k.own() != nullptr, !typed) << row.ty;
+    EXPECT_EQ(k.type() != nullptr, typed) << row.ty;
+    EXPECT_EQ(k.custom() != nullptr, row.kind == Kind::Custom) << row.ty;
 }
 
 INSTANTIATE_TEST_SUITE_P(

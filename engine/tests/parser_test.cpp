@@ -439,6 +439,25 @@ TEST(ParseType, ReadsEveryTypeForm) {
     }
 }
 
+TEST(ParseType, KindCheckedAccessorsAnswerOnlyForTheirKinds) {
+    const struct {
+        const char* text;
+        bool has_inner;
+        bool has_plain_path;
+    } cases[] = {
+        {"&'a mut T", true, false}, {"[u8]", true, false},  {"[u8; 4]", true, false},
+        {"*const T", true, false},  {"(T)", true, false},   {"a::B<C>", false, true},
+        {"<T as Tr>::X", false, false}, {"(A, B)", false, false}, {"fn(u8)", false, false},
+        {"dyn Tr", false, false},   {"!", false, false},    {"m!()", false, false},
+    };
+    for (const auto& c : cases) {
+        auto ty = parse_type(lex_fixed(c.text));
+        ASSERT_TRUE(ty) << c.text;
+        EXPECT_EQ(ty->inner() != nullptr, c.has_inner) << c.text;
+        EXPECT_EQ(ty->plain_path() != nullptr, c.has_plain_path) << c.text;
+    }
+}
+
 TEST(ParseType, ClassifiesGenericArguments) {
     using A = GenericArgument::Kind;
     auto src = test::lex_source(

@@ -63,39 +63,37 @@ Vec<Attribute> extract_kestrow_attributes(Vec<Attribute>& attrs) {
 Result<Vec<TokenTree>> extract_parenthetical_kestrow_attrs(Vec<Attribute>& attrs,
                                                                    Str name) {
     Vec<TokenTree> idents;
-    Optional<Error> error;
+    Vec<Error> errors;  // the last one is reported
     take_named(attrs, name, [&](const Attribute& attr) {
         auto list = IdentListAttribute::parse(attr);
         if (list) {
             append(idents, kestrow::move(list->idents));
         } else {
-            error = Error("#[kestrow::" + String(name) +
-                              "(..)] takes in a comma separated list of identifiers",
-                          attr.span());
+            errors.push_back(Error("#[kestrow::" + String(name) + "(..)] takes in a comma separated list of identifiers",
+                                   attr.span()));
         }
     });
-    if (error) return *error;
+    if (!errors.empty()) return errors.back();
     return idents;
 }
 
 Result<Optional<TokenStream>> extract_single_tt_attr(Vec<Attribute>& attrs,
                                                           Str name) {
     Optional<TokenStream> value;
-    Optional<Error> error;
+    Vec<Error> errors;  // the last one is reported
     take_named(attrs, name, [&](const Attribute& attr) {
         if (value) {
-            error = Error("Can only specify a single VarKestRowFormat via #[kestrow::format(..)]",
-                          attr.span());
+            errors.push_back(
+                Error("Can only specify a single VarKestRowFormat via #[kestrow::format(..)]", attr.span()));
         } else if (attr.args == Attribute::Args::Delimited &&
                    attr.args_delimiter == Delimiter::Parenthesis) {
             value = attr.args_tokens;
         } else {
-            error = Error("#[kestrow::" + String(name) +
-                              "(..)] takes in a comma separated list of identifiers",
-                          attr.span());
+            errors.push_back(Error("#[kestrow::" + String(name) + "(..)] takes in a comma separated list of identifiers",
+                                   attr.span()));
         }
     });
-    if (error) return *error;
+    if (!errors.empty()) return errors.back();
     return value;
 }
 
