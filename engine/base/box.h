@@ -40,12 +40,12 @@ public:
 
 private:
     template <class V>
-    static T* make(V&& value) {
+    [[gnu::noinline]] static T* make(V&& value) {
         void* at = malloc(sizeof(T));
         if (!at) out_of_memory();
         return new (at, kPlace) T(kestrow::forward<V>(value));
     }
-    static void drop(T* p) {
+    [[gnu::noinline]] static void drop(T* p) {
         if (!p) return;
         p->~T();
         free(p);
