@@ -150,8 +150,10 @@ private:
         switch (cur.punct) {
             case ',':
             case ';':
-            case ':':  // `a: T`, `a::b`
             case '?': return true;
+            // `a: T`, `a::b`; but `return ::core::x`, `impl ::core::X`: a
+            // path after a keyword starts a new term.
+            case ':': return cur.spacing != Spacing::Joint || !prev.is_ident() || is_name(prev);
             case '.': return !prev.is_literal();  // `0 .1` must not lex as a float
             case '!': return is_name(prev) && i + 1 < ts_.size() && ts_[i + 1].is_group();  // a macro call
             default:

@@ -111,7 +111,7 @@ TokenStream hash_impl(const TokenTree& ule_name) {
     static const Template tmpl{R"(
         #[allow(clippy::derived_hash_with_manual_eq)]
         impl ::core::hash::Hash for $ule_name {
-            fn hash<H>(&self, state: &mut H) where H: ::core::hash::Hasher {
+            fn hash<__H>(&self, state: &mut __H) where __H: ::core::hash::Hasher {
                 ::core::hash::Hasher::write(state, <$ule_name as kestrow::ule::ULE>::slice_as_bytes(&[*self]));
             }
         }

@@ -64,9 +64,9 @@ void kest_map_kv(TokenStream& out, Bindings b) {
 void serialize(TokenStream& out, Bindings b) {
     static const Template t{R"(
         impl kestrow::__kestrow_internal_reexport::serde::Serialize for $ule_name {
-            fn serialize<S>(&self, serializer: S) -> ::core::result::Result<S::Ok, S::Error>
+            fn serialize<__S>(&self, serializer: __S) -> ::core::result::Result<__S::Ok, __S::Error>
             where
-                S: kestrow::__kestrow_internal_reexport::serde::Serializer
+                __S: kestrow::__kestrow_internal_reexport::serde::Serializer
             {
                 if serializer.is_human_readable() {
                     let this = <$name as kestrow::__kestrow_internal_reexport::KestFrom<'_, $ule_name>>::kest_from(self);
@@ -87,9 +87,9 @@ void deserialize(TokenStream& out, Bindings b) {
         impl<'de> kestrow::__kestrow_internal_reexport::serde::Deserialize<'de>
             for kestrow::__kestrow_internal_reexport::boxed::Box<$ule_name>
         {
-            fn deserialize<D>(deserializer: D) -> ::core::result::Result<Self, D::Error>
+            fn deserialize<__D>(deserializer: __D) -> ::core::result::Result<Self, __D::Error>
             where
-                D: kestrow::__kestrow_internal_reexport::serde::Deserializer<'de>
+                __D: kestrow::__kestrow_internal_reexport::serde::Deserializer<'de>
             {
                 if deserializer.is_human_readable() {
                     let this = <$name as kestrow::__kestrow_internal_reexport::serde::Deserialize<'de>>::deserialize(deserializer)?;
@@ -101,16 +101,16 @@ void deserialize(TokenStream& out, Bindings b) {
             }
         }
         impl<'a, 'de: 'a> kestrow::__kestrow_internal_reexport::serde::Deserialize<'de> for &'a $ule_name {
-            fn deserialize<D>(deserializer: D) -> ::core::result::Result<Self, D::Error>
+            fn deserialize<__D>(deserializer: __D) -> ::core::result::Result<Self, __D::Error>
             where
-                D: kestrow::__kestrow_internal_reexport::serde::Deserializer<'de>
+                __D: kestrow::__kestrow_internal_reexport::serde::Deserializer<'de>
             {
                 if !deserializer.is_human_readable() {
                     let bytes = <&[::core::primitive::u8] as kestrow::__kestrow_internal_reexport::serde::Deserialize<'de>>::deserialize(deserializer)?;
                     <$ule_name as kestrow::ule::VarULE>::parse_bytes(bytes)
-                        .map_err(<D::Error as kestrow::__kestrow_internal_reexport::serde::de::Error>::custom)
+                        .map_err(<__D::Error as kestrow::__kestrow_internal_reexport::serde::de::Error>::custom)
                 } else {
-                    ::core::result::Result::Err(<D::Error as kestrow::__kestrow_internal_reexport::serde::de::Error>::custom($msg))
+                    ::core::result::Result::Err(<__D::Error as kestrow::__kestrow_internal_reexport::serde::de::Error>::custom($msg))
                 }
             }
         }
@@ -146,9 +146,9 @@ void hash(TokenStream& out, Bindings b) {
     static const Template t{R"(
         #[allow(clippy::derived_hash_with_manual_eq)]
         impl ::core::hash::Hash for $ule_name {
-            fn hash<H>(&self, state: &mut H)
+            fn hash<__H>(&self, state: &mut __H)
             where
-                H: ::core::hash::Hasher
+                __H: ::core::hash::Hasher
             {
                 ::core::hash::Hasher::write(state, <$ule_name as kestrow::ule::VarULE>::as_bytes(self));
             }

@@ -129,6 +129,22 @@ struct S {
 ::core::compile_error! { "no" })");
 }
 
+TEST(CliLayout, PathsFromTheRootAfterAKeywordKeepTheirSpace) {
+    TokenStream ts = lex_fixed(
+        "impl ::core::cmp::Eq for ::a::S where T: ::core::marker::Copy { fn f(x: ::a::X) -> ::a::Y { "
+        "if let ::core::option::Option::Some(v) = self::g() { return ::core::result::Result::Err(v as "
+        "::a::E); } for i in ::a::it() {} Self::h() } }");
+    EXPECT_EQ(layout(ts), R"(impl ::core::cmp::Eq for ::a::S where T: ::core::marker::Copy {
+    fn f(x: ::a::X) -> ::a::Y {
+        if let ::core::option::Option::Some(v) = self::g() {
+            return ::core::result::Result::Err(v as ::a::E);
+        }
+        for i in ::a::it() {}
+        Self::h()
+    }
+})");
+}
+
 TEST(CliLayout, DocAttributesBecomeComments) {
     EXPECT_EQ(layout(lex_fixed(R"(#![doc = " Inner."] #[doc = " A [`Point`]."] #[doc = r" raw"] struct S;)")),
               "//! Inner.\n/// A [`Point`].\n/// raw\nstruct S;");

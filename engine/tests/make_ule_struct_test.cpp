@@ -41,7 +41,7 @@ const std::string kOrd =
 const std::string kHash =
     "#[allow(clippy::derived_hash_with_manual_eq)]"
     "impl ::core::hash::Hash for FooULE {"
-    "  fn hash<H>(&self, state: &mut H) where H: ::core::hash::Hasher {"
+    "  fn hash<__H>(&self, state: &mut __H) where __H: ::core::hash::Hasher {"
     "    ::core::hash::Hasher::write(state, <FooULE as kestrow::ule::ULE>::slice_as_bytes(&[*self]));"
     "  }"
     "}";

@@ -323,6 +323,40 @@ pub mod with_serde {
     }
 }
 
+/// Types named like the type parameters of the generated trait methods
+/// (`hash<H>`, `serialize<S>`, `deserialize<D>`), which must not capture them.
+pub mod single_letters {
+    #![allow(dead_code)]
+
+    use ::alloc::borrow::Cow;
+
+    #[kestrow_derive::make_ule(H)]
+    #[kestrow::derive(Hash)]
+    #[derive(::core::marker::Copy, ::core::clone::Clone, ::core::cmp::PartialEq, ::core::cmp::Eq)]
+    #[kestrow::skip_derive(Ord)]
+    pub struct Hashed {
+        pub x: ::core::primitive::u32,
+    }
+
+    #[kestrow_derive::make_varule(S)]
+    #[kestrow::derive(Serialize, Deserialize, Debug, Hash)]
+    #[derive(
+        ::core::clone::Clone,
+        ::core::fmt::Debug,
+        ::core::cmp::PartialEq,
+        ::core::cmp::Eq,
+        ::core::cmp::PartialOrd,
+        ::core::cmp::Ord,
+        ::serde::Serialize,
+        ::serde::Deserialize,
+    )]
+    pub struct D<'a> {
+        pub id: ::core::primitive::u16,
+        #[serde(borrow)]
+        pub name: Cow<'a, str>,
+    }
+}
+
 #[cfg(test)]
 mod tests {
     use super::shadowed::*;

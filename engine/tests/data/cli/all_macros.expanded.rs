@@ -52,7 +52,7 @@ unsafe impl kestrow::ule::ULE for Pair {
         const __KESTROW_SIZE: ::core::primitive::usize = ::core::mem::size_of::<Pair>();
         #[allow(clippy::modulo_one)]
         if bytes.len() % __KESTROW_SIZE != 0 {
-            return::core::result::Result::Err(kestrow::ule::UleError::length::<Self>(bytes.len()));
+            return ::core::result::Result::Err(kestrow::ule::UleError::length::<Self>(bytes.len()));
         }
         #[allow(clippy::indexing_slicing)]
         for chunk in bytes.chunks_exact(__KESTROW_SIZE) {
@@ -61,18 +61,18 @@ unsafe impl kestrow::ule::ULE for Pair {
             ;
             const __KESTROW_SIZE_0: ::core::primitive::usize = ::core::mem::size_of::<u8>();
             const __KESTROW_OFFSET_0: ::core::primitive::usize = __KESTROW_ZERO + __KESTROW_SIZE_0;
-            if let::core::option::Option::Some(bytes) = bytes.get(__KESTROW_ZERO..__KESTROW_ZERO + __KESTROW_SIZE_0) {
+            if let ::core::option::Option::Some(bytes) = bytes.get(__KESTROW_ZERO..__KESTROW_ZERO + __KESTROW_SIZE_0) {
                 <u8 as kestrow::ule::ULE>::validate_bytes(bytes)?;
             } else {
-                return::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
+                return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
             };
             ;
             const __KESTROW_SIZE_1: ::core::primitive::usize = ::core::mem::size_of::<u8>();
             const __KESTROW_OFFSET_1: ::core::primitive::usize = __KESTROW_OFFSET_0 + __KESTROW_SIZE_1;
-            if let::core::option::Option::Some(bytes) = bytes.get(__KESTROW_OFFSET_0..__KESTROW_OFFSET_0 + __KESTROW_SIZE_1) {
+            if let ::core::option::Option::Some(bytes) = bytes.get(__KESTROW_OFFSET_0..__KESTROW_OFFSET_0 + __KESTROW_SIZE_1) {
                 <u8 as kestrow::ule::ULE>::validate_bytes(bytes)?;
             } else {
-                return::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
+                return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
             };
             ::core::debug_assert_eq!(__KESTROW_OFFSET_1, __KESTROW_SIZE);
         }
@@ -87,7 +87,7 @@ unsafe impl kestrow::ule::ULE for Flag {
         const __KESTROW_SIZE: ::core::primitive::usize = ::core::mem::size_of::<Flag>();
         #[allow(clippy::modulo_one)]
         if bytes.len() % __KESTROW_SIZE != 0 {
-            return::core::result::Result::Err(kestrow::ule::UleError::length::<Self>(bytes.len()));
+            return ::core::result::Result::Err(kestrow::ule::UleError::length::<Self>(bytes.len()));
         }
         #[allow(clippy::indexing_slicing)]
         for chunk in bytes.chunks_exact(__KESTROW_SIZE) {
@@ -96,10 +96,10 @@ unsafe impl kestrow::ule::ULE for Flag {
             ;
             const __KESTROW_SIZE_0: ::core::primitive::usize = ::core::mem::size_of::<bool>();
             const __KESTROW_OFFSET_0: ::core::primitive::usize = __KESTROW_ZERO + __KESTROW_SIZE_0;
-            if let::core::option::Option::Some(bytes) = bytes.get(__KESTROW_ZERO..__KESTROW_ZERO + __KESTROW_SIZE_0) {
+            if let ::core::option::Option::Some(bytes) = bytes.get(__KESTROW_ZERO..__KESTROW_ZERO + __KESTROW_SIZE_0) {
                 <bool as kestrow::ule::ULE>::validate_bytes(bytes)?;
             } else {
-                return::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
+                return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
             };
             ::core::debug_assert_eq!(__KESTROW_OFFSET_0, __KESTROW_SIZE);
         }
@@ -148,7 +148,7 @@ pub mod shapes {
             const __KESTROW_SIZE: ::core::primitive::usize = ::core::mem::size_of::<PointULE>();
             #[allow(clippy::modulo_one)]
             if bytes.len() % __KESTROW_SIZE != 0 {
-                return::core::result::Result::Err(kestrow::ule::UleError::length::<Self>(bytes.len()));
+                return ::core::result::Result::Err(kestrow::ule::UleError::length::<Self>(bytes.len()));
             }
             #[allow(clippy::indexing_slicing)]
             for chunk in bytes.chunks_exact(__KESTROW_SIZE) {
@@ -157,46 +157,46 @@ pub mod shapes {
                 ;
                 const __KESTROW_SIZE_0: ::core::primitive::usize = ::core::mem::size_of::< <i32 as kestrow::ule::AsULE>::ULE>();
                 const __KESTROW_OFFSET_0: ::core::primitive::usize = __KESTROW_ZERO + __KESTROW_SIZE_0;
-                if let::core::option::Option::Some(bytes) = bytes.get(__KESTROW_ZERO..__KESTROW_ZERO + __KESTROW_SIZE_0) {
+                if let ::core::option::Option::Some(bytes) = bytes.get(__KESTROW_ZERO..__KESTROW_ZERO + __KESTROW_SIZE_0) {
                     < <i32 as kestrow::ule::AsULE>::ULE as kestrow::ule::ULE>::validate_bytes(bytes)?;
                 } else {
-                    return::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
+                    return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
                 };
                 ;
                 const __KESTROW_SIZE_1: ::core::primitive::usize = ::core::mem::size_of::< <i32 as kestrow::ule::AsULE>::ULE>();
                 const __KESTROW_OFFSET_1: ::core::primitive::usize = __KESTROW_OFFSET_0 + __KESTROW_SIZE_1;
-                if let::core::option::Option::Some(bytes) = bytes.get(__KESTROW_OFFSET_0..__KESTROW_OFFSET_0 + __KESTROW_SIZE_1) {
+                if let ::core::option::Option::Some(bytes) = bytes.get(__KESTROW_OFFSET_0..__KESTROW_OFFSET_0 + __KESTROW_SIZE_1) {
                     < <i32 as kestrow::ule::AsULE>::ULE as kestrow::ule::ULE>::validate_bytes(bytes)?;
                 } else {
-                    return::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
+                    return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
                 };
                 ::core::debug_assert_eq!(__KESTROW_OFFSET_1, __KESTROW_SIZE);
             }
             ::core::result::Result::Ok(())
         }
     }
-    impl::core::cmp::PartialOrd for PointULE {
+    impl ::core::cmp::PartialOrd for PointULE {
         fn partial_cmp(&self, other: &Self) -> ::core::option::Option<::core::cmp::Ordering> {
-            ::core::option::Option::Some(<Self as::core::cmp::Ord>::cmp(self, other))
+            ::core::option::Option::Some(<Self as ::core::cmp::Ord>::cmp(self, other))
         }
     }
-    impl::core::cmp::Ord for PointULE {
+    impl ::core::cmp::Ord for PointULE {
         fn cmp(&self, other: &Self) -> ::core::cmp::Ordering {
             let this = <Point as kestrow::ule::AsULE>::from_unaligned(*self);
             let other = <Point as kestrow::ule::AsULE>::from_unaligned(*other);
-            <Point as::core::cmp::Ord>::cmp(&this, &other)
+            <Point as ::core::cmp::Ord>::cmp(&this, &other)
         }
     }
     #[allow(clippy::derived_hash_with_manual_eq)]
-    impl::core::hash::Hash for PointULE {
-        fn hash<H>(&self, state: &mut H) where H: ::core::hash::Hasher {
+    impl ::core::hash::Hash for PointULE {
+        fn hash<__H>(&self, state: &mut __H) where __H: ::core::hash::Hasher {
             ::core::hash::Hasher::write(state, <PointULE as kestrow::ule::ULE>::slice_as_bytes(&[*self]));
         }
     }
-    impl::core::fmt::Debug for PointULE {
-        fn fmt(&self, f: &mut::core::fmt::Formatter<'_>) -> ::core::fmt::Result {
+    impl ::core::fmt::Debug for PointULE {
+        fn fmt(&self, f: &mut ::core::fmt::Formatter<'_>) -> ::core::fmt::Result {
             let this = <Point as kestrow::ule::AsULE>::from_unaligned(*self);
-            <Point as::core::fmt::Debug>::fmt(&this, f)
+            <Point as ::core::fmt::Debug>::fmt(&this, f)
         }
     }
     impl<'a> kestrow::maps::KestMapKV<'a> for Point {
@@ -231,7 +231,7 @@ pub mod shapes {
                     1u8 => {},
                     2u8 => {},
                     #[allow(unreachable_patterns)]
-                    _ => return::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>()),
+                    _ => return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>()),
                 }
             }
             ::core::result::Result::Ok(())
@@ -241,7 +241,7 @@ pub mod shapes {
         type ULE = KindULE;
         #[inline]
         fn to_unaligned(self) -> Self::ULE {
-            KindULE(unsafe { kestrow::ule::Discriminant::new_unchecked(self as::core::primitive::u8) })
+            KindULE(unsafe { kestrow::ule::Discriminant::new_unchecked(self as ::core::primitive::u8) })
         }
         #[inline]
         fn from_unaligned(other: Self::ULE) -> Self {
@@ -304,7 +304,7 @@ pub mod shapes {
             }
         }
         unsafe impl<'a> kestrow::ule::EncodeAsVarULE<RecordULE> for Record<'a> {
-            fn encode_var_ule_as_slices<R>(&self, _cb: impl::core::ops::FnOnce(&[&[::core::primitive::u8]]) -> R) -> R {
+            fn encode_var_ule_as_slices<R>(&self, _cb: impl ::core::ops::FnOnce(&[&[::core::primitive::u8]]) -> R) -> R {
                 ::core::unreachable!("other two methods implemented")
             }
             fn encode_var_ule_len(&self) -> ::core::primitive::usize {
@@ -344,7 +344,7 @@ pub mod shapes {
             }
         }
         unsafe impl<'a> kestrow::ule::EncodeAsVarULE<RecordULE> for &'_ Record<'a> {
-            fn encode_var_ule_as_slices<R>(&self, _cb: impl::core::ops::FnOnce(&[&[::core::primitive::u8]]) -> R) -> R {
+            fn encode_var_ule_as_slices<R>(&self, _cb: impl ::core::ops::FnOnce(&[&[::core::primitive::u8]]) -> R) -> R {
                 ::core::unreachable!("other two methods implemented")
             }
             fn encode_var_ule_len(&self) -> ::core::primitive::usize {
@@ -374,25 +374,25 @@ pub mod shapes {
             fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), kestrow::ule::UleError> {
                 const __KESTROW_PREFIX_SIZE: ::core::primitive::usize = 0 + ::core::mem::size_of::< <u32 as kestrow::ule::AsULE>::ULE>() + ::core::mem::size_of::< <super::Kind as kestrow::ule::AsULE>::ULE>();
                 ::core::debug_assert_eq!(__KESTROW_OFFSET_1, __KESTROW_PREFIX_SIZE);
-                let::core::option::Option::Some(last_field_bytes) = bytes.get(__KESTROW_OFFSET_1..) else {
-                    return::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
+                let ::core::option::Option::Some(last_field_bytes) = bytes.get(__KESTROW_OFFSET_1..) else {
+                    return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
                 };
                 const __KESTROW_ZERO: ::core::primitive::usize = 0;
                 ;
                 const __KESTROW_SIZE_0: ::core::primitive::usize = ::core::mem::size_of::< <u32 as kestrow::ule::AsULE>::ULE>();
                 const __KESTROW_OFFSET_0: ::core::primitive::usize = __KESTROW_ZERO + __KESTROW_SIZE_0;
-                if let::core::option::Option::Some(bytes) = bytes.get(__KESTROW_ZERO..__KESTROW_ZERO + __KESTROW_SIZE_0) {
+                if let ::core::option::Option::Some(bytes) = bytes.get(__KESTROW_ZERO..__KESTROW_ZERO + __KESTROW_SIZE_0) {
                     < <u32 as kestrow::ule::AsULE>::ULE as kestrow::ule::ULE>::validate_bytes(bytes)?;
                 } else {
-                    return::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
+                    return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
                 };
                 ;
                 const __KESTROW_SIZE_1: ::core::primitive::usize = ::core::mem::size_of::< <super::Kind as kestrow::ule::AsULE>::ULE>();
                 const __KESTROW_OFFSET_1: ::core::primitive::usize = __KESTROW_OFFSET_0 + __KESTROW_SIZE_1;
-                if let::core::option::Option::Some(bytes) = bytes.get(__KESTROW_OFFSET_0..__KESTROW_OFFSET_0 + __KESTROW_SIZE_1) {
+                if let ::core::option::Option::Some(bytes) = bytes.get(__KESTROW_OFFSET_0..__KESTROW_OFFSET_0 + __KESTROW_SIZE_1) {
                     < <super::Kind as kestrow::ule::AsULE>::ULE as kestrow::ule::ULE>::validate_bytes(bytes)?;
                 } else {
-                    return::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
+                    return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
                 };
                 let multi = kestrow::ule::MultiFieldsULE:: <2usize, kestrow::vecs::Index16> ::parse_bytes(last_field_bytes)? ;
                 unsafe {
@@ -413,34 +413,34 @@ pub mod shapes {
                 unsafe { &*entire_struct }
             }
         }
-        impl::core::cmp::PartialOrd for RecordULE {
+        impl ::core::cmp::PartialOrd for RecordULE {
             fn partial_cmp(&self, other: &Self) -> ::core::option::Option<::core::cmp::Ordering> {
-                ::core::option::Option::Some(<Self as::core::cmp::Ord>::cmp(self, other))
+                ::core::option::Option::Some(<Self as ::core::cmp::Ord>::cmp(self, other))
             }
         }
-        impl::core::cmp::Ord for RecordULE {
+        impl ::core::cmp::Ord for RecordULE {
             fn cmp(&self, other: &Self) -> ::core::cmp::Ordering {
                 let this = <Record<'_> as kestrow::__kestrow_internal_reexport::KestFrom<'_, RecordULE>>::kest_from(self);
                 let other = <Record<'_> as kestrow::__kestrow_internal_reexport::KestFrom<'_, RecordULE>>::kest_from(other);
-                <Record<'_> as::core::cmp::Ord>::cmp(&this, &other)
+                <Record<'_> as ::core::cmp::Ord>::cmp(&this, &other)
             }
         }
-        impl::core::cmp::PartialEq for RecordULE {
+        impl ::core::cmp::PartialEq for RecordULE {
             fn eq(&self, other: &Self) -> ::core::primitive::bool {
                 <Self as kestrow::ule::VarULE>::as_bytes(self) == <Self as kestrow::ule::VarULE>::as_bytes(other)
             }
         }
-        impl::core::cmp::Eq for RecordULE {}
+        impl ::core::cmp::Eq for RecordULE {}
         impl<'a> kestrow::maps::KestMapKV<'a> for RecordULE {
             type Container = kestrow::VarKestRow<'a, RecordULE>;
             type Slice = kestrow::VarKestSlice<RecordULE>;
             type GetType = RecordULE;
             type OwnedType = kestrow::__kestrow_internal_reexport::boxed::Box<RecordULE>;
         }
-        impl::core::fmt::Debug for RecordULE {
-            fn fmt(&self, f: &mut::core::fmt::Formatter<'_>) -> ::core::fmt::Result {
+        impl ::core::fmt::Debug for RecordULE {
+            fn fmt(&self, f: &mut ::core::fmt::Formatter<'_>) -> ::core::fmt::Result {
                 let this = <Record<'_> as kestrow::__kestrow_internal_reexport::KestFrom<'_, RecordULE>>::kest_from(self);
-                <Record<'_> as::core::fmt::Debug>::fmt(&this, f)
+                <Record<'_> as ::core::fmt::Debug>::fmt(&this, f)
             }
         }
         impl kestrow::__kestrow_internal_reexport::borrow::ToOwned for RecordULE {
@@ -459,17 +459,17 @@ pub mod shapes {
             fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), kestrow::ule::UleError> {
                 const __KESTROW_PREFIX_SIZE: ::core::primitive::usize = 0 + ::core::mem::size_of::< <u16 as kestrow::ule::AsULE>::ULE>();
                 ::core::debug_assert_eq!(__KESTROW_OFFSET_0, __KESTROW_PREFIX_SIZE);
-                let::core::option::Option::Some(last_field_bytes) = bytes.get(__KESTROW_OFFSET_0..) else {
-                    return::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
+                let ::core::option::Option::Some(last_field_bytes) = bytes.get(__KESTROW_OFFSET_0..) else {
+                    return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
                 };
                 const __KESTROW_ZERO: ::core::primitive::usize = 0;
                 ;
                 const __KESTROW_SIZE_0: ::core::primitive::usize = ::core::mem::size_of::< <u16 as kestrow::ule::AsULE>::ULE>();
                 const __KESTROW_OFFSET_0: ::core::primitive::usize = __KESTROW_ZERO + __KESTROW_SIZE_0;
-                if let::core::option::Option::Some(bytes) = bytes.get(__KESTROW_ZERO..__KESTROW_ZERO + __KESTROW_SIZE_0) {
+                if let ::core::option::Option::Some(bytes) = bytes.get(__KESTROW_ZERO..__KESTROW_ZERO + __KESTROW_SIZE_0) {
                     < <u16 as kestrow::ule::AsULE>::ULE as kestrow::ule::ULE>::validate_bytes(bytes)?;
                 } else {
-                    return::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
+                    return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
                 };
                 <[u8] as kestrow::ule::VarULE>::validate_bytes(last_field_bytes)?;
                 ::core::result::Result::Ok(())

@@ -46,7 +46,7 @@ unsafe impl kestrow::ule::ULE for Fine {
         const __KESTROW_SIZE: ::core::primitive::usize = ::core::mem::size_of::<Fine>();
         #[allow(clippy::modulo_one)]
         if bytes.len() % __KESTROW_SIZE != 0 {
-            return::core::result::Result::Err(kestrow::ule::UleError::length::<Self>(bytes.len()));
+            return ::core::result::Result::Err(kestrow::ule::UleError::length::<Self>(bytes.len()));
         }
         #[allow(clippy::indexing_slicing)]
         for chunk in bytes.chunks_exact(__KESTROW_SIZE) {
@@ -55,10 +55,10 @@ unsafe impl kestrow::ule::ULE for Fine {
             ;
             const __KESTROW_SIZE_0: ::core::primitive::usize = ::core::mem::size_of::<u8>();
             const __KESTROW_OFFSET_0: ::core::primitive::usize = __KESTROW_ZERO + __KESTROW_SIZE_0;
-            if let::core::option::Option::Some(bytes) = bytes.get(__KESTROW_ZERO..__KESTROW_ZERO + __KESTROW_SIZE_0) {
+            if let ::core::option::Option::Some(bytes) = bytes.get(__KESTROW_ZERO..__KESTROW_ZERO + __KESTROW_SIZE_0) {
                 <u8 as kestrow::ule::ULE>::validate_bytes(bytes)?;
             } else {
-                return::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
+                return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
             };
             ::core::debug_assert_eq!(__KESTROW_OFFSET_0, __KESTROW_SIZE);
         }
