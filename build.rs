@@ -19,10 +19,9 @@ use std::path::{Path, PathBuf};
 /// Folders of `engine/` that are not compiled into the crate.
 const NOT_ENGINE: &[&str] = &["cli", "tests", "fuzz", "bench"];
 
-/// The language the engine is written in. Exceptions and run-time type
-/// information are the compiler's defaults; the flags that turn them off
-/// belong here when nothing in the engine needs them.
-const LANGUAGE_FLAGS: &[&str] = &["-std=c++20"];
+/// The language the engine is written in: C++ on the C headers alone,
+/// without exceptions or run-time type information.
+const LANGUAGE_FLAGS: &[&str] = &["-std=c++20", "-fno-exceptions", "-fno-rtti"];
 
 /// The engine is optimised even in debug builds of the user's crate:
 /// unoptimised, an expansion costs twenty times more, while -O1 costs little

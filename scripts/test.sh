@@ -9,3 +9,4 @@ cmake -S engine -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build
 ctest --test-dir build --output-on-failure -j"$(nproc)"
 cargo test --workspace --locked
+scripts/check-hygiene.sh

@@ -109,6 +109,7 @@ extern "C" {
     fn kestrow_bridge_plan(
         wire: *const u8,
         len: usize,
+        text_span: u32,
         text: *mut u8,
         text_len: *mut usize,
         ops: *mut u32,
@@ -133,7 +134,7 @@ pub(crate) struct Plan {
 }
 
 /// Plans the rebuilding of `wire`; `None` when the bytes break the format.
-pub(crate) fn plan(wire: &[u8]) -> Option<Plan> {
+pub(crate) fn plan(wire: &[u8], text_span: Option<u32>) -> Option<Plan> {
     let (mut text_room, mut ops_room) = (0usize, 0usize);
     // SAFETY: writes the two out-parameters only.
     unsafe { kestrow_bridge_plan_room(wire.len(), &mut text_room, &mut ops_room) };
@@ -146,6 +147,7 @@ pub(crate) fn plan(wire: &[u8]) -> Option<Plan> {
         kestrow_bridge_plan(
             wire.as_ptr(),
             wire.len(),
+            text_span.unwrap_or(u32::MAX),
             text.as_mut_ptr(),
             &mut text_len,
             ops.as_mut_ptr(),
@@ -212,7 +214,7 @@ mod tests {
 
     /// The plan's text and the kinds of its operations.
     fn planned(wire: &Wire) -> (String, Vec<u32>) {
-        let plan = plan(&wire.0).expect("well-formed records");
+        let plan = plan(&wire.0, Some(0)).expect("well-formed records");
         let kinds = plan.ops.chunks_exact(4).map(|op| op[0]).collect();
         (String::from_utf8(plan.text).expect("UTF-8 text"), kinds)
     }
@@ -377,8 +379,8 @@ mod tests {
             ("ends only", vec![4; 64]),
         ];
         for (what, bytes) in cases {
-            assert!(plan(&bytes).is_none(), "{what}");
+            assert!(plan(&bytes, Some(0)).is_none(), "{what}");
         }
-        assert!(plan(&[]).is_some_and(|plan| plan.text.is_empty() && plan.ops.is_empty()));
+        assert!(plan(&[], Some(0)).is_some_and(|plan| plan.text.is_empty() && plan.ops.is_empty()));
     }
 }

@@ -186,8 +186,8 @@ void kestrow_bridge_plan_room(size_t len, size_t* text, size_t* ops) {
 // `wire` for identifiers and literals, character and spacing for
 // punctuation, the delimiter for a group's begin. Returns 0, or 1 when the
 // bytes break the format (the caller then reports the fault its own way).
-uint32_t kestrow_bridge_plan(const uint8_t* wire, size_t len, uint8_t* text, size_t* text_len, uint32_t* ops,
-                             size_t* ops_len) {
+uint32_t kestrow_bridge_plan(const uint8_t* wire, size_t len, uint32_t text_span, uint8_t* text, size_t* text_len,
+                             uint32_t* ops, size_t* ops_len) {
     *text_len = 0;
     *ops_len = 0;
     if (len > UINT32_MAX / 4) return 1;
@@ -251,16 +251,16 @@ uint32_t kestrow_bridge_plan(const uint8_t* wire, size_t len, uint8_t* text, siz
                     open[depth++] = 1;
                     continue;
                 case kBegin:
-                    r.plain = open[--depth] != 0 && r.span == 0 && r.ch != 3;
+                    r.plain = open[--depth] != 0 && r.span == text_span && r.ch != 3;
                     break;
                 case kIdent:
-                    r.plain = r.span == 0 && plain_ident(wire + r.text, r.len);
+                    r.plain = r.span == text_span && plain_ident(wire + r.text, r.len);
                     break;
                 case kLiteral:
-                    r.plain = r.span == 0 && plain_literal(wire + r.text, r.len);
+                    r.plain = r.span == text_span && plain_literal(wire + r.text, r.len);
                     break;
                 default:
-                    r.plain = r.span == 0 && plain_punct(r, next);
+                    r.plain = r.span == text_span && plain_punct(r, next);
             }
             if (!r.plain && depth > 0) open[depth - 1] = 0;
         }

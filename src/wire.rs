@@ -28,7 +28,10 @@ const TAG_LITERAL: u8 = 2;
 const TAG_GROUP_BEGIN: u8 = 3;
 const TAG_GROUP_END: u8 = 4;
 
-/// The spans of one expansion's input; id 0 is the macro's call site.
+/// The spans of one expansion's input; id 0 is the macro's call site, which
+/// the engine's own tokens carry. Those are given the mixed-site span: it
+/// reports at the call site and resolves items there, while the locals the
+/// generated code declares stay apart from any name the user's tokens use.
 pub(crate) struct SpanTable {
     spans: Vec<Span>,
 }
@@ -36,26 +39,38 @@ pub(crate) struct SpanTable {
 impl SpanTable {
     pub(crate) fn new() -> Self {
         let mut spans = Vec::with_capacity(256);
-        spans.push(Span::call_site());
+        spans.push(Span::mixed_site());
         SpanTable { spans }
     }
 
     fn add(&mut self, span: Span) -> u32 {
         // Past four billion tokens the ids would wrap; such spans fall back
         // to the call site instead of pointing at an unrelated token.
-        let id = u32::try_from(self.spans.len()).unwrap_or(0);
+        // (`u32::MAX` stays free: the planning pass reads it as no id.)
+        let id = u32::try_from(self.spans.len())
+            .ok()
+            .filter(|id| *id != u32::MAX)
+            .unwrap_or(0);
         if id != 0 {
             self.spans.push(span);
         }
         id
     }
 
+    /// The id whose tokens carry exactly `Span::call_site()`, the span of
+    /// every token parsed from text, so that they may travel as text: none,
+    /// as the engine's own tokens carry the mixed-site span, whose hygiene
+    /// text cannot express.
+    fn call_site_id(&self) -> Option<u32> {
+        None
+    }
+
     /// Ids the table does not hold (the engine's own tokens never carry
-    /// one, but nothing forbids it) map to the call site.
+    /// one, but nothing forbids it) map to the call site, as id 0 does.
     fn get(&self, id: u32) -> Span {
         match self.spans.get(id as usize) {
             Some(span) => *span,
-            None => Span::call_site(),
+            None => Span::mixed_site(),
         }
     }
 }
@@ -148,7 +163,7 @@ pub(crate) enum DecodeFault {
 /// bytes break the format, every token is built one by one, which reports
 /// the fault as before.
 pub(crate) fn decode(bytes: &[u8], spans: &SpanTable) -> Result<TokenStream, DecodeFault> {
-    if let Some(plan) = ffi::plan(bytes) {
+    if let Some(plan) = ffi::plan(bytes, spans.call_site_id()) {
         if let Some(tokens) = decode_planned(bytes, &plan, spans) {
             return tokens;
         }

@@ -1,9 +1,11 @@
 #include "make_ule/enum_impl.h"
 
-#include <set>
-#include <string>
+#include "base/format.h"
+#include "base/string.h"
+#include "base/vec.h"
 
 #include "syntax/error.h"
+#include "syntax/literal.h"
 #include "syntax/parser.h"
 #include "syntax/template.h"
 #include "utils/repr_info.h"
@@ -12,72 +14,29 @@ namespace kestrow::make_ule {
 
 namespace {
 
-int digit_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// The value of an integer literal's source text ("0x1F", "1_000u16"), or
-// absent when the text is not an integer literal or does not fit in 64 bits.
-std::optional<std::uint64_t> integer_literal_value(std::string_view text) {
-    if (text.empty() || text[0] < '0' || text[0] > '9') return std::nullopt;
-    unsigned base = 10;
-    std::size_t pos = 0;
-    if (text.size() > 1 && text[0] == '0') {
-        switch (text[1]) {
-            case 'x': base = 16; pos = 2; break;
-            case 'o': base = 8; pos = 2; break;
-            case 'b': base = 2; pos = 2; break;
-            default: break;
-        }
-    }
-    std::uint64_t value = 0;
-    bool any_digit = false;
-    for (; pos < text.size(); ++pos) {
-        const char c = text[pos];
-        if (c == '_') continue;
-        // A hex literal's letters are digits; elsewhere a letter starts the suffix.
-        const int digit = (base == 16 || (c >= '0' && c <= '9')) ? digit_value(c) : -1;
-        if (digit < 0) break;
-        if (static_cast<unsigned>(digit) >= base) return std::nullopt;
-        if (value > (UINT64_MAX - static_cast<std::uint64_t>(digit)) / base) return std::nullopt;
-        value = value * base + static_cast<std::uint64_t>(digit);
-        any_digit = true;
-    }
-    if (!any_digit) return std::nullopt;
-    const std::string_view suffix = text.substr(pos);
-    if (base == 10 && !suffix.empty()) {
-        // `1.5`, `1e3` and `1f32` are float literals.
-        const char c = suffix[0];
-        if (c == '.' || c == 'e' || c == 'E' || c == 'f') return std::nullopt;
-    }
-    return value;
-}
-
 Error error_at(const char* message, SpanRange span) { return Error(message, span); }
 
 // The smallest and largest discriminant.
 struct DiscriminantRange {
-    std::uint8_t min = 0;
-    std::uint8_t max = 0;
+    uint8_t min = 0;
+    uint8_t max = 0;
+    Vec<uint8_t> values;  // each variant's, in order
 };
 
-std::string list_of(const std::set<unsigned>& values) {
-    std::string text = "[";
-    for (auto it = values.begin(); it != values.end(); ++it) {
-        if (it != values.begin()) text += ", ";
-        text += std::to_string(*it);
+String list_of(const Vec<unsigned>& values) {
+    String text = "[";
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (i != 0) text += ", ";
+        text += to_string(values[i]);
     }
     return text + "]";
 }
 
-Result<DiscriminantRange> read_discriminants(const Item& item, const std::vector<Variant>& variants) {
-    std::optional<unsigned> min;
-    std::optional<unsigned> max;
-    // Values between 1 and max that no variant has used yet.
-    std::set<unsigned> unused;
+Result<DiscriminantRange> read_discriminants(const Item& item, const Vec<Variant>& variants) {
+    Optional<unsigned> min;
+    Optional<unsigned> max;
+    bool used[256] = {};
+    Vec<uint8_t> values;
     for (const auto& variant : variants) {
         if (variant.fields.kind != Fields::Kind::Unit) {
             return error_at("#[make_ule] can only be applied to enums with dataless variants",
@@ -96,16 +55,16 @@ Result<DiscriminantRange> read_discriminants(const Item& item, const std::vector
             return error_at("#[make_ule] only supports discriminants from 0 to 255", variant.span);
         }
         const auto n = static_cast<unsigned>(*value);
+        values.push_back(static_cast<uint8_t>(n));
         if (!min || *min >= n) min = n;
-        if (!max || *max < n) {
-            for (unsigned v = max ? *max + 1 : 1; v < n; ++v) unused.insert(v);
-            max = n;
-        }
-        unused.erase(n);
+        if (!max || *max < n) max = n;
+        used[n] = true;
     }
-    std::set<unsigned> missing;
-    for (unsigned v : unused) {
-        if (v > *min) missing.insert(v);
+    // The values strictly between the smallest and the largest that no
+    // variant has, in order.
+    Vec<unsigned> missing;
+    for (unsigned v = min ? *min + 1 : 0; max && v < *max; ++v) {
+        if (!used[v]) missing.push_back(v);
     }
     if (!missing.empty()) {
         return Error(
@@ -114,69 +73,162 @@ Result<DiscriminantRange> read_discriminants(const Item& item, const std::vector
                 list_of(missing),
             item.span());
     }
-    return DiscriminantRange{static_cast<std::uint8_t>(*min), static_cast<std::uint8_t>(*max)};
+    return DiscriminantRange{static_cast<uint8_t>(*min), static_cast<uint8_t>(*max),
+                             kestrow::move(values)};
+}
+
+// The pieces of an attribute argument list between top-level commas.
+Vec<TokenStream> split_commas(const TokenStream& tokens) {
+    Vec<TokenStream> pieces;
+    pieces.emplace_back();
+    for (const TokenTree& tt : tokens) {
+        if (tt.is_punct(',')) {
+            pieces.emplace_back();
+        } else {
+            pieces.back().push_back(tt);
+        }
+    }
+    if (pieces.back().empty()) pieces.pop_back();
+    return pieces;
+}
+
+// The configuration parts of `cfg_attr(pred, attrs...)`'s arguments: `pred`
+// with the `cfg(..)` attributes among `attrs`, nested `cfg_attr`s reduced the
+// same way. Empty when nothing configures.
+TokenStream cfg_parts_of_cfg_attr(const TokenStream& args) {
+    auto pieces = split_commas(args);
+    if (pieces.size() < 2) return {};
+    TokenStream kept;
+    for (size_t i = 1; i < pieces.size(); ++i) {
+        const TokenStream& attr = pieces[i];
+        if (attr.size() != 2 || !attr[1].is_group(Delimiter::Parenthesis)) continue;
+        TokenStream piece;
+        if (attr[0].is_ident("cfg")) {
+            piece = attr;
+        } else if (attr[0].is_ident("cfg_attr")) {
+            TokenStream inner = cfg_parts_of_cfg_attr(attr[1].stream);
+            if (inner.empty()) continue;
+            piece.push_back(attr[0]);
+            piece.push_back(TokenTree::group(Delimiter::Parenthesis, kestrow::move(inner), attr[1].span));
+        } else {
+            continue;
+        }
+        append(kept, TokenTree::punct_token(','));
+        append(kept, kestrow::move(piece));
+    }
+    if (kept.empty()) return {};
+    TokenStream out = pieces[0];
+    append(out, kestrow::move(kept));
+    return out;
+}
+
+// The attributes that decide whether a variant is compiled, to be put on the
+// match arm of its discriminant so that the arm is compiled exactly when the
+// variant is.
+TokenStream configuration_of(const Variant& variant) {
+    TokenStream out;
+    for (const Attribute& attr : variant.attrs) {
+        if (attr.args != Attribute::Args::Delimited || attr.args_delimiter != Delimiter::Parenthesis ||
+            attr.path.leading_colon || attr.path.segments.size() != 1) {
+            continue;
+        }
+        const TokenTree& name = attr.path.segments[0].ident;
+        if (name.is_ident("cfg")) {
+            append(out, attr.tokens);
+        } else if (name.is_ident("cfg_attr")) {
+            TokenStream args = cfg_parts_of_cfg_attr(attr.args_tokens);
+            if (args.empty()) continue;
+            TokenStream inner{name, TokenTree::group(Delimiter::Parenthesis, kestrow::move(args))};
+            append(out, TokenTree::punct_token('#'));
+            append(out, TokenTree::group(Delimiter::Bracket, kestrow::move(inner)));
+        }
+    }
+    return out;
+}
+
+// `pattern => result,` for every variant, each arm under its variant's
+// configuration.
+TokenStream discriminant_arms(const Vec<Variant>& variants,
+                              const Vec<uint8_t>& values, const TokenStream& result) {
+    static const Template arm{"$cfg $value => $result,"};
+    TokenStream out;
+    for (size_t i = 0; i < variants.size(); ++i) {
+        const TokenStream cfg = configuration_of(variants[i]);
+        const TokenTree value = int_literal(values[i], "u8");
+        arm.expand_into(out, {{"cfg", cfg}, {"value", value}, {"result", result}});
+    }
+    return out;
 }
 
 TokenStream companion_struct(const TokenTree& name, const TokenTree& ule_name, const Item& item,
                              bool skip_ord) {
     static const Template tmpl{R"(
         #[repr(transparent)]
-        #[derive(Copy, Clone, PartialEq, Eq)]
+        #[derive(::core::marker::Copy, ::core::clone::Clone, ::core::cmp::PartialEq, ::core::cmp::Eq)]
         $ord
         #[doc = $doc]
-        $vis struct $ule_name(u8);
+        $vis struct $ule_name(kestrow::ule::Discriminant<$name>);
     )"};
-    static const Template ord{"#[derive(Ord, PartialOrd)]"};
+    static const Template ord{"#[derive(::core::cmp::Ord, ::core::cmp::PartialOrd)]"};
     const TokenStream ord_tokens = skip_ord ? TokenStream{} : ord.expand();
     const TokenTree doc = string_literal("[`ULE`](kestrow::ule::ULE) type for " + name.text);
-    return tmpl.expand(
-        {{"ord", ord_tokens}, {"doc", doc}, {"vis", item.vis.tokens}, {"ule_name", ule_name}});
+    return tmpl.expand({{"ord", ord_tokens},
+                        {"doc", doc},
+                        {"vis", item.vis.tokens},
+                        {"ule_name", ule_name},
+                        {"name", name}});
 }
 
-TokenStream ule_impl(const TokenTree& ule_name, const TokenTree& min, const TokenTree& max) {
+TokenStream ule_impl(const TokenTree& ule_name, const TokenStream& valid_arms) {
     static const Template tmpl{R"(
         unsafe impl kestrow::ule::ULE for $ule_name {
             #[inline]
-            fn validate_bytes(bytes: &[u8]) -> Result<(), kestrow::ule::UleError> {
+            fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), kestrow::ule::UleError> {
                 for byte in bytes {
-                    if *byte < $min || *byte > $max {
-                        return Err(kestrow::ule::UleError::parse::<Self>())
+                    match *byte {
+                        $valid_arms
+                        #[allow(unreachable_patterns)]
+                        _ => return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>()),
                     }
                 }
-                Ok(())
+                ::core::result::Result::Ok(())
             }
         }
     )"};
-    return tmpl.expand({{"ule_name", ule_name}, {"min", min}, {"max", max}});
+    return tmpl.expand({{"ule_name", ule_name}, {"valid_arms", valid_arms}});
 }
 
-// Both directions reinterpret the byte: the validator and `new_from_u8`
-// admit only bytes that are discriminants.
+// The companion holds the discriminant of a value of the enum; the validator
+// and `new_from_u8` admit only bytes that are discriminants, so reading one
+// back is a value of the enum.
 TokenStream as_ule_impl(const TokenTree& name, const TokenTree& ule_name) {
     static const Template tmpl{R"(
         impl kestrow::ule::AsULE for $name {
             type ULE = $ule_name;
+            #[inline]
             fn to_unaligned(self) -> Self::ULE {
-                unsafe { ::core::mem::transmute(self) }
+                $ule_name(unsafe { kestrow::ule::Discriminant::new_unchecked(self as ::core::primitive::u8) })
             }
+            #[inline]
             fn from_unaligned(other: Self::ULE) -> Self {
-                unsafe { ::core::mem::transmute(other) }
+                unsafe { ::core::mem::transmute::<::core::primitive::u8, Self>(other.0.get()) }
             }
         }
     )"};
     return tmpl.expand({{"name", name}, {"ule_name", ule_name}});
 }
 
-TokenStream new_from_u8_impl(const TokenTree& name, const TokenTree& min, const TokenTree& max) {
+TokenStream new_from_u8_impl(const TokenTree& name, const TokenStream& valid_arms) {
     static const Template tmpl{R"(
         impl $name {
             #[doc = $line1]
             #[doc = $line2]
-            pub(crate) fn new_from_u8(value: u8) -> Option<Self> {
-                if value >= $min && value <= $max {
-                    unsafe { Some(::core::mem::transmute(value)) }
-                } else {
-                    None
+            #[allow(dead_code)]
+            pub(crate) fn new_from_u8(value: ::core::primitive::u8) -> ::core::option::Option<Self> {
+                match value {
+                    $valid_arms
+                    #[allow(unreachable_patterns)]
+                    _ => ::core::option::Option::None,
                 }
             }
         }
@@ -185,19 +237,19 @@ TokenStream new_from_u8_impl(const TokenTree& name, const TokenTree& min, const 
         raw_string_literal(" Attempt to construct the value from its corresponding integer,");
     const TokenTree line2 = raw_string_literal(" returning `None` if not possible");
     return tmpl.expand(
-        {{"name", name}, {"line1", line1}, {"line2", line2}, {"min", min}, {"max", max}});
+        {{"name", name}, {"line1", line1}, {"line2", line2}, {"valid_arms", valid_arms}});
 }
 
 }  // namespace
 
-std::optional<std::uint64_t> get_expr_int(const TokenStream& expr) {
+Optional<uint64_t> get_expr_int(const TokenStream& expr) {
     auto literal = parse_literal(expr);
-    if (!literal) return std::nullopt;
+    if (!literal) return nullopt;
     return integer_literal_value(literal->text);
 }
 
 TokenStream make_ule_enum_impl(const TokenTree& name, const TokenTree& ule_name, const Item& item,
-                               const std::vector<Variant>& variants,
+                               const Vec<Variant>& variants,
                                const utils::KestRowAttrs& attrs) {
     if (!utils::ReprInfo::compute(item.attrs).repr_u8) {
         return Error("#[make_ule] can only be applied to #[repr(u8)] enums", item.span())
@@ -209,12 +261,14 @@ TokenStream make_ule_enum_impl(const TokenTree& name, const TokenTree& ule_name,
     auto range = read_discriminants(item, variants);
     if (!range) return range.error().to_compile_error();
 
-    const TokenTree min = int_literal(range->min, "u8");
-    const TokenTree max = int_literal(range->max, "u8");
+    static const Template accept{"{}"};
+    static const Template some_value{R"(
+        ::core::option::Option::Some(unsafe { ::core::mem::transmute::<::core::primitive::u8, Self>(value) })
+    )"};
     TokenStream out = companion_struct(name, ule_name, item, attrs.skip_ord);
-    append(out, ule_impl(ule_name, min, max));
+    append(out, ule_impl(ule_name, discriminant_arms(variants, range->values, accept.expand())));
     append(out, as_ule_impl(name, ule_name));
-    append(out, new_from_u8_impl(name, min, max));
+    append(out, new_from_u8_impl(name, discriminant_arms(variants, range->values, some_value.expand())));
     return out;
 }
 

@@ -2,7 +2,7 @@
 // struct or enum generator, and the impls both kinds share.
 #include "make_ule/make_ule.h"
 
-#include <utility>
+#include "base/move.h"
 
 #include "make_ule/enum_impl.h"
 #include "make_ule/struct_impl.h"
@@ -29,10 +29,10 @@ TokenStream kest_map_kv_impl(const TokenTree& name, const TokenTree& ule_name) {
 // A companion prints as the user's value it converts to.
 TokenStream debug_impl(const TokenTree& name, const TokenTree& ule_name) {
     static const Template tmpl{R"(
-        impl core::fmt::Debug for $ule_name {
-            fn fmt(&self, f: &mut core::fmt::Formatter) -> core::fmt::Result {
+        impl ::core::fmt::Debug for $ule_name {
+            fn fmt(&self, f: &mut ::core::fmt::Formatter<'_>) -> ::core::fmt::Result {
                 let this = <$name as kestrow::ule::AsULE>::from_unaligned(*self);
-                <$name as core::fmt::Debug>::fmt(&this, f)
+                <$name as ::core::fmt::Debug>::fmt(&this, f)
             }
         }
     )"};
@@ -67,7 +67,7 @@ TokenStream make_ule_impl(TokenTree ule_name, Item item) {
     // An error of the struct or enum generator stands inside the output, so
     // the item stays defined.
     TokenStream out = item.to_tokens();
-    append(out, std::move(generated));
+    append(out, kestrow::move(generated));
     if (attrs->derive_debug) append(out, debug_impl(item.ident, ule_name));
     if (!attrs->skip_kest_map_kv) append(out, kest_map_kv_impl(item.ident, ule_name));
     return out;

@@ -1,7 +1,7 @@
 #include "make_ule/struct_impl.h"
 
-#include <string>
-#include <vector>
+#include "base/string.h"
+#include "base/vec.h"
 
 #include "syntax/error.h"
 #include "syntax/parser.h"
@@ -17,10 +17,10 @@ namespace {
 using utils::FieldInfo;
 
 TokenStream companion_struct(const TokenTree& name, const TokenTree& ule_name, const Item& item,
-                             const Fields& fields, const std::vector<FieldInfo>& infos) {
+                             const Fields& fields, const Vec<FieldInfo>& infos) {
     static const Template tmpl{R"(
         #[repr($repr)]
-        #[derive(Copy, Clone, PartialEq, Eq)]
+        #[derive(::core::marker::Copy, ::core::clone::Clone, ::core::cmp::PartialEq, ::core::cmp::Eq)]
         #[doc = $doc]
         #[allow(missing_docs)]
         $vis struct $ule_name $fields $semi
@@ -33,7 +33,7 @@ TokenStream companion_struct(const TokenTree& name, const TokenTree& ule_name, c
                         {"doc", doc},
                         {"vis", item.vis.tokens},
                         {"ule_name", ule_name},
-                        {"fields", std::move(body)},
+                        {"fields", kestrow::move(body)},
                         {"semi", semi}});
 }
 
@@ -48,14 +48,14 @@ Result<TokenStream> companion_ule_impl(const TokenStream& companion) {
 }
 
 TokenStream as_ule_impl(const TokenTree& name, const TokenTree& ule_name, const Fields& fields,
-                        const std::vector<FieldInfo>& infos) {
+                        const Vec<FieldInfo>& infos) {
     static const Template to_named{"$field : <$ty as kestrow::ule::AsULE>::to_unaligned(self.$field)"};
     static const Template from_named{
         "$field : <$ty as kestrow::ule::AsULE>::from_unaligned(unaligned.$field)"};
     static const Template to_unnamed{"<$ty as kestrow::ule::AsULE>::to_unaligned(self.$i)"};
     static const Template from_unnamed{"<$ty as kestrow::ule::AsULE>::from_unaligned(unaligned.$i)"};
-    std::vector<TokenStream> to_entries;
-    std::vector<TokenStream> from_entries;
+    Vec<TokenStream> to_entries;
+    Vec<TokenStream> from_entries;
     for (const auto& info : infos) {
         const TokenStream& ty = info.field->ty.tokens;
         if (info.field->is_named()) {
@@ -79,27 +79,27 @@ TokenStream as_ule_impl(const TokenTree& name, const TokenTree& ule_name, const 
             }
         }
     )"};
-    TokenStream to_fields = utils::wrap_field_inits(std::move(to_entries), fields);
-    TokenStream from_fields = utils::wrap_field_inits(std::move(from_entries), fields);
+    TokenStream to_fields = utils::wrap_field_inits(kestrow::move(to_entries), fields);
+    TokenStream from_fields = utils::wrap_field_inits(kestrow::move(from_entries), fields);
     return tmpl.expand({{"name", name},
                         {"ule_name", ule_name},
-                        {"to_fields", std::move(to_fields)},
-                        {"from_fields", std::move(from_fields)}});
+                        {"to_fields", kestrow::move(to_fields)},
+                        {"from_fields", kestrow::move(from_fields)}});
 }
 
 // The companion orders as the user's values it converts back to.
 TokenStream ord_impls(const TokenTree& name, const TokenTree& ule_name) {
     static const Template tmpl{R"(
-        impl core::cmp::PartialOrd for $ule_name {
-            fn partial_cmp(&self, other: &Self) -> Option<core::cmp::Ordering> {
-                Some(self.cmp(other))
+        impl ::core::cmp::PartialOrd for $ule_name {
+            fn partial_cmp(&self, other: &Self) -> ::core::option::Option<::core::cmp::Ordering> {
+                ::core::option::Option::Some(<Self as ::core::cmp::Ord>::cmp(self, other))
             }
         }
-        impl core::cmp::Ord for $ule_name {
-            fn cmp(&self, other: &Self) -> core::cmp::Ordering {
+        impl ::core::cmp::Ord for $ule_name {
+            fn cmp(&self, other: &Self) -> ::core::cmp::Ordering {
                 let this = <$name as kestrow::ule::AsULE>::from_unaligned(*self);
                 let other = <$name as kestrow::ule::AsULE>::from_unaligned(*other);
-                <$name as core::cmp::Ord>::cmp(&this, &other)
+                <$name as ::core::cmp::Ord>::cmp(&this, &other)
             }
         }
     )"};
@@ -109,10 +109,10 @@ TokenStream ord_impls(const TokenTree& name, const TokenTree& ule_name) {
 // Hashes the companion's raw bytes.
 TokenStream hash_impl(const TokenTree& ule_name) {
     static const Template tmpl{R"(
-        #[allow(clippy::derive_hash_xor_eq)]
-        impl core::hash::Hash for $ule_name {
-            fn hash<H>(&self, state: &mut H) where H: core::hash::Hasher {
-                state.write(<$ule_name as kestrow::ule::ULE>::slice_as_bytes(&[*self]));
+        #[allow(clippy::derived_hash_with_manual_eq)]
+        impl ::core::hash::Hash for $ule_name {
+            fn hash<__H>(&self, state: &mut __H) where __H: ::core::hash::Hasher {
+                ::core::hash::Hasher::write(state, <$ule_name as kestrow::ule::ULE>::slice_as_bytes(&[*self]));
             }
         }
     )"};
@@ -134,8 +134,8 @@ TokenStream make_ule_struct_impl(const TokenTree& name, const TokenTree& ule_nam
     if (!ule_impl) return ule_impl.error().to_compile_error();
 
     TokenStream out = as_ule_impl(name, ule_name, fields, infos);
-    append(out, std::move(companion));
-    append(out, std::move(ule_impl).value());
+    append(out, kestrow::move(companion));
+    append(out, kestrow::move(ule_impl).value());
     if (!attrs.skip_ord) append(out, ord_impls(name, ule_name));
     if (attrs.derive_hash) append(out, hash_impl(ule_name));
     return out;

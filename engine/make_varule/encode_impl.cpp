@@ -25,7 +25,7 @@ TokenStream write_sized_field(const utils::FieldInfo& field, const TokenTree& pr
 
 // `size_of(a) + size_of(b) +`: every fixed-size field's ULE size, each
 // followed by `+`.
-TokenStream sized_len_sum(const std::vector<utils::FieldInfo>& sized_fields) {
+TokenStream sized_len_sum(const Vec<utils::FieldInfo>& sized_fields) {
     static const Template term{
         "::core::mem::size_of :: << $ty as kestrow::ule::AsULE > :: ULE > ( ) +"};
     TokenStream sum;
@@ -35,9 +35,9 @@ TokenStream sized_len_sum(const std::vector<utils::FieldInfo>& sized_fields) {
 
 }  // namespace
 
-TokenStream make_encode_impl(const std::vector<utils::FieldInfo>& sized_fields,
+TokenStream make_encode_impl(const Vec<utils::FieldInfo>& sized_fields,
                              const UnsizedFields& unsized_fields, const TokenTree& name,
-                             const TokenTree& ule_name, const std::optional<TokenStream>& lt_bound) {
+                             const TokenTree& ule_name, const Optional<TokenStream>& lt_bound) {
     auto [field_code, rest] =
         utils::generate_per_field_offsets(sized_fields, true, write_sized_field);
     auto sum = sized_len_sum(sized_fields);
@@ -52,14 +52,14 @@ TokenStream make_encode_impl(const std::vector<utils::FieldInfo>& sized_fields,
     // never asked of them.
     static const Template encode_impls{R"(
         unsafe impl $lt kestrow::ule::EncodeAsVarULE < $ule_name > for $name $lt {
-            fn encode_var_ule_as_slices < R > ( & self , cb : impl FnOnce ( & [ & [ u8 ] ] ) -> R ) -> R {
-                unreachable ! ( $msg )
+            fn encode_var_ule_as_slices < R > ( & self , _cb : impl ::core::ops::FnOnce ( & [ & [ ::core::primitive::u8 ] ] ) -> R ) -> R {
+                ::core::unreachable ! ( $msg )
             }
-            fn encode_var_ule_len ( & self ) -> usize {
+            fn encode_var_ule_len ( & self ) -> ::core::primitive::usize {
                 $sum $tail_len
             }
-            fn encode_var_ule_write ( & self , mut dst : & mut [ u8 ] ) {
-                debug_assert_eq ! ( self . encode_var_ule_len ( ) , dst . len ( ) ) ;
+            fn encode_var_ule_write ( & self , dst : & mut [ ::core::primitive::u8 ] ) {
+                ::core::debug_assert_eq ! ( < Self as kestrow::ule::EncodeAsVarULE < $ule_name > > :: encode_var_ule_len ( self ) , dst . len ( ) ) ;
                 $field_code
                 # [ allow ( clippy :: indexing_slicing ) ]
                 let out = & mut dst [ $rest .. ] ;
@@ -67,14 +67,14 @@ TokenStream make_encode_impl(const std::vector<utils::FieldInfo>& sized_fields,
             }
         }
         unsafe impl $lt kestrow::ule::EncodeAsVarULE < $ule_name > for & '_ $name $lt {
-            fn encode_var_ule_as_slices < R > ( & self , cb : impl FnOnce ( & [ & [ u8 ] ] ) -> R ) -> R {
-                unreachable ! ( $msg )
+            fn encode_var_ule_as_slices < R > ( & self , _cb : impl ::core::ops::FnOnce ( & [ & [ ::core::primitive::u8 ] ] ) -> R ) -> R {
+                ::core::unreachable ! ( $msg )
             }
-            fn encode_var_ule_len ( & self ) -> usize {
-                ( * * self ) . encode_var_ule_len ( )
+            fn encode_var_ule_len ( & self ) -> ::core::primitive::usize {
+                < $name $lt as kestrow::ule::EncodeAsVarULE < $ule_name > > :: encode_var_ule_len ( * self )
             }
-            fn encode_var_ule_write ( & self , mut dst : & mut [ u8 ] ) {
-                ( * * self ) . encode_var_ule_write ( dst )
+            fn encode_var_ule_write ( & self , dst : & mut [ ::core::primitive::u8 ] ) {
+                < $name $lt as kestrow::ule::EncodeAsVarULE < $ule_name > > :: encode_var_ule_write ( * self , dst )
             }
         }
     )"};
@@ -82,11 +82,11 @@ TokenStream make_encode_impl(const std::vector<utils::FieldInfo>& sized_fields,
                                 {"ule_name", ule_name},
                                 {"name", name},
                                 {"msg", msg},
-                                {"sum", std::move(sum)},
-                                {"tail_len", std::move(tail_len)},
-                                {"field_code", std::move(field_code)},
+                                {"sum", kestrow::move(sum)},
+                                {"tail_len", kestrow::move(tail_len)},
+                                {"field_code", kestrow::move(field_code)},
                                 {"rest", rest},
-                                {"tail_write", std::move(tail_write)}});
+                                {"tail_write", kestrow::move(tail_write)}});
 }
 
 }  // namespace kestrow::make_varule

@@ -1,8 +1,8 @@
 // EncodeAsVarULE<Companion> for the user's struct and for references to it.
 #pragma once
 
-#include <optional>
-#include <vector>
+#include "base/optional.h"
+#include "base/vec.h"
 
 #include "make_varule/unsized_fields.h"
 #include "utils/field_info.h"
@@ -10,8 +10,8 @@
 namespace kestrow::make_varule {
 
 // `lt_bound` is `< 'a >` for a struct with a lifetime, absent otherwise.
-TokenStream make_encode_impl(const std::vector<utils::FieldInfo>& sized_fields,
+TokenStream make_encode_impl(const Vec<utils::FieldInfo>& sized_fields,
                              const UnsizedFields& unsized_fields, const TokenTree& name,
-                             const TokenTree& ule_name, const std::optional<TokenStream>& lt_bound);
+                             const TokenTree& ule_name, const Optional<TokenStream>& lt_bound);
 
 }  // namespace kestrow::make_varule

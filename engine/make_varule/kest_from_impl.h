@@ -1,8 +1,8 @@
 // KestFrom<'a, Companion> for the user's struct, and From<&'a Companion>.
 #pragma once
 
-#include <optional>
-#include <vector>
+#include "base/optional.h"
+#include "base/vec.h"
 
 #include "make_varule/unsized_fields.h"
 #include "utils/field_info.h"
@@ -11,10 +11,10 @@ namespace kestrow::make_varule {
 
 // Nothing when some field cannot borrow; a compile error at `item_span`
 // when all can but the struct has no lifetime `lt`.
-TokenStream make_zf_and_from_impl(const std::vector<utils::FieldInfo>& sized_fields,
+TokenStream make_kest_from_impls(const Vec<utils::FieldInfo>& sized_fields,
                                   const UnsizedFields& unsized_fields, const Fields& input_fields,
                                   const TokenTree& name, const TokenTree& ule_name,
-                                  const std::optional<TokenStream>& lt, SpanRange item_span,
+                                  const Optional<TokenStream>& lt, SpanRange item_span,
                                   bool skip_from);
 
 }  // namespace kestrow::make_varule

@@ -3,7 +3,7 @@
 // KestFrom impl.
 #include "make_varule/optional_impls.h"
 
-#include <string>
+#include "base/string.h"
 
 #include "syntax/template.h"
 
@@ -11,36 +11,42 @@ namespace kestrow::make_varule {
 
 namespace {
 
-using Bindings = Template::Bindings;
+// The names every impl here is written with.
+struct Bindings {
+    const Template::Binding* data;
+    size_t size;
+    template <size_t N>
+    Bindings(const Template::Binding (&bindings)[N]) : data(bindings), size(N) {}
+};
 
 void ord(TokenStream& out, Bindings b) {
     static const Template t{R"(
-        impl core::cmp::PartialOrd for $ule_name {
-            fn partial_cmp(&self, other: &Self) -> Option<core::cmp::Ordering> {
-                Some(self.cmp(other))
+        impl ::core::cmp::PartialOrd for $ule_name {
+            fn partial_cmp(&self, other: &Self) -> ::core::option::Option<::core::cmp::Ordering> {
+                ::core::option::Option::Some(<Self as ::core::cmp::Ord>::cmp(self, other))
             }
         }
-        impl core::cmp::Ord for $ule_name {
-            fn cmp(&self, other: &Self) -> core::cmp::Ordering {
-                let this = <$name as kestrow::__kestrow_internal_reexport::KestFrom<$ule_name>>::kest_from(self);
-                let other = <$name as kestrow::__kestrow_internal_reexport::KestFrom<$ule_name>>::kest_from(other);
-                <$name as core::cmp::Ord>::cmp(&this, &other)
+        impl ::core::cmp::Ord for $ule_name {
+            fn cmp(&self, other: &Self) -> ::core::cmp::Ordering {
+                let this = <$name as kestrow::__kestrow_internal_reexport::KestFrom<'_, $ule_name>>::kest_from(self);
+                let other = <$name as kestrow::__kestrow_internal_reexport::KestFrom<'_, $ule_name>>::kest_from(other);
+                <$name as ::core::cmp::Ord>::cmp(&this, &other)
             }
         }
     )"};
-    t.expand_into(out, b);
+    t.expand_into(out, b.data, b.size);
 }
 
 void eq(TokenStream& out, Bindings b) {
     static const Template t{R"(
-        impl core::cmp::PartialEq for $ule_name {
-            fn eq(&self, other: &Self) -> bool {
-                <Self as kestrow::ule::VarULE>::as_bytes(&self) == <Self as kestrow::ule::VarULE>::as_bytes(&other)
+        impl ::core::cmp::PartialEq for $ule_name {
+            fn eq(&self, other: &Self) -> ::core::primitive::bool {
+                <Self as kestrow::ule::VarULE>::as_bytes(self) == <Self as kestrow::ule::VarULE>::as_bytes(other)
             }
         }
-        impl core::cmp::Eq for $ule_name {}
+        impl ::core::cmp::Eq for $ule_name {}
     )"};
-    t.expand_into(out, b);
+    t.expand_into(out, b.data, b.size);
 }
 
 void kest_map_kv(TokenStream& out, Bindings b) {
@@ -52,26 +58,26 @@ void kest_map_kv(TokenStream& out, Bindings b) {
             type OwnedType = kestrow::__kestrow_internal_reexport::boxed::Box<$ule_name>;
         }
     )"};
-    t.expand_into(out, b);
+    t.expand_into(out, b.data, b.size);
 }
 
 void serialize(TokenStream& out, Bindings b) {
     static const Template t{R"(
         impl kestrow::__kestrow_internal_reexport::serde::Serialize for $ule_name {
-            fn serialize<S>(&self, serializer: S) -> Result<S::Ok, S::Error>
+            fn serialize<__S>(&self, serializer: __S) -> ::core::result::Result<__S::Ok, __S::Error>
             where
-                S: kestrow::__kestrow_internal_reexport::serde::Serializer
+                __S: kestrow::__kestrow_internal_reexport::serde::Serializer
             {
                 if serializer.is_human_readable() {
-                    let this = <$name as kestrow::__kestrow_internal_reexport::KestFrom<$ule_name>>::kest_from(self);
+                    let this = <$name as kestrow::__kestrow_internal_reexport::KestFrom<'_, $ule_name>>::kest_from(self);
                     <$name as kestrow::__kestrow_internal_reexport::serde::Serialize>::serialize(&this, serializer)
                 } else {
-                    serializer.serialize_bytes(kestrow::ule::VarULE::as_bytes(self))
+                    serializer.serialize_bytes(<Self as kestrow::ule::VarULE>::as_bytes(self))
                 }
             }
         }
     )"};
-    t.expand_into(out, b);
+    t.expand_into(out, b.data, b.size);
 }
 
 void deserialize(TokenStream& out, Bindings b) {
@@ -81,47 +87,47 @@ void deserialize(TokenStream& out, Bindings b) {
         impl<'de> kestrow::__kestrow_internal_reexport::serde::Deserialize<'de>
             for kestrow::__kestrow_internal_reexport::boxed::Box<$ule_name>
         {
-            fn deserialize<D>(deserializer: D) -> Result<Self, D::Error>
+            fn deserialize<__D>(deserializer: __D) -> ::core::result::Result<Self, __D::Error>
             where
-                D: kestrow::__kestrow_internal_reexport::serde::Deserializer<'de>
+                __D: kestrow::__kestrow_internal_reexport::serde::Deserializer<'de>
             {
                 if deserializer.is_human_readable() {
-                    let this = <$name as kestrow::__kestrow_internal_reexport::serde::Deserialize>::deserialize(deserializer)?;
-                    Ok(kestrow::ule::encode_varule_to_box(&this))
+                    let this = <$name as kestrow::__kestrow_internal_reexport::serde::Deserialize<'de>>::deserialize(deserializer)?;
+                    ::core::result::Result::Ok(kestrow::ule::encode_varule_to_box(&this))
                 } else {
-                    let deserialized = <&$ule_name>::deserialize(deserializer)?;
-                    Ok(kestrow::ule::VarULE::to_boxed(deserialized))
+                    let deserialized = <&$ule_name as kestrow::__kestrow_internal_reexport::serde::Deserialize<'de>>::deserialize(deserializer)?;
+                    ::core::result::Result::Ok(<$ule_name as kestrow::ule::VarULE>::to_boxed(deserialized))
                 }
             }
         }
         impl<'a, 'de: 'a> kestrow::__kestrow_internal_reexport::serde::Deserialize<'de> for &'a $ule_name {
-            fn deserialize<D>(deserializer: D) -> Result<Self, D::Error>
+            fn deserialize<__D>(deserializer: __D) -> ::core::result::Result<Self, __D::Error>
             where
-                D: kestrow::__kestrow_internal_reexport::serde::Deserializer<'de>
+                __D: kestrow::__kestrow_internal_reexport::serde::Deserializer<'de>
             {
                 if !deserializer.is_human_readable() {
-                    let bytes = <&[u8]>::deserialize(deserializer)?;
+                    let bytes = <&[::core::primitive::u8] as kestrow::__kestrow_internal_reexport::serde::Deserialize<'de>>::deserialize(deserializer)?;
                     <$ule_name as kestrow::ule::VarULE>::parse_bytes(bytes)
-                        .map_err(kestrow::__kestrow_internal_reexport::serde::de::Error::custom)
+                        .map_err(<__D::Error as kestrow::__kestrow_internal_reexport::serde::de::Error>::custom)
                 } else {
-                    Err(kestrow::__kestrow_internal_reexport::serde::de::Error::custom($msg))
+                    ::core::result::Result::Err(<__D::Error as kestrow::__kestrow_internal_reexport::serde::de::Error>::custom($msg))
                 }
             }
         }
     )"};
-    t.expand_into(out, b);
+    t.expand_into(out, b.data, b.size);
 }
 
 void debug(TokenStream& out, Bindings b) {
     static const Template t{R"(
-        impl core::fmt::Debug for $ule_name {
-            fn fmt(&self, f: &mut core::fmt::Formatter) -> core::fmt::Result {
-                let this = <$name as kestrow::__kestrow_internal_reexport::KestFrom<$ule_name>>::kest_from(self);
-                <$name as core::fmt::Debug>::fmt(&this, f)
+        impl ::core::fmt::Debug for $ule_name {
+            fn fmt(&self, f: &mut ::core::fmt::Formatter<'_>) -> ::core::fmt::Result {
+                let this = <$name as kestrow::__kestrow_internal_reexport::KestFrom<'_, $ule_name>>::kest_from(self);
+                <$name as ::core::fmt::Debug>::fmt(&this, f)
             }
         }
     )"};
-    t.expand_into(out, b);
+    t.expand_into(out, b.data, b.size);
 }
 
 void to_owned(TokenStream& out, Bindings b) {
@@ -133,36 +139,37 @@ void to_owned(TokenStream& out, Bindings b) {
             }
         }
     )"};
-    t.expand_into(out, b);
+    t.expand_into(out, b.data, b.size);
 }
 
 void hash(TokenStream& out, Bindings b) {
     static const Template t{R"(
-        #[allow(clippy::derive_hash_xor_eq)]
-        impl core::hash::Hash for $ule_name {
-            fn hash<H>(&self, state: &mut H)
+        #[allow(clippy::derived_hash_with_manual_eq)]
+        impl ::core::hash::Hash for $ule_name {
+            fn hash<__H>(&self, state: &mut __H)
             where
-                H: core::hash::Hasher
+                __H: ::core::hash::Hasher
             {
-                state.write(<$ule_name as kestrow::ule::VarULE>::as_bytes(&self));
+                ::core::hash::Hasher::write(state, <$ule_name as kestrow::ule::VarULE>::as_bytes(self));
             }
         }
     )"};
-    t.expand_into(out, b);
+    t.expand_into(out, b.data, b.size);
 }
 
 }  // namespace
 
-TokenStream make_optional_impls(const TokenTree& name, const TokenTree& ule_name,
+TokenStream make_optional_impls(const TokenStream& name, const TokenTree& ule_name,
                                 const utils::KestRowAttrs& attrs) {
     auto msg = string_literal("&" + ule_name.text + " can only deserialize in zero-copy ways");
-    Bindings names = {{"name", name}, {"ule_name", ule_name}};
+    const Template::Binding names[] = {{"name", name}, {"ule_name", ule_name}};
+    const Template::Binding with_msg[] = {{"name", name}, {"ule_name", ule_name}, {"msg", msg}};
     TokenStream out;
     if (!attrs.skip_ord) ord(out, names);
     eq(out, names);
     if (!attrs.skip_kest_map_kv) kest_map_kv(out, names);
     if (attrs.derive_serialize) serialize(out, names);
-    if (attrs.derive_deserialize) deserialize(out, {{"name", name}, {"ule_name", ule_name}, {"msg", msg}});
+    if (attrs.derive_deserialize) deserialize(out, with_msg);
     if (attrs.derive_debug) debug(out, names);
     if (!attrs.skip_to_owned) to_owned(out, names);
     if (attrs.derive_hash) hash(out, names);

@@ -7,7 +7,9 @@
 
 namespace kestrow::make_varule {
 
-TokenStream make_optional_impls(const TokenTree& name, const TokenTree& ule_name,
+// `name` is the item's type as written in an expression: its name, with `<'_>`
+// when it has a lifetime.
+TokenStream make_optional_impls(const TokenStream& name, const TokenTree& ule_name,
                                 const utils::KestRowAttrs& attrs);
 
 }  // namespace kestrow::make_varule

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <string>
 #include <vector>
 
@@ -110,9 +112,9 @@ TEST(SuffixedIdent, JoinsNameAndDecimalNumber) {
 TEST(WrapFieldInits, DelimitersFollowTheFieldKind) {
     Parsed named = parse("struct S { a: u8, b: u8 }");
     Parsed tuple = parse("struct S(u8, u8);");
-    const std::vector<TokenStream> two = {lex_fixed("x"), lex_fixed("y: T")};
-    const std::vector<TokenStream> one = {lex_fixed("x")};
-    const std::vector<TokenStream> none = {};
+    const Vec<TokenStream> two = {lex_fixed("x"), lex_fixed("y: T")};
+    const Vec<TokenStream> one = {lex_fixed("x")};
+    const Vec<TokenStream> none = {};
 
     EXPECT_EQ(norm(wrap_field_inits(two, named.item.fields)), norm("{ x, y: T }"));
     EXPECT_EQ(norm(wrap_field_inits(two, tuple.item.fields)), norm("( x, y: T )"));
@@ -126,20 +128,19 @@ TEST(WrapFieldInits, DelimitersFollowTheFieldKind) {
 
 TEST(WrapFieldInits, UnitBodyIsAnInternalError) {
     Parsed unit = parse("struct S;");
-    try {
-        wrap_field_inits({lex_fixed("x")}, unit.item.fields);
-        FAIL() << "expected an internal error";
-    } catch (const InternalError& e) {
-        EXPECT_STREQ(e.what(),
-                     "internal error: entered unreachable code: #[make_(var)ule] should have "
-                     "already checked that there are fields");
-    }
+    auto failure = find_internal_error(wrap_field_inits({lex_fixed("x")}, unit.item.fields));
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->message,
+              "internal error: entered unreachable code: #[make_(var)ule] should have "
+              "already checked that there are fields");
 }
 
 // A per-field callback that records its arguments in the code it returns.
-PerFieldFn recording(std::vector<std::string>& calls) {
+// A callable that outlives the calls it is handed to as a PerFieldFn.
+std::function<TokenStream(const FieldInfo&, const TokenTree&, const TokenTree&)> recording(
+    std::vector<std::string>& calls) {
     return [&calls](const FieldInfo& info, const TokenTree& prev, const TokenTree& size) {
-        calls.push_back(norm(info.accessor) + " " + prev.text + " " + size.text);
+        calls.push_back(norm(info.accessor) + " " + to_std(prev.text) + " " + to_std(size.text));
         TokenStream out = lex_fixed("check");
         append(out, TokenTree::group(Delimiter::Parenthesis, {prev, TokenTree::punct_token(','), size}));
         return out;
@@ -149,8 +150,8 @@ PerFieldFn recording(std::vector<std::string>& calls) {
 TEST(PerFieldOffsets, NoFields) {
     std::vector<std::string> calls;
     auto out = generate_per_field_offsets({}, false, recording(calls));
-    EXPECT_EQ(norm(out.code), norm("const ZERO: usize = 0;"));
-    EXPECT_TRUE(out.last_offset.is_ident("ZERO"));
+    EXPECT_EQ(norm(out.code), norm("const __KESTROW_ZERO: ::core::primitive::usize = 0;"));
+    EXPECT_TRUE(out.last_offset.is_ident("__KESTROW_ZERO"));
     EXPECT_EQ(out.last_offset.span, kCallSite);
     EXPECT_TRUE(calls.empty());
 }
@@ -162,31 +163,31 @@ TEST(PerFieldOffsets, ChainsSizesAndOffsets) {
     std::vector<std::string> calls;
     auto plain = generate_per_field_offsets(fields, false, recording(calls));
     EXPECT_EQ(norm(plain.code), norm(R"(
-        const ZERO: usize = 0;
+        const __KESTROW_ZERO: ::core::primitive::usize = 0;
         ;
-        const SIZE_0: usize = ::core::mem::size_of::<u8>();
-        const OFFSET_0: usize = ZERO + SIZE_0;
-        check(ZERO, SIZE_0);
+        const __KESTROW_SIZE_0: ::core::primitive::usize = ::core::mem::size_of::<u8>();
+        const __KESTROW_OFFSET_0: ::core::primitive::usize = __KESTROW_ZERO + __KESTROW_SIZE_0;
+        check(__KESTROW_ZERO, __KESTROW_SIZE_0);
         ;
-        const SIZE_1: usize = ::core::mem::size_of::<u16>();
-        const OFFSET_1: usize = OFFSET_0 + SIZE_1;
-        check(OFFSET_0, SIZE_1);
+        const __KESTROW_SIZE_1: ::core::primitive::usize = ::core::mem::size_of::<u16>();
+        const __KESTROW_OFFSET_1: ::core::primitive::usize = __KESTROW_OFFSET_0 + __KESTROW_SIZE_1;
+        check(__KESTROW_OFFSET_0, __KESTROW_SIZE_1);
     )"));
-    EXPECT_TRUE(plain.last_offset.is_ident("OFFSET_1"));
-    EXPECT_EQ(calls, (std::vector<std::string>{"a ZERO SIZE_0", "b OFFSET_0 SIZE_1"}));
+    EXPECT_TRUE(plain.last_offset.is_ident("__KESTROW_OFFSET_1"));
+    EXPECT_EQ(calls, (std::vector<std::string>{"a __KESTROW_ZERO __KESTROW_SIZE_0", "b __KESTROW_OFFSET_0 __KESTROW_SIZE_1"}));
 
     calls.clear();
     auto asule = generate_per_field_offsets(fields, true, recording(calls));
     EXPECT_EQ(norm(asule.code), norm(R"(
-        const ZERO: usize = 0;
+        const __KESTROW_ZERO: ::core::primitive::usize = 0;
         ;
-        const SIZE_0: usize = ::core::mem::size_of::< <u8 as kestrow::ule::AsULE>::ULE>();
-        const OFFSET_0: usize = ZERO + SIZE_0;
-        check(ZERO, SIZE_0);
+        const __KESTROW_SIZE_0: ::core::primitive::usize = ::core::mem::size_of::< <u8 as kestrow::ule::AsULE>::ULE>();
+        const __KESTROW_OFFSET_0: ::core::primitive::usize = __KESTROW_ZERO + __KESTROW_SIZE_0;
+        check(__KESTROW_ZERO, __KESTROW_SIZE_0);
         ;
-        const SIZE_1: usize = ::core::mem::size_of::< <u16 as kestrow::ule::AsULE>::ULE>();
-        const OFFSET_1: usize = OFFSET_0 + SIZE_1;
-        check(OFFSET_0, SIZE_1);
+        const __KESTROW_SIZE_1: ::core::primitive::usize = ::core::mem::size_of::< <u16 as kestrow::ule::AsULE>::ULE>();
+        const __KESTROW_OFFSET_1: ::core::primitive::usize = __KESTROW_OFFSET_0 + __KESTROW_SIZE_1;
+        check(__KESTROW_OFFSET_0, __KESTROW_SIZE_1);
     )"));
     EXPECT_EQ(calls.size(), 2u);
 }
@@ -194,12 +195,12 @@ TEST(PerFieldOffsets, ChainsSizesAndOffsets) {
 TEST(PerFieldOffsets, NumbersByListPositionNotFieldIndex) {
     Parsed p = parse("struct S(u8, u16, u32);");
     const auto& all = p.item.fields.list;
-    std::vector<FieldInfo> fields = {FieldInfo::new_for_field(all[1], 1),
+    Vec<FieldInfo> fields = {FieldInfo::new_for_field(all[1], 1),
                                      FieldInfo::new_for_field(all[2], 2)};
     std::vector<std::string> calls;
     auto out = generate_per_field_offsets(fields, true, recording(calls));
-    EXPECT_TRUE(out.last_offset.is_ident("OFFSET_1"));
-    EXPECT_EQ(calls, (std::vector<std::string>{"1 ZERO SIZE_0", "2 OFFSET_0 SIZE_1"}));
+    EXPECT_TRUE(out.last_offset.is_ident("__KESTROW_OFFSET_1"));
+    EXPECT_EQ(calls, (std::vector<std::string>{"1 __KESTROW_ZERO __KESTROW_SIZE_0", "2 __KESTROW_OFFSET_0 __KESTROW_SIZE_1"}));
 }
 
 TEST(PerFieldOffsets, PerFieldCodeIsAlwaysFollowedBySemicolon) {
@@ -208,10 +209,10 @@ TEST(PerFieldOffsets, PerFieldCodeIsAlwaysFollowedBySemicolon) {
     auto block = [](const FieldInfo&, const TokenTree&, const TokenTree&) { return lex_fixed("{ f() }"); };
     auto out = generate_per_field_offsets(fields, false, block);
     EXPECT_EQ(norm(out.code), norm(R"(
-        const ZERO: usize = 0;
+        const __KESTROW_ZERO: ::core::primitive::usize = 0;
         ;
-        const SIZE_0: usize = ::core::mem::size_of::<u8>();
-        const OFFSET_0: usize = ZERO + SIZE_0;
+        const __KESTROW_SIZE_0: ::core::primitive::usize = ::core::mem::size_of::<u8>();
+        const __KESTROW_OFFSET_0: ::core::primitive::usize = __KESTROW_ZERO + __KESTROW_SIZE_0;
         { f() };
     )"));
 }
@@ -233,14 +234,14 @@ TEST(PerFieldOffsets, ElevenFieldsAtTheirFieldsSpans) {
     ASSERT_EQ(fields.size(), 11u);
     std::vector<std::string> calls;
     auto out = generate_per_field_offsets(fields, false, recording(calls));
-    EXPECT_TRUE(out.last_offset.is_ident("OFFSET_10"));
+    EXPECT_TRUE(out.last_offset.is_ident("__KESTROW_OFFSET_10"));
     ASSERT_EQ(calls.size(), 11u);
-    EXPECT_EQ(calls[10], "f10 OFFSET_9 SIZE_10");
-    EXPECT_NE(norm(out.code).find(norm("const OFFSET_10: usize = OFFSET_9 + SIZE_10;")), std::string::npos);
+    EXPECT_EQ(calls[10], "f10 __KESTROW_OFFSET_9 __KESTROW_SIZE_10");
+    EXPECT_NE(norm(out.code).find(norm("const __KESTROW_OFFSET_10: ::core::primitive::usize = __KESTROW_OFFSET_9 + __KESTROW_SIZE_10;")), std::string::npos);
 
-    // SIZE_i and OFFSET_i sit at the start of field i, attributes included;
-    // ZERO at the call site.
-    for (const char* name : {"SIZE_10", "OFFSET_10"}) {
+    // __KESTROW_SIZE_i and __KESTROW_OFFSET_i sit at the start of field i, attributes included;
+    // __KESTROW_ZERO at the call site.
+    for (const char* name : {"__KESTROW_SIZE_10", "__KESTROW_OFFSET_10"}) {
         std::vector<const TokenTree*> found;
         find_idents(out.code, name, found);
         ASSERT_FALSE(found.empty()) << name;
@@ -249,11 +250,11 @@ TEST(PerFieldOffsets, ElevenFieldsAtTheirFieldsSpans) {
         }
     }
     std::vector<const TokenTree*> size3;
-    find_idents(out.code, "SIZE_3", size3);
+    find_idents(out.code, "__KESTROW_SIZE_3", size3);
     ASSERT_FALSE(size3.empty());
     EXPECT_EQ(start(p.source.spans, size3[0]->span), start_of(text, "f3"));
     std::vector<const TokenTree*> zero;
-    find_idents(out.code, "ZERO", zero);
+    find_idents(out.code, "__KESTROW_ZERO", zero);
     for (const TokenTree* tt : zero) EXPECT_EQ(tt->span, kCallSite);
 }
 

@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         UpFrontCase{"struct Foo<T> { a: T }", kGenerics, "<T>"},
         UpFrontCase{"struct Foo<'a> { a: &'a u8 }", kGenerics, "<'a>"},
-        UpFrontCase{"struct Foo<const N: usize> { a: [u8; N] }", kGenerics, "<const N: usize>"},
+        UpFrontCase{"struct Foo<const N: ::core::primitive::usize> { a: [u8; N] }", kGenerics, "<const N: ::core::primitive::usize>"},
         UpFrontCase{"#[repr(u8)] enum Foo<T> { A = 0 }", kGenerics, "<T>"},
         // Generics win over bad helper attributes and over the union check.
         UpFrontCase{"#[kestrow::nope] union Foo<'a, T: Copy> { a: &'a T }", kGenerics,
@@ -85,14 +85,14 @@ TEST(MakeUleDispatch, StructOrderWithDebug) {
     EXPECT_EQ(item_heads(e.output),
               heads_of({"struct Foo", "impl kestrow::ule::AsULE for Foo", "struct FooULE",
                         "unsafe impl kestrow::ule::ULE for FooULE",
-                        "impl core::cmp::PartialOrd for FooULE", "impl core::cmp::Ord for FooULE",
-                        "impl core::fmt::Debug for FooULE",
+                        "impl ::core::cmp::PartialOrd for FooULE", "impl ::core::cmp::Ord for FooULE",
+                        "impl ::core::fmt::Debug for FooULE",
                         "impl<'a> kestrow::maps::KestMapKV<'a> for Foo"}));
     const std::string debug = norm(
-        "impl core::fmt::Debug for FooULE {"
-        "  fn fmt(&self, f: &mut core::fmt::Formatter) -> core::fmt::Result {"
+        "impl ::core::fmt::Debug for FooULE {"
+        "  fn fmt(&self, f: &mut ::core::fmt::Formatter<'_>) -> ::core::fmt::Result {"
         "    let this = <Foo as kestrow::ule::AsULE>::from_unaligned(*self);"
-        "    <Foo as core::fmt::Debug>::fmt(&this, f)"
+        "    <Foo as ::core::fmt::Debug>::fmt(&this, f)"
         "  }"
         "}");
     EXPECT_NE(e.text.find(debug), std::string::npos) << e.text;
@@ -103,9 +103,9 @@ TEST(MakeUleDispatch, EnumOrderWithDebugAndHash) {
         "#[kestrow::derive(Debug, Hash)] #[repr(u8)] enum Foo { A = 0 }");
     EXPECT_FALSE(e.error);
     EXPECT_EQ(item_heads(e.output),
-              heads_of({"enum Foo", "struct FooULE(u8)", "unsafe impl kestrow::ule::ULE for FooULE",
+              heads_of({"enum Foo", "struct FooULE(kestrow::ule::Discriminant<Foo>)", "unsafe impl kestrow::ule::ULE for FooULE",
                         "impl kestrow::ule::AsULE for Foo", "impl Foo",
-                        "impl core::fmt::Debug for FooULE",
+                        "impl ::core::fmt::Debug for FooULE",
                         "impl<'a> kestrow::maps::KestMapKV<'a> for Foo"}));
 }
 
@@ -117,7 +117,7 @@ TEST(MakeUleDispatch, SkipsMapAndOrdering) {
     auto e = expand_make_ule(
         "#[kestrow::skip_derive(KestMapKV)] #[kestrow::skip_derive(Ord)] #[repr(u8)] enum Foo { A = 0 }");
     EXPECT_EQ(item_heads(e.output),
-              heads_of({"enum Foo", "struct FooULE(u8)", "unsafe impl kestrow::ule::ULE for FooULE",
+              heads_of({"enum Foo", "struct FooULE(kestrow::ule::Discriminant<Foo>)", "unsafe impl kestrow::ule::ULE for FooULE",
                         "impl kestrow::ule::AsULE for Foo", "impl Foo"}));
     EXPECT_EQ(e.text.find("Ord"), std::string::npos) << e.text;
 }
@@ -129,7 +129,7 @@ TEST(MakeUleDispatch, ReemitsItemWithOtherAttributesInOrder) {
     EXPECT_FALSE(e.error);
     auto items = test::split_items(e.output);
     ASSERT_FALSE(items.empty());
-    EXPECT_EQ(to_string(items[0]),
+    EXPECT_EQ(to_std(to_string(items[0])),
               norm("#[doc = \" Docs.\"] #[derive(Debug, Clone, Copy)] #[repr(u8)] "
                    "#[allow(dead_code)] pub enum Foo { A = 1, B = 2 }"));
 }
@@ -141,9 +141,9 @@ TEST(MakeUleDispatch, GeneratorErrorKeepsItemAndTrailingImpls) {
     ASSERT_TRUE(e.error);
     EXPECT_EQ(e.error->message, "#[make_ule] must be applied to enums with explicit discriminants");
     EXPECT_EQ(item_heads(e.output),
-              heads_of({"enum Foo", "::core::compile_error!", "impl core::fmt::Debug for FooULE",
+              heads_of({"enum Foo", "::core::compile_error!", "impl ::core::fmt::Debug for FooULE",
                         "impl<'a> kestrow::maps::KestMapKV<'a> for Foo"}));
-    EXPECT_EQ(to_string(test::split_items(e.output)[0]), norm("#[repr(u8)] enum Foo { A = 0, B }"));
+    EXPECT_EQ(to_std(to_string(test::split_items(e.output)[0])), norm("#[repr(u8)] enum Foo { A = 0, B }"));
 }
 
 TEST(MakeUleDispatch, NoDebugUnlessAsked) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "make_ule/enum_impl.h"
 #include "tests/make_ule_fixture.h"
@@ -14,37 +15,68 @@ using test::expand_make_ule;
 using test::item_heads;
 using test::norm;
 
+// The match arms of the validator and of `new_from_u8`, one per
+// discriminant in variant order, each with its configuration attributes.
+struct Arm {
+    std::string cfg;
+    std::string value;
+};
+
+std::string arms(const std::vector<Arm>& values, const std::string& result) {
+    std::string out;
+    for (const auto& arm : values) out += arm.cfg + " " + arm.value + " => " + result + ", ";
+    return out;
+}
+
+std::vector<Arm> plain(std::initializer_list<const char*> values) {
+    std::vector<Arm> out;
+    for (const char* v : values) out.push_back({"", v});
+    return out;
+}
+
 // What the enum generator emits after the enum for an accepted enum.
-std::string enum_output(const std::string& name, const std::string& vis, const std::string& min,
-                        const std::string& max, bool ord = true) {
-    return "#[repr(transparent)] #[derive(Copy, Clone, PartialEq, Eq)] " +
-           std::string(ord ? "#[derive(Ord, PartialOrd)] " : "") +
+std::string enum_output(const std::string& name, const std::string& vis, const std::vector<Arm>& values,
+                        bool ord = true) {
+    return "#[repr(transparent)] #[derive(::core::marker::Copy, ::core::clone::Clone, "
+           "::core::cmp::PartialEq, ::core::cmp::Eq)] " +
+           std::string(ord ? "#[derive(::core::cmp::Ord, ::core::cmp::PartialOrd)] " : "") +
            "#[doc = \"[`ULE`](kestrow::ule::ULE) type for " + name + "\"] " + vis +
-           " struct FooULE(u8);"
+           " struct FooULE(kestrow::ule::Discriminant<" + name + ">);"
            "unsafe impl kestrow::ule::ULE for FooULE {"
            "  #[inline]"
-           "  fn validate_bytes(bytes: &[u8]) -> Result<(), kestrow::ule::UleError> {"
+           "  fn validate_bytes(bytes: &[::core::primitive::u8]) -> "
+           "::core::result::Result<(), kestrow::ule::UleError> {"
            "    for byte in bytes {"
-           "      if *byte < " + min + " || *byte > " + max + " {"
-           "        return Err(kestrow::ule::UleError::parse::<Self>())"
+           "      match *byte {" + arms(values, "{}") +
+           "        #[allow(unreachable_patterns)]"
+           "        _ => return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>()),"
            "      }"
            "    }"
-           "    Ok(())"
+           "    ::core::result::Result::Ok(())"
            "  }"
            "}"
            "impl kestrow::ule::AsULE for " + name + " {"
            "  type ULE = FooULE;"
-           "  fn to_unaligned(self) -> Self::ULE { unsafe { ::core::mem::transmute(self) } }"
-           "  fn from_unaligned(other: Self::ULE) -> Self { unsafe { ::core::mem::transmute(other) } }"
+           "  #[inline]"
+           "  fn to_unaligned(self) -> Self::ULE {"
+           "    FooULE(unsafe { kestrow::ule::Discriminant::new_unchecked(self as ::core::primitive::u8) })"
+           "  }"
+           "  #[inline]"
+           "  fn from_unaligned(other: Self::ULE) -> Self {"
+           "    unsafe { ::core::mem::transmute::<::core::primitive::u8, Self>(other.0.get()) }"
+           "  }"
            "}"
            "impl " + name + " {"
            "  #[doc = r\" Attempt to construct the value from its corresponding integer,\"]"
            "  #[doc = r\" returning `None` if not possible\"]"
-           "  pub(crate) fn new_from_u8(value: u8) -> Option<Self> {"
-           "    if value >= " + min + " && value <= " + max + " {"
-           "      unsafe { Some(::core::mem::transmute(value)) }"
-           "    } else {"
-           "      None"
+           "  #[allow(dead_code)]"
+           "  pub(crate) fn new_from_u8(value: ::core::primitive::u8) -> ::core::option::Option<Self> {"
+           "    match value {" +
+           arms(values,
+                "::core::option::Option::Some(unsafe { "
+                "::core::mem::transmute::<::core::primitive::u8, Self>(value) })") +
+           "      #[allow(unreachable_patterns)]"
+           "      _ => ::core::option::Option::None,"
            "    }"
            "  }"
            "}";
@@ -59,8 +91,7 @@ std::string map_impl(const std::string& name) {
 
 struct AcceptCase {
     const char* body;  // the variants, in braces
-    const char* min;
-    const char* max;
+    std::vector<Arm> values;
 };
 
 class AcceptsEnum : public testing::TestWithParam<AcceptCase> {};
@@ -70,22 +101,35 @@ TEST_P(AcceptsEnum, ValidatesExactlyTheDiscriminantRange) {
     const std::string item = std::string("#[repr(u8)] enum Foo ") + c.body;
     auto e = expand_make_ule(item);
     EXPECT_FALSE(e.error) << e.error->message;
-    EXPECT_EQ(e.text, norm(item + enum_output("Foo", "", c.min, c.max) + map_impl("Foo")));
+    EXPECT_EQ(e.text, norm(item + enum_output("Foo", "", c.values) + map_impl("Foo")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AcceptsEnum,
-    testing::Values(AcceptCase{"{ A = 0, B = 1, C = 2 }", "0u8", "2u8"},
-                    AcceptCase{"{ B = 1, A = 0, C = 2 }", "0u8", "2u8"},
-                    AcceptCase{"{ C = 9, A = 5, E = 7, B = 8, D = 6 }", "5u8", "9u8"},
-                    AcceptCase{"{ A = 5, B = 6 }", "5u8", "6u8"},
-                    AcceptCase{"{ A = 7 }", "7u8", "7u8"},
-                    AcceptCase{"{ A = 0x10 }", "16u8", "16u8"},
-                    AcceptCase{"{ A = 3u8, B = 0b10, C = 0o4, D = 5i32, E = 0x6_u8 }", "2u8", "6u8"},
-                    AcceptCase{"{ Hi = 255, Lo = 0xFe }", "254u8", "255u8"},
-                    AcceptCase{"{ A = 1_0, B = 11 }", "10u8", "11u8"},
-                    // Variant attributes do not get in the way.
-                    AcceptCase{"{ /// first\n A = 1, #[allow(unused)] B = 2 }", "1u8", "2u8"}));
+    testing::Values(
+        AcceptCase{"{ A = 0, B = 1, C = 2 }", plain({"0u8", "1u8", "2u8"})},
+        AcceptCase{"{ B = 1, A = 0, C = 2 }", plain({"1u8", "0u8", "2u8"})},
+        AcceptCase{"{ C = 9, A = 5, E = 7, B = 8, D = 6 }", plain({"9u8", "5u8", "7u8", "8u8", "6u8"})},
+        AcceptCase{"{ A = 5, B = 6 }", plain({"5u8", "6u8"})},
+        AcceptCase{"{ A = 7 }", plain({"7u8"})},
+        AcceptCase{"{ A = 0x10 }", plain({"16u8"})},
+        AcceptCase{"{ A = 3u8, B = 0b10, C = 0o4, D = 5i32, E = 0x6_u8 }",
+                   plain({"3u8", "2u8", "4u8", "5u8", "6u8"})},
+        AcceptCase{"{ Hi = 255, Lo = 0xFe }", plain({"255u8", "254u8"})},
+        AcceptCase{"{ A = 1_0, B = 11 }", plain({"10u8", "11u8"})},
+        // Attributes that do not configure stay off the arms.
+        AcceptCase{"{ /// first\n A = 1, #[allow(unused)] B = 2, #[cfg_attr(x, doc = \"d\")] C = 3 }",
+                   plain({"1u8", "2u8", "3u8"})},
+        // A configured variant's arm is compiled exactly when the variant
+        // is: `cfg` as written, `cfg_attr` reduced to its `cfg` parts.
+        AcceptCase{"{ A = 0, #[cfg(feature = \"b\")] B = 1, #[doc = \"c\"] #[cfg(x)] #[cfg(y)] C = 2 }",
+                   {{"", "0u8"}, {"#[cfg(feature = \"b\")]", "1u8"}, {"#[cfg(x)] #[cfg(y)]", "2u8"}}},
+        AcceptCase{"{ #[cfg_attr(p, doc = \"d\", cfg(q), allow(unused), cfg(r))] A = 0 }",
+                   {{"#[cfg_attr(p, cfg(q), cfg(r))]", "0u8"}}},
+        AcceptCase{"{ #[cfg_attr(p, cfg_attr(q, cfg(r), doc = \"d\"), cfg_attr(s, doc = \"e\"))] A = 0 }",
+                   {{"#[cfg_attr(p, cfg_attr(q, cfg(r)))]", "0u8"}}},
+        AcceptCase{"{ #[cfg_attr(all(p, q), cfg(any(r, s)),)] A = 4 }",
+                   {{"#[cfg_attr(all(p, q), cfg(any(r, s)))]", "4u8"}}}));
 
 struct RejectCase {
     std::string item;
@@ -165,7 +209,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MakeUleEnum, RangeNeedNotStartAtZero) {
     auto e = expand_make_ule("#[repr(u8)] enum Foo { B = 201, A = 200 }");
     EXPECT_FALSE(e.error);
-    EXPECT_NE(e.text.find(norm("*byte < 200u8 || *byte > 201u8")), std::string::npos);
+    // The two discriminants are the only arms of the validator.
+    const std::string arms = norm("match *byte { 201u8 => {}, 200u8 => {}, #[allow(unreachable_patterns)] _ => {} }");
+    const std::string head = arms.substr(0, arms.find("#"));
+    EXPECT_NE(e.text.find(head + "# [allow"), std::string::npos) << e.text;
 }
 
 TEST(MakeUleEnum, SkipOrdAndHash) {
@@ -173,7 +220,7 @@ TEST(MakeUleEnum, SkipOrdAndHash) {
         "#[kestrow::skip_derive(Ord)] #[repr(u8)] #[kestrow::derive(Hash)] pub enum Foo { A = 0 }");
     EXPECT_FALSE(skip.error);
     EXPECT_EQ(skip.text, norm("#[repr(u8)] pub enum Foo { A = 0 }" +
-                              enum_output("Foo", "pub", "0u8", "0u8", false) + map_impl("Foo")));
+                              enum_output("Foo", "pub", plain({"0u8"}), false) + map_impl("Foo")));
 }
 
 TEST(MakeUleEnum, CompanionHasEnumVisibilityOnly) {
@@ -182,11 +229,13 @@ TEST(MakeUleEnum, CompanionHasEnumVisibilityOnly) {
     EXPECT_FALSE(e.error);
     auto heads = item_heads(e.output);
     ASSERT_GE(heads.size(), 2u);
-    EXPECT_EQ(heads[1], norm("pub(crate) struct FooULE(u8)"));
+    EXPECT_EQ(heads[1], norm("pub(crate) struct FooULE(kestrow::ule::Discriminant<Bar>)"));
     // The companion's attributes are its own four: nothing of the enum's.
     const std::string companion = norm(
-        "#[repr(transparent)] #[derive(Copy, Clone, PartialEq, Eq)] #[derive(Ord, PartialOrd)]"
-        "#[doc = \"[`ULE`](kestrow::ule::ULE) type for Bar\"] pub(crate) struct FooULE(u8);");
+        "#[repr(transparent)] #[derive(::core::marker::Copy, ::core::clone::Clone, "
+        "::core::cmp::PartialEq, ::core::cmp::Eq)] #[derive(::core::cmp::Ord, ::core::cmp::PartialOrd)]"
+        "#[doc = \"[`ULE`](kestrow::ule::ULE) type for Bar\"] pub(crate) struct FooULE("
+        "kestrow::ule::Discriminant<Bar>);");
     EXPECT_NE(e.text.find(norm("{ A = 0 }") + " " + companion), std::string::npos) << e.text;
 }
 

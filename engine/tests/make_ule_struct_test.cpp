@@ -21,26 +21,28 @@ std::string ule_impl_of(const std::string& companion) {
         ADD_FAILURE() << "companion does not parse: " << item.error().message;
         return "";
     }
-    return to_string(ule::derive_impl(*item));
+    return to_std(to_string(ule::derive_impl(*item)));
 }
 
 const std::string kOrd =
-    "impl core::cmp::PartialOrd for FooULE {"
-    "  fn partial_cmp(&self, other: &Self) -> Option<core::cmp::Ordering> { Some(self.cmp(other)) }"
+    "impl ::core::cmp::PartialOrd for FooULE {"
+    "  fn partial_cmp(&self, other: &Self) -> ::core::option::Option<::core::cmp::Ordering> {"
+    "    ::core::option::Option::Some(<Self as ::core::cmp::Ord>::cmp(self, other))"
+    "  }"
     "}"
-    "impl core::cmp::Ord for FooULE {"
-    "  fn cmp(&self, other: &Self) -> core::cmp::Ordering {"
+    "impl ::core::cmp::Ord for FooULE {"
+    "  fn cmp(&self, other: &Self) -> ::core::cmp::Ordering {"
     "    let this = <Foo as kestrow::ule::AsULE>::from_unaligned(*self);"
     "    let other = <Foo as kestrow::ule::AsULE>::from_unaligned(*other);"
-    "    <Foo as core::cmp::Ord>::cmp(&this, &other)"
+    "    <Foo as ::core::cmp::Ord>::cmp(&this, &other)"
     "  }"
     "}";
 
 const std::string kHash =
-    "#[allow(clippy::derive_hash_xor_eq)]"
-    "impl core::hash::Hash for FooULE {"
-    "  fn hash<H>(&self, state: &mut H) where H: core::hash::Hasher {"
-    "    state.write(<FooULE as kestrow::ule::ULE>::slice_as_bytes(&[*self]));"
+    "#[allow(clippy::derived_hash_with_manual_eq)]"
+    "impl ::core::hash::Hash for FooULE {"
+    "  fn hash<__H>(&self, state: &mut __H) where __H: ::core::hash::Hasher {"
+    "    ::core::hash::Hasher::write(state, <FooULE as kestrow::ule::ULE>::slice_as_bytes(&[*self]));"
     "  }"
     "}";
 
@@ -57,7 +59,7 @@ const std::string kDoc = "#[doc = \"[`ULE`](kestrow::ule::ULE) type for [`Foo`]\
 TEST(MakeUleStruct, NamedFieldsInOrder) {
     const std::string item = "pub struct Foo { a: u32, b: char }";
     const std::string companion =
-        "#[repr(C, packed)] #[derive(Copy, Clone, PartialEq, Eq)] " + kDoc +
+        "#[repr(C, packed)] #[derive(::core::marker::Copy, ::core::clone::Clone, ::core::cmp::PartialEq, ::core::cmp::Eq)] " + kDoc +
         " #[allow(missing_docs)]"
         " pub struct FooULE { a : <u32 as kestrow::ule::AsULE>::ULE, b : <char as "
         "kestrow::ule::AsULE>::ULE }";
@@ -81,7 +83,7 @@ TEST(MakeUleStruct, NamedFieldsInOrder) {
 TEST(MakeUleStruct, TupleFieldsUsePositions) {
     const std::string item = "struct Foo(u32, pub char);";
     const std::string companion =
-        "#[repr(C, packed)] #[derive(Copy, Clone, PartialEq, Eq)] " + kDoc +
+        "#[repr(C, packed)] #[derive(::core::marker::Copy, ::core::clone::Clone, ::core::cmp::PartialEq, ::core::cmp::Eq)] " + kDoc +
         " #[allow(missing_docs)]"
         " struct FooULE(<u32 as kestrow::ule::AsULE>::ULE, pub <char as kestrow::ule::AsULE>::ULE);";
     const std::string as_ule =
@@ -104,7 +106,7 @@ TEST(MakeUleStruct, TupleFieldsUsePositions) {
 // The companion as the output holds it: the item after the AsULE impl.
 std::string companion_of(const test::Expansion& e) {
     auto items = test::split_items(e.output);
-    return items.size() < 3 ? "<missing>" : to_string(items[2]);
+    return items.size() < 3 ? "<missing>" : to_std(to_string(items[2]));
 }
 
 TEST(MakeUleStruct, CompanionShape) {
@@ -130,14 +132,14 @@ TEST(MakeUleStruct, CompanionShape) {
     };
     // ... where the user's struct keeps them.
     auto documented = expand_make_ule("struct Foo { /// The a.\n#[serde(rename = \"x\")] a: u8, b: u8 }");
-    EXPECT_EQ(to_string(test::split_items(documented.output).front()),
+    EXPECT_EQ(to_std(to_string(test::split_items(documented.output).front())),
               norm("struct Foo { #[doc = \" The a.\"] #[serde(rename = \"x\")] a : u8, b : u8 }"));
     for (const auto& c : cases) {
         auto e = expand_make_ule(c.item);
         EXPECT_FALSE(e.error) << c.item;
         std::string expected = c.companion;
         expected.replace(expected.find('@'), 1,
-                         "#[derive(Copy, Clone, PartialEq, Eq)] " + kDoc + " #[allow(missing_docs)]");
+                         "#[derive(::core::marker::Copy, ::core::clone::Clone, ::core::cmp::PartialEq, ::core::cmp::Eq)] " + kDoc + " #[allow(missing_docs)]");
         EXPECT_EQ(companion_of(e), norm(expected)) << c.item;
         EXPECT_EQ(item_heads(e.output).front(), item_heads(lex_fixed(c.item)).front());
     }
@@ -159,7 +161,7 @@ TEST(MakeUleStruct, OrdAndHashFlags) {
         auto e = expand_make_ule(item);
         EXPECT_FALSE(e.error) << item;
         const std::string companion =
-            "#[repr(transparent)] #[derive(Copy, Clone, PartialEq, Eq)] " + kDoc +
+            "#[repr(transparent)] #[derive(::core::marker::Copy, ::core::clone::Clone, ::core::cmp::PartialEq, ::core::cmp::Eq)] " + kDoc +
             " #[allow(missing_docs)] struct FooULE { a : <u16 as kestrow::ule::AsULE>::ULE }";
         const std::string expected_end = norm(companion + ule_impl_of(companion) + c.tail);
         ASSERT_GE(e.text.size(), expected_end.size()) << item;

@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         Rejection{"struct Foo<'a, 'b> { a: &'a str, b: &'b str }", kGenerics, "<'a, 'b>"},
         Rejection{"struct Foo<T> { a: String, t: T }", kGenerics, "<T>"},
-        Rejection{"struct Foo<const N: usize> { a: String }", kGenerics, "<const N: usize>"},
+        Rejection{"struct Foo<const N: ::core::primitive::usize> { a: String }", kGenerics, "<const N: ::core::primitive::usize>"},
         Rejection{"struct Foo<'a, T> { a: &'a str, t: T }", kGenerics, "<'a, T>"},
         // Generics are looked at before the helper attributes.
         Rejection{"#[kestrow::bogus] struct Foo<'a, 'b> { a: &'a str }", kGenerics, "<'a, 'b>"},
@@ -165,11 +165,11 @@ TEST(MakeVarule, WorkedExampleInOutputOrder) {
          "unsafe impl < 'a > kestrow::ule::EncodeAsVarULE < FooULE > for Foo < 'a >",
          "unsafe impl < 'a > kestrow::ule::EncodeAsVarULE < FooULE > for & '_ Foo < 'a >",
          "impl < 'a > kestrow :: __kestrow_internal_reexport :: KestFrom < 'a , FooULE > for Foo < 'a >",
-         "impl < 'a > From < & 'a FooULE > for Foo < 'a >",
-         "const __IMPL_VarULE_FOR_FooULE_ULE_SIZE: usize = 0 + ::core::mem::size_of::<<u32 as "
-         "kestrow::ule::AsULE>::ULE>();",
-         "unsafe impl kestrow::ule::VarULE for FooULE", "impl core::cmp::PartialOrd for FooULE",
-         "impl core::cmp::Ord for FooULE", "impl core::cmp::PartialEq for FooULE", "impl core::cmp::Eq for FooULE",
+         "impl < 'a > ::core::convert::From < & 'a FooULE > for Foo < 'a >",
+         "unsafe impl kestrow::ule::VarULE for FooULE",
+         "const __KESTROW_PREFIX_SIZE: ::core::primitive::usize = 0 + ::core::mem::size_of::<<u32 as "
+         "kestrow::ule::AsULE>::ULE>();", "impl ::core::cmp::PartialOrd for FooULE",
+         "impl ::core::cmp::Ord for FooULE", "impl ::core::cmp::PartialEq for FooULE", "impl ::core::cmp::Eq for FooULE",
          "impl<'a> kestrow::maps::KestMapKV<'a> for FooULE",
          "impl kestrow::__kestrow_internal_reexport::borrow::ToOwned for FooULE"});
     // One field: the tail is validated by its own type, no getters.
@@ -264,17 +264,17 @@ std::string sized_write(const char* prev, const char* size, const char* acc, con
 std::string encode_impls(const std::string& header_lt, const std::string& name_lt, const std::string& len,
                          const std::string& write_body) {
     const std::string as_slices =
-        "fn encode_var_ule_as_slices < R > ( & self , cb : impl FnOnce ( & [ & [ u8 ] ] ) -> R ) -> R { "
-        "unreachable ! ( \"other two methods implemented\" ) }";
+        "fn encode_var_ule_as_slices < R > ( & self , _cb : impl ::core::ops::FnOnce ( & [ & [ "
+        "::core::primitive::u8 ] ] ) -> R ) -> R { ::core::unreachable! ( \"other two methods implemented\" ) }";
+    const std::string trait = " as kestrow::ule::EncodeAsVarULE < FooULE > > :: ";
     return "unsafe impl " + header_lt + " kestrow::ule::EncodeAsVarULE < FooULE > for Foo " + name_lt + " { " +
-           as_slices + " fn encode_var_ule_len ( & self ) -> usize { " + len +
-           " } fn encode_var_ule_write ( & self , mut dst : & mut [ u8 ] ) { debug_assert_eq ! ( self . "
-           "encode_var_ule_len ( ) , dst . len ( ) ) ; " +
+           as_slices + " fn encode_var_ule_len ( & self ) -> ::core::primitive::usize { " + len +
+           " } fn encode_var_ule_write ( & self , dst : & mut [ ::core::primitive::u8 ] ) { "
+           "::core::debug_assert_eq! ( < Self" + trait + "encode_var_ule_len ( self ) , dst . len ( ) ) ; " +
            write_body + " } } unsafe impl " + header_lt + " kestrow::ule::EncodeAsVarULE < FooULE > for & '_ Foo " +
-           name_lt + " { " + as_slices +
-           " fn encode_var_ule_len ( & self ) -> usize { ( * * self ) . encode_var_ule_len ( ) } fn "
-           "encode_var_ule_write ( & self , mut dst : & mut [ u8 ] ) { ( * * self ) . encode_var_ule_write ( dst ) "
-           "} }";
+           name_lt + " { " + as_slices + " fn encode_var_ule_len ( & self ) -> ::core::primitive::usize { < Foo " +
+           name_lt + trait + "encode_var_ule_len ( * self ) } fn encode_var_ule_write ( & self , dst : & mut [ "
+           "::core::primitive::u8 ] ) { < Foo " + name_lt + trait + "encode_var_ule_write ( * self , dst ) } }";
 }
 
 TEST(MakeVaruleEncodeImpl, WritesFixedFieldsAtTheirOffsetsThenTheTail) {
@@ -284,13 +284,13 @@ TEST(MakeVaruleEncodeImpl, WritesFixedFieldsAtTheirOffsetsThenTheTail) {
         "as kestrow::ule::AsULE > :: ULE > ( ) + < str as kestrow::ule::EncodeAsVarULE < str >> :: "
         "encode_var_ule_len ( & * self . c , )";
     std::string body =
-        "const ZERO : usize = 0 ; ; const SIZE_0 : usize = :: core :: mem :: size_of :: < < u32 as "
-        "kestrow::ule::AsULE > :: ULE > ( ) ; const OFFSET_0 : usize = ZERO + SIZE_0 ; " +
-        sized_write("ZERO", "SIZE_0", "a", "u32") +
-        " ; ; const SIZE_1 : usize = :: core :: mem :: size_of :: < < char as kestrow::ule::AsULE > :: ULE > ( ) "
-        "; const OFFSET_1 : usize = OFFSET_0 + SIZE_1 ; " +
-        sized_write("OFFSET_0", "SIZE_1", "b", "char") +
-        " ; # [ allow ( clippy :: indexing_slicing ) ] let out = & mut dst [ OFFSET_1 .. ] ; < str as "
+        "const __KESTROW_ZERO : ::core::primitive::usize = 0 ; ; const __KESTROW_SIZE_0 : ::core::primitive::usize = :: core :: mem :: size_of :: < < u32 as "
+        "kestrow::ule::AsULE > :: ULE > ( ) ; const __KESTROW_OFFSET_0 : ::core::primitive::usize = __KESTROW_ZERO + __KESTROW_SIZE_0 ; " +
+        sized_write("__KESTROW_ZERO", "__KESTROW_SIZE_0", "a", "u32") +
+        " ; ; const __KESTROW_SIZE_1 : ::core::primitive::usize = :: core :: mem :: size_of :: < < char as kestrow::ule::AsULE > :: ULE > ( ) "
+        "; const __KESTROW_OFFSET_1 : ::core::primitive::usize = __KESTROW_OFFSET_0 + __KESTROW_SIZE_1 ; " +
+        sized_write("__KESTROW_OFFSET_0", "__KESTROW_SIZE_1", "b", "char") +
+        " ; # [ allow ( clippy :: indexing_slicing ) ] let out = & mut dst [ __KESTROW_OFFSET_1 .. ] ; < str as "
         "kestrow::ule::EncodeAsVarULE < str >> :: encode_var_ule_write ( & * self . c , out )";
     EXPECT_TRUE(contains(e.text, encode_impls("", "", len, body))) << e.text;
 }
@@ -299,7 +299,7 @@ TEST(MakeVaruleEncodeImpl, WithoutFixedFieldsTheTailStartsAtZero) {
     auto e = expand("struct Foo<'a> { c: &'a str }");
     std::string tail = "< str as kestrow::ule::EncodeAsVarULE < str >> :: ";
     std::string body =
-        "const ZERO : usize = 0 ; # [ allow ( clippy :: indexing_slicing ) ] let out = & mut dst [ ZERO .. ] ; " +
+        "const __KESTROW_ZERO : ::core::primitive::usize = 0 ; # [ allow ( clippy :: indexing_slicing ) ] let out = & mut dst [ __KESTROW_ZERO .. ] ; " +
         tail + "encode_var_ule_write ( & * self . c , out )";
     EXPECT_TRUE(contains(e.text, encode_impls("< 'a >", "< 'a >", tail + "encode_var_ule_len ( & * self . c , )",
                                               body)))
@@ -308,8 +308,8 @@ TEST(MakeVaruleEncodeImpl, WithoutFixedFieldsTheTailStartsAtZero) {
 
 TEST(MakeVaruleEncodeImpl, FixedFieldAfterTheTailIsStillWrittenFirst) {
     auto e = expand("struct Foo { s: String, n: u16 }");
-    EXPECT_TRUE(contains(e.text, sized_write("ZERO", "SIZE_0", "n", "u16"))) << e.text;
-    EXPECT_TRUE(contains(e.text, "let out = & mut dst [ OFFSET_0 .. ] ;"));
+    EXPECT_TRUE(contains(e.text, sized_write("__KESTROW_ZERO", "__KESTROW_SIZE_0", "n", "u16"))) << e.text;
+    EXPECT_TRUE(contains(e.text, "let out = & mut dst [ __KESTROW_OFFSET_0 .. ] ;"));
 }
 
 // ---- KestFrom and From ---------------------------------------------------
@@ -320,7 +320,7 @@ const char* kKestFromS =
     "< Cow < 'a , str > as kestrow :: __kestrow_internal_reexport :: KestFrom < 'a , str >> :: kest_from ( & "
     "other . b ) } } }";
 const char* kFromS =
-    "impl < 'a > From < & 'a T > for S < 'a > { fn from ( other : & 'a T ) -> Self { < Self as kestrow :: "
+    "impl < 'a > ::core::convert::From < & 'a T > for S < 'a > { fn from ( other : & 'a T ) -> Self { < Self as kestrow :: "
     "__kestrow_internal_reexport :: KestFrom < 'a , T >> :: kest_from ( other ) } }";
 
 TEST(MakeVaruleKestFrom, BorrowsTheTailAndUnalignsTheRest) {
@@ -367,53 +367,21 @@ TEST(MakeVaruleKestFrom, BorrowableWithoutLifetimeIsAnErrorInsideACompleteOutput
 // ---- optional implementations --------------------------------------------
 
 const std::string kOrd =
-    "impl core::cmp::PartialOrd for FooULE { fn partial_cmp(&self, other: &Self) -> "
-    "Option<core::cmp::Ordering> { Some(self.cmp(other)) } } "
-    "impl core::cmp::Ord for FooULE { fn cmp(&self, other: &Self) -> core::cmp::Ordering { let this = <Foo as "
-    "kestrow::__kestrow_internal_reexport::KestFrom<FooULE>>::kest_from(self); let other = <Foo as "
-    "kestrow::__kestrow_internal_reexport::KestFrom<FooULE>>::kest_from(other); <Foo as "
-    "core::cmp::Ord>::cmp(&this, &other) } }";
+    "impl ::core::cmp::PartialOrd for FooULE { fn partial_cmp(&self, other: &Self) -> ::core::option::Option<::core::cmp::Ordering> { ::core::option::Option::Some(<Self as ::core::cmp::Ord>::cmp(self, other)) } } impl ::core::cmp::Ord for FooULE { fn cmp(&self, other: &Self) -> ::core::cmp::Ordering { let this = <Foo as kestrow::__kestrow_internal_reexport::KestFrom<'_, FooULE>>::kest_from(self); let other = <Foo as kestrow::__kestrow_internal_reexport::KestFrom<'_, FooULE>>::kest_from(other); <Foo as ::core::cmp::Ord>::cmp(&this, &other) } }";
 const std::string kEq =
-    "impl core::cmp::PartialEq for FooULE { fn eq(&self, other: &Self) -> bool { <Self as "
-    "kestrow::ule::VarULE>::as_bytes(&self) == <Self as kestrow::ule::VarULE>::as_bytes(&other) } } "
-    "impl core::cmp::Eq for FooULE {}";
+    "impl ::core::cmp::PartialEq for FooULE { fn eq(&self, other: &Self) -> ::core::primitive::bool { <Self as kestrow::ule::VarULE>::as_bytes(self) == <Self as kestrow::ule::VarULE>::as_bytes(other) } } impl ::core::cmp::Eq for FooULE {}";
 const std::string kMapKV =
-    "impl<'a> kestrow::maps::KestMapKV<'a> for FooULE { type Container = kestrow::VarKestRow<'a, FooULE>; type "
-    "Slice = kestrow::VarKestSlice<FooULE>; type GetType = FooULE; type OwnedType = "
-    "kestrow::__kestrow_internal_reexport::boxed::Box<FooULE>; }";
+    "impl<'a> kestrow::maps::KestMapKV<'a> for FooULE { type Container = kestrow::VarKestRow<'a, FooULE>; type Slice = kestrow::VarKestSlice<FooULE>; type GetType = FooULE; type OwnedType = kestrow::__kestrow_internal_reexport::boxed::Box<FooULE>; }";
 const std::string kSerialize =
-    "impl kestrow::__kestrow_internal_reexport::serde::Serialize for FooULE { fn serialize<S>(&self, "
-    "serializer: S) -> Result<S::Ok, S::Error> where S: kestrow::__kestrow_internal_reexport::serde::Serializer "
-    "{ if serializer.is_human_readable() { let this = <Foo as "
-    "kestrow::__kestrow_internal_reexport::KestFrom<FooULE>>::kest_from(self); <Foo as "
-    "kestrow::__kestrow_internal_reexport::serde::Serialize>::serialize(&this, serializer) } else { "
-    "serializer.serialize_bytes(kestrow::ule::VarULE::as_bytes(self)) } } }";
+    "impl kestrow::__kestrow_internal_reexport::serde::Serialize for FooULE { fn serialize<__S>(&self, serializer: __S) -> ::core::result::Result<__S::Ok, __S::Error> where __S: kestrow::__kestrow_internal_reexport::serde::Serializer { if serializer.is_human_readable() { let this = <Foo as kestrow::__kestrow_internal_reexport::KestFrom<'_, FooULE>>::kest_from(self); <Foo as kestrow::__kestrow_internal_reexport::serde::Serialize>::serialize(&this, serializer) } else { serializer.serialize_bytes(<Self as kestrow::ule::VarULE>::as_bytes(self)) } } }";
 const std::string kDeserialize =
-    "impl<'de> kestrow::__kestrow_internal_reexport::serde::Deserialize<'de> for "
-    "kestrow::__kestrow_internal_reexport::boxed::Box<FooULE> { fn deserialize<D>(deserializer: D) -> "
-    "Result<Self, D::Error> where D: kestrow::__kestrow_internal_reexport::serde::Deserializer<'de> { if "
-    "deserializer.is_human_readable() { let this = <Foo as "
-    "kestrow::__kestrow_internal_reexport::serde::Deserialize>::deserialize(deserializer)?; "
-    "Ok(kestrow::ule::encode_varule_to_box(&this)) } else { let deserialized = "
-    "<&FooULE>::deserialize(deserializer)?; Ok(kestrow::ule::VarULE::to_boxed(deserialized)) } } } "
-    "impl<'a, 'de: 'a> kestrow::__kestrow_internal_reexport::serde::Deserialize<'de> for &'a FooULE { fn "
-    "deserialize<D>(deserializer: D) -> Result<Self, D::Error> where D: "
-    "kestrow::__kestrow_internal_reexport::serde::Deserializer<'de> { if !deserializer.is_human_readable() { "
-    "let bytes = <&[u8]>::deserialize(deserializer)?; <FooULE as "
-    "kestrow::ule::VarULE>::parse_bytes(bytes).map_err(kestrow::__kestrow_internal_reexport::serde::de::Error::"
-    "custom) } else { Err(kestrow::__kestrow_internal_reexport::serde::de::Error::custom(\"&FooULE can only "
-    "deserialize in zero-copy ways\")) } } }";
+    "impl<'de> kestrow::__kestrow_internal_reexport::serde::Deserialize<'de> for kestrow::__kestrow_internal_reexport::boxed::Box<FooULE> { fn deserialize<__D>(deserializer: __D) -> ::core::result::Result<Self, __D::Error> where __D: kestrow::__kestrow_internal_reexport::serde::Deserializer<'de> { if deserializer.is_human_readable() { let this = <Foo as kestrow::__kestrow_internal_reexport::serde::Deserialize<'de>>::deserialize(deserializer)?; ::core::result::Result::Ok(kestrow::ule::encode_varule_to_box(&this)) } else { let deserialized = <&FooULE as kestrow::__kestrow_internal_reexport::serde::Deserialize<'de>>::deserialize(deserializer)?; ::core::result::Result::Ok(<FooULE as kestrow::ule::VarULE>::to_boxed(deserialized)) } } } impl<'a, 'de: 'a> kestrow::__kestrow_internal_reexport::serde::Deserialize<'de> for &'a FooULE { fn deserialize<__D>(deserializer: __D) -> ::core::result::Result<Self, __D::Error> where __D: kestrow::__kestrow_internal_reexport::serde::Deserializer<'de> { if !deserializer.is_human_readable() { let bytes = <&[::core::primitive::u8] as kestrow::__kestrow_internal_reexport::serde::Deserialize<'de>>::deserialize(deserializer)?; <FooULE as kestrow::ule::VarULE>::parse_bytes(bytes) .map_err(<__D::Error as kestrow::__kestrow_internal_reexport::serde::de::Error>::custom) } else { ::core::result::Result::Err(<__D::Error as kestrow::__kestrow_internal_reexport::serde::de::Error>::custom(\"&FooULE can only deserialize in zero-copy ways\")) } } }";
 const std::string kDebug =
-    "impl core::fmt::Debug for FooULE { fn fmt(&self, f: &mut core::fmt::Formatter) -> core::fmt::Result { let "
-    "this = <Foo as kestrow::__kestrow_internal_reexport::KestFrom<FooULE>>::kest_from(self); <Foo as "
-    "core::fmt::Debug>::fmt(&this, f) } }";
+    "impl ::core::fmt::Debug for FooULE { fn fmt(&self, f: &mut ::core::fmt::Formatter<'_>) -> ::core::fmt::Result { let this = <Foo as kestrow::__kestrow_internal_reexport::KestFrom<'_, FooULE>>::kest_from(self); <Foo as ::core::fmt::Debug>::fmt(&this, f) } }";
 const std::string kToOwned =
-    "impl kestrow::__kestrow_internal_reexport::borrow::ToOwned for FooULE { type Owned = "
-    "kestrow::__kestrow_internal_reexport::boxed::Box<Self>; fn to_owned(&self) -> Self::Owned { "
-    "kestrow::ule::encode_varule_to_box(self) } }";
+    "impl kestrow::__kestrow_internal_reexport::borrow::ToOwned for FooULE { type Owned = kestrow::__kestrow_internal_reexport::boxed::Box<Self>; fn to_owned(&self) -> Self::Owned { kestrow::ule::encode_varule_to_box(self) } }";
 const std::string kHash =
-    "#[allow(clippy::derive_hash_xor_eq)] impl core::hash::Hash for FooULE { fn hash<H>(&self, state: &mut H) "
-    "where H: core::hash::Hasher { state.write(<FooULE as kestrow::ule::VarULE>::as_bytes(&self)); } }";
+    "#[allow(clippy::derived_hash_with_manual_eq)] impl ::core::hash::Hash for FooULE { fn hash<__H>(&self, state: &mut __H) where __H: ::core::hash::Hasher { ::core::hash::Hasher::write(state, <FooULE as kestrow::ule::VarULE>::as_bytes(self)); } }";
 
 struct OptionalCase {
     const char* what;
@@ -424,7 +392,7 @@ struct OptionalCase {
 class MakeVaruleOptionalImpls : public testing::TestWithParam<OptionalCase> {};
 
 TEST_P(MakeVaruleOptionalImpls, ExactlyTheAskedForImplsInOrder) {
-    auto out = make_optional_impls(TokenTree::ident("Foo"), TokenTree::ident("FooULE"), GetParam().attrs);
+    auto out = make_optional_impls(TokenStream{TokenTree::ident("Foo")}, TokenTree::ident("FooULE"), GetParam().attrs);
     EXPECT_EQ(norm(out), norm(GetParam().expected));
 }
 

@@ -22,9 +22,9 @@ constexpr auto parse = test::parse_item_source;
 
 // The validator of one field, as the derive emits it.
 std::string field_check(const char* prev, const char* size, const char* ty) {
-    return std::string("if let Some(bytes) = bytes.get(") + prev + ".." + prev + " + " + size +
+    return std::string("if let ::core::option::Option::Some(bytes) = bytes.get(") + prev + ".." + prev + " + " + size +
            ") { <" + ty + " as kestrow::ule::ULE>::validate_bytes(bytes)?; } else { return "
-           "Err(kestrow::ule::UleError::parse::<Self>()); }";
+           "::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>()); }";
 }
 
 TEST(UleDerive, PackedStructValidatesEveryFieldOfEveryChunk) {
@@ -32,27 +32,27 @@ TEST(UleDerive, PackedStructValidatesEveryFieldOfEveryChunk) {
     std::string expected = R"(
         unsafe impl kestrow::ule::ULE for S {
             #[inline]
-            fn validate_bytes(bytes: &[u8]) -> Result<(), kestrow::ule::UleError> {
-                const SIZE: usize = ::core::mem::size_of::<S>();
+            fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), kestrow::ule::UleError> {
+                const __KESTROW_SIZE: ::core::primitive::usize = ::core::mem::size_of::<S>();
                 #[allow(clippy::modulo_one)]
-                if bytes.len() % SIZE != 0 {
-                    return Err(kestrow::ule::UleError::length::<Self>(bytes.len()));
+                if bytes.len() % __KESTROW_SIZE != 0 {
+                    return ::core::result::Result::Err(kestrow::ule::UleError::length::<Self>(bytes.len()));
                 }
                 #[allow(clippy::indexing_slicing)]
-                for chunk in bytes.chunks_exact(SIZE) {
+                for chunk in bytes.chunks_exact(__KESTROW_SIZE) {
                     let bytes = chunk;
-                    const ZERO: usize = 0;
+                    const __KESTROW_ZERO: ::core::primitive::usize = 0;
                     ;
-                    const SIZE_0: usize = ::core::mem::size_of::<u8>();
-                    const OFFSET_0: usize = ZERO + SIZE_0;
-                    )" + field_check("ZERO", "SIZE_0", "u8") + R"( ;
+                    const __KESTROW_SIZE_0: ::core::primitive::usize = ::core::mem::size_of::<u8>();
+                    const __KESTROW_OFFSET_0: ::core::primitive::usize = __KESTROW_ZERO + __KESTROW_SIZE_0;
+                    )" + field_check("__KESTROW_ZERO", "__KESTROW_SIZE_0", "u8") + R"( ;
                     ;
-                    const SIZE_1: usize = ::core::mem::size_of::<char>();
-                    const OFFSET_1: usize = OFFSET_0 + SIZE_1;
-                    )" + field_check("OFFSET_0", "SIZE_1", "char") + R"( ;
-                    debug_assert_eq!(OFFSET_1, SIZE);
+                    const __KESTROW_SIZE_1: ::core::primitive::usize = ::core::mem::size_of::<char>();
+                    const __KESTROW_OFFSET_1: ::core::primitive::usize = __KESTROW_OFFSET_0 + __KESTROW_SIZE_1;
+                    )" + field_check("__KESTROW_OFFSET_0", "__KESTROW_SIZE_1", "char") + R"( ;
+                    ::core::debug_assert_eq!(__KESTROW_OFFSET_1, __KESTROW_SIZE);
                 }
-                Ok(())
+                ::core::result::Result::Ok(())
             }
         })";
     EXPECT_EQ(norm(derive_impl(p.item)), norm(expected));
@@ -62,17 +62,17 @@ TEST(UleDerive, TransparentTupleStructHasOneFieldValidator) {
     Parsed p = parse("#[repr(transparent)] struct S(u8);");
     std::string out = norm(derive_impl(p.item));
     std::string body = R"(
-        const ZERO: usize = 0;
+        const __KESTROW_ZERO: ::core::primitive::usize = 0;
         ;
-        const SIZE_0: usize = ::core::mem::size_of::<u8>();
-        const OFFSET_0: usize = ZERO + SIZE_0;
-        )" + field_check("ZERO", "SIZE_0", "u8") + R"( ;
-        debug_assert_eq!(OFFSET_0, SIZE);
+        const __KESTROW_SIZE_0: ::core::primitive::usize = ::core::mem::size_of::<u8>();
+        const __KESTROW_OFFSET_0: ::core::primitive::usize = __KESTROW_ZERO + __KESTROW_SIZE_0;
+        )" + field_check("__KESTROW_ZERO", "__KESTROW_SIZE_0", "u8") + R"( ;
+        ::core::debug_assert_eq!(__KESTROW_OFFSET_0, __KESTROW_SIZE);
     )";
-    EXPECT_NE(out.find(norm("for chunk in bytes.chunks_exact(SIZE) { let bytes = chunk; " + body + " }")),
+    EXPECT_NE(out.find(norm("for chunk in bytes.chunks_exact(__KESTROW_SIZE) { let bytes = chunk; " + body + " }")),
               std::string::npos)
         << out;
-    EXPECT_EQ(out.find("SIZE_1"), std::string::npos);
+    EXPECT_EQ(out.find("__KESTROW_SIZE_1"), std::string::npos);
 }
 
 TEST(UleDerive, AcceptedShapes) {
@@ -95,9 +95,9 @@ TEST(UleDerive, ElevenFieldsNumberInDecimal) {
     Parsed p = parse(
         "#[repr(C, packed)] struct S(u8, u8, u8, u8, u8, u8, u8, u8, u8, u8, u16);");
     std::string out = norm(derive_impl(p.item));
-    EXPECT_NE(out.find(norm("const SIZE_10: usize = ::core::mem::size_of::<u16>();")), std::string::npos);
-    EXPECT_NE(out.find(norm(field_check("OFFSET_9", "SIZE_10", "u16"))), std::string::npos);
-    EXPECT_NE(out.find(norm("debug_assert_eq!(OFFSET_10, SIZE);")), std::string::npos);
+    EXPECT_NE(out.find(norm("const __KESTROW_SIZE_10: ::core::primitive::usize = ::core::mem::size_of::<u16>();")), std::string::npos);
+    EXPECT_NE(out.find(norm(field_check("__KESTROW_OFFSET_9", "__KESTROW_SIZE_10", "u16"))), std::string::npos);
+    EXPECT_NE(out.find(norm("::core::debug_assert_eq!(__KESTROW_OFFSET_10, __KESTROW_SIZE);")), std::string::npos);
 }
 
 TEST(UleDerive, ImplNamesTheStructAtItsSpan) {
@@ -134,7 +134,7 @@ TEST(UleDerive, RejectsWithTheFirstFailingCheck) {
         {"#[repr(C)] struct S<T> { a: T }", repr, nullptr},
         {"#[repr(C, packed)] struct S<T> { a: T }", generics, "<T>"},
         {"#[repr(C, packed)] struct S<'a> { a: &'a u8 }", generics, "<'a>"},
-        {"#[repr(C, packed)] struct S<const N: usize> { a: [u8; N] }", generics, "<const N: usize>"},
+        {"#[repr(C, packed)] struct S<const N: ::core::primitive::usize> { a: [u8; N] }", generics, "<const N: ::core::primitive::usize>"},
         {"#[repr(C, packed)] struct S<'a, T: Copy> where T: 'a { a: &'a T }", generics, "<'a, T: Copy>"},
         {"#[repr(transparent)] enum E<T> { A(T) }", generics, "<T>"},
         {"#[repr(transparent)] enum E { A }", not_struct, nullptr},
@@ -160,22 +160,22 @@ TEST(GenerateUleValidators, ChecksEachFieldOnItsOwnRange) {
     Parsed p = parse("struct S { a: u8, b: [u16ule; 2] }");
     auto fields = FieldInfo::make_list(p.item.fields.list);
     auto [validators, last_offset] = generate_ule_validators(fields);
-    EXPECT_TRUE(last_offset.is_ident("OFFSET_1"));
+    EXPECT_TRUE(last_offset.is_ident("__KESTROW_OFFSET_1"));
     EXPECT_EQ(norm(validators), norm(R"(
-        const ZERO: usize = 0;
+        const __KESTROW_ZERO: ::core::primitive::usize = 0;
         ;
-        const SIZE_0: usize = ::core::mem::size_of::<u8>();
-        const OFFSET_0: usize = ZERO + SIZE_0;
-        )" + field_check("ZERO", "SIZE_0", "u8") + R"( ;
+        const __KESTROW_SIZE_0: ::core::primitive::usize = ::core::mem::size_of::<u8>();
+        const __KESTROW_OFFSET_0: ::core::primitive::usize = __KESTROW_ZERO + __KESTROW_SIZE_0;
+        )" + field_check("__KESTROW_ZERO", "__KESTROW_SIZE_0", "u8") + R"( ;
         ;
-        const SIZE_1: usize = ::core::mem::size_of::<[u16ule; 2]>();
-        const OFFSET_1: usize = OFFSET_0 + SIZE_1;
-        )" + field_check("OFFSET_0", "SIZE_1", "[u16ule; 2]") + R"( ;
+        const __KESTROW_SIZE_1: ::core::primitive::usize = ::core::mem::size_of::<[u16ule; 2]>();
+        const __KESTROW_OFFSET_1: ::core::primitive::usize = __KESTROW_OFFSET_0 + __KESTROW_SIZE_1;
+        )" + field_check("__KESTROW_OFFSET_0", "__KESTROW_SIZE_1", "[u16ule; 2]") + R"( ;
     )"));
 
     auto none = generate_ule_validators({});
-    EXPECT_EQ(norm(none.validators), norm("const ZERO: usize = 0;"));
-    EXPECT_TRUE(none.last_offset.is_ident("ZERO"));
+    EXPECT_EQ(norm(none.validators), norm("const __KESTROW_ZERO: ::core::primitive::usize = 0;"));
+    EXPECT_TRUE(none.last_offset.is_ident("__KESTROW_ZERO"));
 }
 
 TEST(GenerateUleValidators, FieldTypeKeepsTheUsersSpans) {

@@ -16,24 +16,24 @@ TokenStream derive_impl(const Item& item) {
     static const Template ule_impl{R"(
         unsafe impl kestrow::ule::ULE for $name {
             #[inline]
-            fn validate_bytes(bytes: &[u8]) -> Result<(), kestrow::ule::UleError> {
-                const SIZE: usize = ::core::mem::size_of::<$name>();
+            fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), kestrow::ule::UleError> {
+                const __KESTROW_SIZE: ::core::primitive::usize = ::core::mem::size_of::<$name>();
                 #[allow(clippy::modulo_one)]
-                if bytes.len() % SIZE != 0 {
-                    return Err(kestrow::ule::UleError::length::<Self>(bytes.len()));
+                if bytes.len() % __KESTROW_SIZE != 0 {
+                    return ::core::result::Result::Err(kestrow::ule::UleError::length::<Self>(bytes.len()));
                 }
                 #[allow(clippy::indexing_slicing)]
-                for chunk in bytes.chunks_exact(SIZE) {
+                for chunk in bytes.chunks_exact(__KESTROW_SIZE) {
                     let bytes = chunk;
                     $validators
-                    debug_assert_eq!($last_offset, SIZE);
+                    ::core::debug_assert_eq!($last_offset, __KESTROW_SIZE);
                 }
-                Ok(())
+                ::core::result::Result::Ok(())
             }
         }
     )"};
     return ule_impl.expand(
-        {{"name", item.ident}, {"validators", std::move(validators)}, {"last_offset", last_offset}});
+        {{"name", item.ident}, {"validators", kestrow::move(validators)}, {"last_offset", last_offset}});
 }
 
 }  // namespace kestrow::ule

@@ -1,7 +1,7 @@
 #include "varule/derive.h"
 
-#include <string>
-#include <string_view>
+#include "base/string.h"
+#include "base/str.h"
 
 #include "syntax/error.h"
 #include "syntax/template.h"
@@ -13,17 +13,8 @@ namespace kestrow::varule {
 
 namespace {
 
-// The prefix-size constant lives next to the user's item, so its name is
-// made from the struct's. A raw name such as `r#type` loses its `r#`, which
-// would not be valid in the middle of an identifier.
-TokenTree ule_size_ident(const TokenTree& name) {
-    std::string_view text = name.text;
-    if (text.starts_with("r#")) text.remove_prefix(2);
-    return TokenTree::ident("__IMPL_VarULE_FOR_" + std::string(text) + "_ULE_SIZE");
-}
-
 // "+ size_of::<A>() + size_of::<B>() ..." over the fixed-size prefix.
-TokenStream prefix_sizes(const std::vector<utils::FieldInfo>& prefix) {
+TokenStream prefix_sizes(const Vec<utils::FieldInfo>& prefix) {
     static const Template size_term{"+ ::core::mem::size_of::<$ty>()"};
     TokenStream sizes;
     for (const auto& info : prefix) size_term.expand_into(sizes, {{"ty", info.field->ty.tokens}});
@@ -31,67 +22,67 @@ TokenStream prefix_sizes(const std::vector<utils::FieldInfo>& prefix) {
 }
 
 // The prefix validators; with no prefix, just the `ZERO` they would have declared.
-ule::Validators prefix_validators(const std::vector<utils::FieldInfo>& prefix) {
-    static const Template zero_only{"const ZERO: usize = 0;"};
+ule::Validators prefix_validators(const Vec<utils::FieldInfo>& prefix) {
+    static const Template zero_only{"const __KESTROW_ZERO: ::core::primitive::usize = 0;"};
     if (!prefix.empty()) return ule::generate_ule_validators(prefix);
-    return ule::Validators{zero_only.expand(), TokenTree::ident("ZERO")};
+    return ule::Validators{zero_only.expand(), TokenTree::ident("__KESTROW_ZERO")};
 }
 
 }  // namespace
 
-TokenStream derive_impl(const Item& item, std::optional<TokenStream> custom_validator) {
+TokenStream derive_impl(const Item& item, Optional<TokenStream> custom_validator) {
     if (auto error = ule::check_layout(item, "derive(VarULE)")) return error->to_compile_error();
 
-    const std::vector<Field>& all = item.fields.list;
-    if (all.empty()) internal_error("Already verified that struct is not empty");
+    const Vec<Field>& all = item.fields.list;
+    if (all.empty()) return internal_error("Already verified that struct is not empty");
     const Field& last = all.back();
     auto prefix = utils::FieldInfo::make_list(all.data(), all.data() + all.size() - 1);
 
     TokenStream sizes = prefix_sizes(prefix);
     auto [validators, last_offset] = prefix_validators(prefix);
-    TokenTree ule_size = ule_size_ident(item.ident);
 
     static const Template default_tail{
         "<$last_ty as kestrow::ule::VarULE>::validate_bytes(last_field_bytes)?;"};
-    TokenStream tail_validator = custom_validator ? std::move(*custom_validator)
+    TokenStream tail_validator = custom_validator ? kestrow::move(*custom_validator)
                                                   : default_tail.expand({{"last_ty", last.ty.tokens}});
 
     // The prefix constants come later in the block than their first use;
-    // constants are visible in the whole block.
+    // constants are visible in the whole block. Every constant is local to
+    // its function, under a name user code does not write.
     //
     // The cast keeps the tail's pointer metadata and puts it on a pointer to
     // the start of the whole input: for a packed struct that metadata is the
-    // struct's own.
+    // struct's own. The tail's metadata is a length, so its pointer casts to
+    // a byte slice pointer with the same length.
     static const Template varule_impl{R"(
-        const $ule_size: usize = 0 $sizes;
         unsafe impl kestrow::ule::VarULE for $name {
             #[inline]
-            fn validate_bytes(bytes: &[u8]) -> Result<(), kestrow::ule::UleError> {
-                debug_assert_eq!($last_offset, $ule_size);
-                let Some(last_field_bytes) = bytes.get($last_offset..) else {
-                    return Err(kestrow::ule::UleError::parse::<Self>());
+            fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), kestrow::ule::UleError> {
+                const __KESTROW_PREFIX_SIZE: ::core::primitive::usize = 0 $sizes;
+                ::core::debug_assert_eq!($last_offset, __KESTROW_PREFIX_SIZE);
+                let ::core::option::Option::Some(last_field_bytes) = bytes.get($last_offset..) else {
+                    return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
                 };
                 $validators
                 $tail_validator
-                Ok(())
+                ::core::result::Result::Ok(())
             }
             #[inline]
-            unsafe fn from_bytes_unchecked(bytes: &[u8]) -> &Self {
-                let unsized_bytes = bytes.get_unchecked($ule_size..);
-                let unsized_ref = <$last_ty as kestrow::ule::VarULE>::from_bytes_unchecked(unsized_bytes);
-                let (_ptr, metadata): (usize, usize) = ::core::mem::transmute(unsized_ref);
-                let entire_struct_as_slice: *const [u8] =
-                    ::core::slice::from_raw_parts(bytes.as_ptr(), metadata);
-                &*(entire_struct_as_slice as *const Self)
+            unsafe fn from_bytes_unchecked(bytes: &[::core::primitive::u8]) -> &Self {
+                const __KESTROW_PREFIX_SIZE: ::core::primitive::usize = 0 $sizes;
+                let unsized_bytes = unsafe { bytes.get_unchecked(__KESTROW_PREFIX_SIZE..) };
+                let unsized_ref = unsafe { <$last_ty as kestrow::ule::VarULE>::from_bytes_unchecked(unsized_bytes) };
+                let unsized_ptr = unsized_ref as *const $last_ty as *const [::core::primitive::u8];
+                let entire_struct = ::core::ptr::slice_from_raw_parts(bytes.as_ptr(), unsized_ptr.len()) as *const Self;
+                unsafe { &*entire_struct }
             }
         }
     )"};
-    return varule_impl.expand({{"ule_size", ule_size},
-                               {"sizes", std::move(sizes)},
+    return varule_impl.expand({{"sizes", kestrow::move(sizes)},
                                {"name", item.ident},
                                {"last_offset", last_offset},
-                               {"validators", std::move(validators)},
-                               {"tail_validator", std::move(tail_validator)},
+                               {"validators", kestrow::move(validators)},
+                               {"tail_validator", kestrow::move(tail_validator)},
                                {"last_ty", last.ty.tokens}});
 }
 

@@ -1,11 +1,13 @@
 //! The unaligned traits, their error type and the unaligned forms of primitive types.
 
+mod discriminant;
 mod encode;
 mod error;
 mod multi;
 mod plain;
 mod varule;
 
+pub use discriminant::Discriminant;
 pub(crate) use encode::box_from_encoding;
 pub use encode::{encode_varule_to_box, EncodeAsVarULE};
 pub use error::{UleError, UleErrorKind};

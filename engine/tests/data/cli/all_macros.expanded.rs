@@ -48,62 +48,62 @@ pub struct Pair {
 }
 unsafe impl kestrow::ule::ULE for Pair {
     #[inline]
-    fn validate_bytes(bytes: &[u8]) -> Result<(), kestrow::ule::UleError> {
-        const SIZE: usize = ::core::mem::size_of::<Pair>();
+    fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), kestrow::ule::UleError> {
+        const __KESTROW_SIZE: ::core::primitive::usize = ::core::mem::size_of::<Pair>();
         #[allow(clippy::modulo_one)]
-        if bytes.len() % SIZE != 0 {
-            return Err(kestrow::ule::UleError::length::<Self>(bytes.len()));
+        if bytes.len() % __KESTROW_SIZE != 0 {
+            return ::core::result::Result::Err(kestrow::ule::UleError::length::<Self>(bytes.len()));
         }
         #[allow(clippy::indexing_slicing)]
-        for chunk in bytes.chunks_exact(SIZE) {
+        for chunk in bytes.chunks_exact(__KESTROW_SIZE) {
             let bytes = chunk;
-            const ZERO: usize = 0;
+            const __KESTROW_ZERO: ::core::primitive::usize = 0;
             ;
-            const SIZE_0: usize = ::core::mem::size_of::<u8>();
-            const OFFSET_0: usize = ZERO + SIZE_0;
-            if let Some(bytes) = bytes.get(ZERO..ZERO + SIZE_0) {
+            const __KESTROW_SIZE_0: ::core::primitive::usize = ::core::mem::size_of::<u8>();
+            const __KESTROW_OFFSET_0: ::core::primitive::usize = __KESTROW_ZERO + __KESTROW_SIZE_0;
+            if let ::core::option::Option::Some(bytes) = bytes.get(__KESTROW_ZERO..__KESTROW_ZERO + __KESTROW_SIZE_0) {
                 <u8 as kestrow::ule::ULE>::validate_bytes(bytes)?;
             } else {
-                return Err(kestrow::ule::UleError::parse::<Self>());
+                return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
             };
             ;
-            const SIZE_1: usize = ::core::mem::size_of::<u8>();
-            const OFFSET_1: usize = OFFSET_0 + SIZE_1;
-            if let Some(bytes) = bytes.get(OFFSET_0..OFFSET_0 + SIZE_1) {
+            const __KESTROW_SIZE_1: ::core::primitive::usize = ::core::mem::size_of::<u8>();
+            const __KESTROW_OFFSET_1: ::core::primitive::usize = __KESTROW_OFFSET_0 + __KESTROW_SIZE_1;
+            if let ::core::option::Option::Some(bytes) = bytes.get(__KESTROW_OFFSET_0..__KESTROW_OFFSET_0 + __KESTROW_SIZE_1) {
                 <u8 as kestrow::ule::ULE>::validate_bytes(bytes)?;
             } else {
-                return Err(kestrow::ule::UleError::parse::<Self>());
+                return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
             };
-            debug_assert_eq!(OFFSET_1, SIZE);
+            ::core::debug_assert_eq!(__KESTROW_OFFSET_1, __KESTROW_SIZE);
         }
-        Ok(())
+        ::core::result::Result::Ok(())
     }
 }
 
 #[derive(Copy, Clone)]  #[repr(transparent)]  pub struct Flag(pub bool);
 unsafe impl kestrow::ule::ULE for Flag {
     #[inline]
-    fn validate_bytes(bytes: &[u8]) -> Result<(), kestrow::ule::UleError> {
-        const SIZE: usize = ::core::mem::size_of::<Flag>();
+    fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), kestrow::ule::UleError> {
+        const __KESTROW_SIZE: ::core::primitive::usize = ::core::mem::size_of::<Flag>();
         #[allow(clippy::modulo_one)]
-        if bytes.len() % SIZE != 0 {
-            return Err(kestrow::ule::UleError::length::<Self>(bytes.len()));
+        if bytes.len() % __KESTROW_SIZE != 0 {
+            return ::core::result::Result::Err(kestrow::ule::UleError::length::<Self>(bytes.len()));
         }
         #[allow(clippy::indexing_slicing)]
-        for chunk in bytes.chunks_exact(SIZE) {
+        for chunk in bytes.chunks_exact(__KESTROW_SIZE) {
             let bytes = chunk;
-            const ZERO: usize = 0;
+            const __KESTROW_ZERO: ::core::primitive::usize = 0;
             ;
-            const SIZE_0: usize = ::core::mem::size_of::<bool>();
-            const OFFSET_0: usize = ZERO + SIZE_0;
-            if let Some(bytes) = bytes.get(ZERO..ZERO + SIZE_0) {
+            const __KESTROW_SIZE_0: ::core::primitive::usize = ::core::mem::size_of::<bool>();
+            const __KESTROW_OFFSET_0: ::core::primitive::usize = __KESTROW_ZERO + __KESTROW_SIZE_0;
+            if let ::core::option::Option::Some(bytes) = bytes.get(__KESTROW_ZERO..__KESTROW_ZERO + __KESTROW_SIZE_0) {
                 <bool as kestrow::ule::ULE>::validate_bytes(bytes)?;
             } else {
-                return Err(kestrow::ule::UleError::parse::<Self>());
+                return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
             };
-            debug_assert_eq!(OFFSET_0, SIZE);
+            ::core::debug_assert_eq!(__KESTROW_OFFSET_0, __KESTROW_SIZE);
         }
-        Ok(())
+        ::core::result::Result::Ok(())
     }
 }
 
@@ -135,7 +135,7 @@ pub mod shapes {
         }
     }
     #[repr(C, packed)]
-    #[derive(Copy, Clone, PartialEq, Eq)]
+    #[derive(::core::marker::Copy, ::core::clone::Clone, ::core::cmp::PartialEq, ::core::cmp::Eq)]
     ///[`ULE`](kestrow::ule::ULE) type for [`Point`]
     #[allow(missing_docs)]
     pub struct PointULE {
@@ -144,57 +144,59 @@ pub mod shapes {
     }
     unsafe impl kestrow::ule::ULE for PointULE {
         #[inline]
-        fn validate_bytes(bytes: &[u8]) -> Result<(), kestrow::ule::UleError> {
-            const SIZE: usize = ::core::mem::size_of::<PointULE>();
+        fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), kestrow::ule::UleError> {
+            const __KESTROW_SIZE: ::core::primitive::usize = ::core::mem::size_of::<PointULE>();
             #[allow(clippy::modulo_one)]
-            if bytes.len() % SIZE != 0 {
-                return Err(kestrow::ule::UleError::length::<Self>(bytes.len()));
+            if bytes.len() % __KESTROW_SIZE != 0 {
+                return ::core::result::Result::Err(kestrow::ule::UleError::length::<Self>(bytes.len()));
             }
             #[allow(clippy::indexing_slicing)]
-            for chunk in bytes.chunks_exact(SIZE) {
+            for chunk in bytes.chunks_exact(__KESTROW_SIZE) {
                 let bytes = chunk;
-                const ZERO: usize = 0;
+                const __KESTROW_ZERO: ::core::primitive::usize = 0;
                 ;
-                const SIZE_0: usize = ::core::mem::size_of::< <i32 as kestrow::ule::AsULE>::ULE>();
-                const OFFSET_0: usize = ZERO + SIZE_0;
-                if let Some(bytes) = bytes.get(ZERO..ZERO + SIZE_0) {
+                const __KESTROW_SIZE_0: ::core::primitive::usize = ::core::mem::size_of::< <i32 as kestrow::ule::AsULE>::ULE>();
+                const __KESTROW_OFFSET_0: ::core::primitive::usize = __KESTROW_ZERO + __KESTROW_SIZE_0;
+                if let ::core::option::Option::Some(bytes) = bytes.get(__KESTROW_ZERO..__KESTROW_ZERO + __KESTROW_SIZE_0) {
                     < <i32 as kestrow::ule::AsULE>::ULE as kestrow::ule::ULE>::validate_bytes(bytes)?;
                 } else {
-                    return Err(kestrow::ule::UleError::parse::<Self>());
+                    return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
                 };
                 ;
-                const SIZE_1: usize = ::core::mem::size_of::< <i32 as kestrow::ule::AsULE>::ULE>();
-                const OFFSET_1: usize = OFFSET_0 + SIZE_1;
-                if let Some(bytes) = bytes.get(OFFSET_0..OFFSET_0 + SIZE_1) {
+                const __KESTROW_SIZE_1: ::core::primitive::usize = ::core::mem::size_of::< <i32 as kestrow::ule::AsULE>::ULE>();
+                const __KESTROW_OFFSET_1: ::core::primitive::usize = __KESTROW_OFFSET_0 + __KESTROW_SIZE_1;
+                if let ::core::option::Option::Some(bytes) = bytes.get(__KESTROW_OFFSET_0..__KESTROW_OFFSET_0 + __KESTROW_SIZE_1) {
                     < <i32 as kestrow::ule::AsULE>::ULE as kestrow::ule::ULE>::validate_bytes(bytes)?;
                 } else {
-                    return Err(kestrow::ule::UleError::parse::<Self>());
+                    return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
                 };
-                debug_assert_eq!(OFFSET_1, SIZE);
+                ::core::debug_assert_eq!(__KESTROW_OFFSET_1, __KESTROW_SIZE);
             }
-            Ok(())
+            ::core::result::Result::Ok(())
         }
     }
-    impl core::cmp::PartialOrd for PointULE {
-        fn partial_cmp(&self, other: &Self) -> Option<core::cmp::Ordering> { Some(self.cmp(other)) }
+    impl ::core::cmp::PartialOrd for PointULE {
+        fn partial_cmp(&self, other: &Self) -> ::core::option::Option<::core::cmp::Ordering> {
+            ::core::option::Option::Some(<Self as ::core::cmp::Ord>::cmp(self, other))
+        }
     }
-    impl core::cmp::Ord for PointULE {
-        fn cmp(&self, other: &Self) -> core::cmp::Ordering {
+    impl ::core::cmp::Ord for PointULE {
+        fn cmp(&self, other: &Self) -> ::core::cmp::Ordering {
             let this = <Point as kestrow::ule::AsULE>::from_unaligned(*self);
             let other = <Point as kestrow::ule::AsULE>::from_unaligned(*other);
-            <Point as core::cmp::Ord>::cmp(&this, &other)
+            <Point as ::core::cmp::Ord>::cmp(&this, &other)
         }
     }
-    #[allow(clippy::derive_hash_xor_eq)]
-    impl core::hash::Hash for PointULE {
-        fn hash<H>(&self, state: &mut H) where H: core::hash::Hasher {
-            state.write(<PointULE as kestrow::ule::ULE>::slice_as_bytes(&[*self]));
+    #[allow(clippy::derived_hash_with_manual_eq)]
+    impl ::core::hash::Hash for PointULE {
+        fn hash<__H>(&self, state: &mut __H) where __H: ::core::hash::Hasher {
+            ::core::hash::Hasher::write(state, <PointULE as kestrow::ule::ULE>::slice_as_bytes(&[*self]));
         }
     }
-    impl core::fmt::Debug for PointULE {
-        fn fmt(&self, f: &mut core::fmt::Formatter) -> core::fmt::Result {
+    impl ::core::fmt::Debug for PointULE {
+        fn fmt(&self, f: &mut ::core::fmt::Formatter<'_>) -> ::core::fmt::Result {
             let this = <Point as kestrow::ule::AsULE>::from_unaligned(*self);
-            <Point as core::fmt::Debug>::fmt(&this, f)
+            <Point as ::core::fmt::Debug>::fmt(&this, f)
         }
     }
     impl<'a> kestrow::maps::KestMapKV<'a> for Point {
@@ -216,37 +218,50 @@ pub mod shapes {
         Triangle = 2
     }
     #[repr(transparent)]
-    #[derive(Copy, Clone, PartialEq, Eq)]
-    #[derive(Ord, PartialOrd)]
+    #[derive(::core::marker::Copy, ::core::clone::Clone, ::core::cmp::PartialEq, ::core::cmp::Eq)]
+    #[derive(::core::cmp::Ord, ::core::cmp::PartialOrd)]
     ///[`ULE`](kestrow::ule::ULE) type for Kind
-    pub struct KindULE(u8);
+    pub struct KindULE(kestrow::ule::Discriminant<Kind>);
     unsafe impl kestrow::ule::ULE for KindULE {
         #[inline]
-        fn validate_bytes(bytes: &[u8]) -> Result<(), kestrow::ule::UleError> {
+        fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), kestrow::ule::UleError> {
             for byte in bytes {
-                if *byte < 0u8 || *byte > 2u8 {
-                    return Err(kestrow::ule::UleError::parse::<Self>())
+                match *byte {
+                    0u8 => {},
+                    1u8 => {},
+                    2u8 => {},
+                    #[allow(unreachable_patterns)]
+                    _ => return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>()),
                 }
             }
-            Ok(())
+            ::core::result::Result::Ok(())
         }
     }
     impl kestrow::ule::AsULE for Kind {
         type ULE = KindULE;
+        #[inline]
         fn to_unaligned(self) -> Self::ULE {
-            unsafe { ::core::mem::transmute(self) }
+            KindULE(unsafe { kestrow::ule::Discriminant::new_unchecked(self as ::core::primitive::u8) })
         }
+        #[inline]
         fn from_unaligned(other: Self::ULE) -> Self {
-            unsafe { ::core::mem::transmute(other) }
+            unsafe {
+                ::core::mem::transmute::<::core::primitive::u8, Self>(other.0 .get())
+            }
         }
     }
     impl Kind {
         /// Attempt to construct the value from its corresponding integer,
         /// returning `None` if not possible
-        pub(crate) fn new_from_u8(value: u8) -> Option<Self> {
-            if value >= 0u8 &&value <= 2u8 {
-                unsafe { Some(::core::mem::transmute(value)) }
-            } else { None }
+        #[allow(dead_code)]
+        pub(crate) fn new_from_u8(value: ::core::primitive::u8) -> ::core::option::Option<Self> {
+            match value {
+                0u8 => ::core::option::Option::Some(unsafe { ::core::mem::transmute::<::core::primitive::u8, Self>(value) }),
+                1u8 => ::core::option::Option::Some(unsafe { ::core::mem::transmute::<::core::primitive::u8, Self>(value) }),
+                2u8 => ::core::option::Option::Some(unsafe { ::core::mem::transmute::<::core::primitive::u8, Self>(value) }),
+                #[allow(unreachable_patterns)]
+                _ => ::core::option::Option::None,
+            }
         }
     }
     impl<'a> kestrow::maps::KestMapKV<'a> for Kind {
@@ -289,35 +304,37 @@ pub mod shapes {
             }
         }
         unsafe impl<'a> kestrow::ule::EncodeAsVarULE<RecordULE> for Record<'a> {
-            fn encode_var_ule_as_slices<R>(&self, cb: impl FnOnce(&[&[u8]]) -> R) -> R { unreachable!("other two methods implemented") }
-            fn encode_var_ule_len(&self) -> usize {
+            fn encode_var_ule_as_slices<R>(&self, _cb: impl ::core::ops::FnOnce(&[&[::core::primitive::u8]]) -> R) -> R {
+                ::core::unreachable!("other two methods implemented")
+            }
+            fn encode_var_ule_len(&self) -> ::core::primitive::usize {
                 ::core::mem::size_of:: <<u32 as kestrow::ule::AsULE> ::ULE>() + ::core::mem::size_of:: <<super::Kind as kestrow::ule::AsULE> ::ULE>() + kestrow::ule::MultiFieldsULE:: <2usize, kestrow::vecs::Index16> ::compute_encoded_len_for([<str as kestrow::ule::EncodeAsVarULE<str>> ::encode_var_ule_len(& *self.name,), <kestrow::VarKestSlice<str> as kestrow::ule::EncodeAsVarULE<kestrow::VarKestSlice<str> >> ::encode_var_ule_len(& *self.tags,)])
             }
-            fn encode_var_ule_write(&self, mut dst: &mut [u8]) {
-                debug_assert_eq!(self.encode_var_ule_len(), dst.len());
-                const ZERO: usize = 0;
+            fn encode_var_ule_write(&self, dst: &mut [::core::primitive::u8]) {
+                ::core::debug_assert_eq!(<Self as kestrow::ule::EncodeAsVarULE<RecordULE> > ::encode_var_ule_len(self), dst.len());
+                const __KESTROW_ZERO: ::core::primitive::usize = 0;
                 ;
-                const SIZE_0: usize = ::core::mem::size_of::< <u32 as kestrow::ule::AsULE>::ULE>();
-                const OFFSET_0: usize = ZERO + SIZE_0;
+                const __KESTROW_SIZE_0: ::core::primitive::usize = ::core::mem::size_of::< <u32 as kestrow::ule::AsULE>::ULE>();
+                const __KESTROW_OFFSET_0: ::core::primitive::usize = __KESTROW_ZERO + __KESTROW_SIZE_0;
                 #[allow(clippy::indexing_slicing)]
-                let out = &mut dst[ZERO..ZERO + SIZE_0];
+                let out = &mut dst[__KESTROW_ZERO..__KESTROW_ZERO + __KESTROW_SIZE_0];
                 let unaligned = kestrow::ule::AsULE::to_unaligned(self.id);
                 let unaligned_slice = &[unaligned];
                 let src = <<u32 as kestrow::ule::AsULE> ::ULE as kestrow::ule::ULE> ::slice_as_bytes(unaligned_slice);
                 out.copy_from_slice(src);
                 ;
                 ;
-                const SIZE_1: usize = ::core::mem::size_of::< <super::Kind as kestrow::ule::AsULE>::ULE>();
-                const OFFSET_1: usize = OFFSET_0 + SIZE_1;
+                const __KESTROW_SIZE_1: ::core::primitive::usize = ::core::mem::size_of::< <super::Kind as kestrow::ule::AsULE>::ULE>();
+                const __KESTROW_OFFSET_1: ::core::primitive::usize = __KESTROW_OFFSET_0 + __KESTROW_SIZE_1;
                 #[allow(clippy::indexing_slicing)]
-                let out = &mut dst[OFFSET_0..OFFSET_0 + SIZE_1];
+                let out = &mut dst[__KESTROW_OFFSET_0..__KESTROW_OFFSET_0 + __KESTROW_SIZE_1];
                 let unaligned = kestrow::ule::AsULE::to_unaligned(self.kind);
                 let unaligned_slice = &[unaligned];
                 let src = <<super::Kind as kestrow::ule::AsULE> ::ULE as kestrow::ule::ULE> ::slice_as_bytes(unaligned_slice);
                 out.copy_from_slice(src);
                 ;
                 #[allow(clippy::indexing_slicing)]
-                let out = &mut dst[OFFSET_1..];
+                let out = &mut dst[__KESTROW_OFFSET_1..];
                 let lengths = [<str as kestrow::ule::EncodeAsVarULE<str>> ::encode_var_ule_len(& *self.name,), <kestrow::VarKestSlice<str> as kestrow::ule::EncodeAsVarULE<kestrow::VarKestSlice<str> >> ::encode_var_ule_len(& *self.tags,)];
                 let mut multi = kestrow::ule::MultiFieldsULE:: <2usize, kestrow::vecs::Index16> ::new_from_lengths_partially_initialized(lengths, out);
                 unsafe {
@@ -327,9 +344,15 @@ pub mod shapes {
             }
         }
         unsafe impl<'a> kestrow::ule::EncodeAsVarULE<RecordULE> for &'_ Record<'a> {
-            fn encode_var_ule_as_slices<R>(&self, cb: impl FnOnce(&[&[u8]]) -> R) -> R { unreachable!("other two methods implemented") }
-            fn encode_var_ule_len(&self) -> usize { (* *self).encode_var_ule_len() }
-            fn encode_var_ule_write(&self, mut dst: &mut [u8]) { (* *self).encode_var_ule_write(dst) }
+            fn encode_var_ule_as_slices<R>(&self, _cb: impl ::core::ops::FnOnce(&[&[::core::primitive::u8]]) -> R) -> R {
+                ::core::unreachable!("other two methods implemented")
+            }
+            fn encode_var_ule_len(&self) -> ::core::primitive::usize {
+                <Record<'a> as kestrow::ule::EncodeAsVarULE<RecordULE> > ::encode_var_ule_len(*self)
+            }
+            fn encode_var_ule_write(&self, dst: &mut [::core::primitive::u8]) {
+                <Record<'a> as kestrow::ule::EncodeAsVarULE<RecordULE> > ::encode_var_ule_write(*self, dst)
+            }
         }
         impl<'a> kestrow::__kestrow_internal_reexport::KestFrom<'a, RecordULE> for Record<'a> {
             fn kest_from(other: &'a RecordULE) -> Self {
@@ -341,78 +364,83 @@ pub mod shapes {
                 }
             }
         }
-        impl<'a> From<&'a RecordULE> for Record<'a> {
+        impl<'a> ::core::convert::From<&'a RecordULE> for Record<'a> {
             fn from(other: &'a RecordULE) -> Self {
                 <Self as kestrow::__kestrow_internal_reexport::KestFrom<'a, RecordULE>> ::kest_from(other)
             }
         }
-        const __IMPL_VarULE_FOR_RecordULE_ULE_SIZE: usize = 0 + ::core::mem::size_of::< <u32 as kestrow::ule::AsULE>::ULE>() + ::core::mem::size_of::< <super::Kind as kestrow::ule::AsULE>::ULE>();
         unsafe impl kestrow::ule::VarULE for RecordULE {
             #[inline]
-            fn validate_bytes(bytes: &[u8]) -> Result<(), kestrow::ule::UleError> {
-                debug_assert_eq!(OFFSET_1, __IMPL_VarULE_FOR_RecordULE_ULE_SIZE);
-                let Some(last_field_bytes) = bytes.get(OFFSET_1..) else {
-                    return Err(kestrow::ule::UleError::parse::<Self>());
+            fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), kestrow::ule::UleError> {
+                const __KESTROW_PREFIX_SIZE: ::core::primitive::usize = 0 + ::core::mem::size_of::< <u32 as kestrow::ule::AsULE>::ULE>() + ::core::mem::size_of::< <super::Kind as kestrow::ule::AsULE>::ULE>();
+                ::core::debug_assert_eq!(__KESTROW_OFFSET_1, __KESTROW_PREFIX_SIZE);
+                let ::core::option::Option::Some(last_field_bytes) = bytes.get(__KESTROW_OFFSET_1..) else {
+                    return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
                 };
-                const ZERO: usize = 0;
+                const __KESTROW_ZERO: ::core::primitive::usize = 0;
                 ;
-                const SIZE_0: usize = ::core::mem::size_of::< <u32 as kestrow::ule::AsULE>::ULE>();
-                const OFFSET_0: usize = ZERO + SIZE_0;
-                if let Some(bytes) = bytes.get(ZERO..ZERO + SIZE_0) {
+                const __KESTROW_SIZE_0: ::core::primitive::usize = ::core::mem::size_of::< <u32 as kestrow::ule::AsULE>::ULE>();
+                const __KESTROW_OFFSET_0: ::core::primitive::usize = __KESTROW_ZERO + __KESTROW_SIZE_0;
+                if let ::core::option::Option::Some(bytes) = bytes.get(__KESTROW_ZERO..__KESTROW_ZERO + __KESTROW_SIZE_0) {
                     < <u32 as kestrow::ule::AsULE>::ULE as kestrow::ule::ULE>::validate_bytes(bytes)?;
                 } else {
-                    return Err(kestrow::ule::UleError::parse::<Self>());
+                    return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
                 };
                 ;
-                const SIZE_1: usize = ::core::mem::size_of::< <super::Kind as kestrow::ule::AsULE>::ULE>();
-                const OFFSET_1: usize = OFFSET_0 + SIZE_1;
-                if let Some(bytes) = bytes.get(OFFSET_0..OFFSET_0 + SIZE_1) {
+                const __KESTROW_SIZE_1: ::core::primitive::usize = ::core::mem::size_of::< <super::Kind as kestrow::ule::AsULE>::ULE>();
+                const __KESTROW_OFFSET_1: ::core::primitive::usize = __KESTROW_OFFSET_0 + __KESTROW_SIZE_1;
+                if let ::core::option::Option::Some(bytes) = bytes.get(__KESTROW_OFFSET_0..__KESTROW_OFFSET_0 + __KESTROW_SIZE_1) {
                     < <super::Kind as kestrow::ule::AsULE>::ULE as kestrow::ule::ULE>::validate_bytes(bytes)?;
                 } else {
-                    return Err(kestrow::ule::UleError::parse::<Self>());
+                    return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
                 };
                 let multi = kestrow::ule::MultiFieldsULE:: <2usize, kestrow::vecs::Index16> ::parse_bytes(last_field_bytes)? ;
                 unsafe {
                     multi.validate_field:: <str>(0usize)? ;
                     multi.validate_field:: <kestrow::VarKestSlice<str> >(1usize)? ;
                 }
-                Ok(())
+                ::core::result::Result::Ok(())
             }
             #[inline]
-            unsafe fn from_bytes_unchecked(bytes: &[u8]) -> &Self {
-                let unsized_bytes = bytes.get_unchecked(__IMPL_VarULE_FOR_RecordULE_ULE_SIZE..);
-                let unsized_ref = <kestrow::ule::MultiFieldsULE:: <2usize, kestrow::vecs::Index16> as kestrow::ule::VarULE>::from_bytes_unchecked(unsized_bytes);
-                let (_ptr, metadata): (usize, usize) = ::core::mem::transmute(unsized_ref);
-                let entire_struct_as_slice: *const [u8] = ::core::slice::from_raw_parts(bytes.as_ptr(), metadata);
-                &*(entire_struct_as_slice as *const Self)
+            unsafe fn from_bytes_unchecked(bytes: &[::core::primitive::u8]) -> &Self {
+                const __KESTROW_PREFIX_SIZE: ::core::primitive::usize = 0 + ::core::mem::size_of::< <u32 as kestrow::ule::AsULE>::ULE>() + ::core::mem::size_of::< <super::Kind as kestrow::ule::AsULE>::ULE>();
+                let unsized_bytes = unsafe { bytes.get_unchecked(__KESTROW_PREFIX_SIZE..) };
+                let unsized_ref = unsafe {
+                    <kestrow::ule::MultiFieldsULE:: <2usize, kestrow::vecs::Index16> as kestrow::ule::VarULE>::from_bytes_unchecked(unsized_bytes)
+                };
+                let unsized_ptr = unsized_ref as *const kestrow::ule::MultiFieldsULE:: <2usize, kestrow::vecs::Index16> as *const [::core::primitive::u8];
+                let entire_struct = ::core::ptr::slice_from_raw_parts(bytes.as_ptr(), unsized_ptr.len()) as *const Self;
+                unsafe { &*entire_struct }
             }
         }
-        impl core::cmp::PartialOrd for RecordULE {
-            fn partial_cmp(&self, other: &Self) -> Option<core::cmp::Ordering> { Some(self.cmp(other)) }
-        }
-        impl core::cmp::Ord for RecordULE {
-            fn cmp(&self, other: &Self) -> core::cmp::Ordering {
-                let this = <Record as kestrow::__kestrow_internal_reexport::KestFrom<RecordULE>>::kest_from(self);
-                let other = <Record as kestrow::__kestrow_internal_reexport::KestFrom<RecordULE>>::kest_from(other);
-                <Record as core::cmp::Ord>::cmp(&this, &other)
+        impl ::core::cmp::PartialOrd for RecordULE {
+            fn partial_cmp(&self, other: &Self) -> ::core::option::Option<::core::cmp::Ordering> {
+                ::core::option::Option::Some(<Self as ::core::cmp::Ord>::cmp(self, other))
             }
         }
-        impl core::cmp::PartialEq for RecordULE {
-            fn eq(&self, other: &Self) -> bool {
-                <Self as kestrow::ule::VarULE>::as_bytes(&self) == <Self as kestrow::ule::VarULE>::as_bytes(&other)
+        impl ::core::cmp::Ord for RecordULE {
+            fn cmp(&self, other: &Self) -> ::core::cmp::Ordering {
+                let this = <Record<'_> as kestrow::__kestrow_internal_reexport::KestFrom<'_, RecordULE>>::kest_from(self);
+                let other = <Record<'_> as kestrow::__kestrow_internal_reexport::KestFrom<'_, RecordULE>>::kest_from(other);
+                <Record<'_> as ::core::cmp::Ord>::cmp(&this, &other)
             }
         }
-        impl core::cmp::Eq for RecordULE {}
+        impl ::core::cmp::PartialEq for RecordULE {
+            fn eq(&self, other: &Self) -> ::core::primitive::bool {
+                <Self as kestrow::ule::VarULE>::as_bytes(self) == <Self as kestrow::ule::VarULE>::as_bytes(other)
+            }
+        }
+        impl ::core::cmp::Eq for RecordULE {}
         impl<'a> kestrow::maps::KestMapKV<'a> for RecordULE {
             type Container = kestrow::VarKestRow<'a, RecordULE>;
             type Slice = kestrow::VarKestSlice<RecordULE>;
             type GetType = RecordULE;
             type OwnedType = kestrow::__kestrow_internal_reexport::boxed::Box<RecordULE>;
         }
-        impl core::fmt::Debug for RecordULE {
-            fn fmt(&self, f: &mut core::fmt::Formatter) -> core::fmt::Result {
-                let this = <Record as kestrow::__kestrow_internal_reexport::KestFrom<RecordULE>>::kest_from(self);
-                <Record as core::fmt::Debug>::fmt(&this, f)
+        impl ::core::fmt::Debug for RecordULE {
+            fn fmt(&self, f: &mut ::core::fmt::Formatter<'_>) -> ::core::fmt::Result {
+                let this = <Record<'_> as kestrow::__kestrow_internal_reexport::KestFrom<'_, RecordULE>>::kest_from(self);
+                <Record<'_> as ::core::fmt::Debug>::fmt(&this, f)
             }
         }
         impl kestrow::__kestrow_internal_reexport::borrow::ToOwned for RecordULE {
@@ -426,33 +454,36 @@ pub mod shapes {
             pub len: <u16 as kestrow::ule::AsULE>::ULE,
             pub bytes: [u8],
         }
-        const __IMPL_VarULE_FOR_Blob_ULE_SIZE: usize = 0 + ::core::mem::size_of::< <u16 as kestrow::ule::AsULE>::ULE>();
         unsafe impl kestrow::ule::VarULE for Blob {
             #[inline]
-            fn validate_bytes(bytes: &[u8]) -> Result<(), kestrow::ule::UleError> {
-                debug_assert_eq!(OFFSET_0, __IMPL_VarULE_FOR_Blob_ULE_SIZE);
-                let Some(last_field_bytes) = bytes.get(OFFSET_0..) else {
-                    return Err(kestrow::ule::UleError::parse::<Self>());
+            fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), kestrow::ule::UleError> {
+                const __KESTROW_PREFIX_SIZE: ::core::primitive::usize = 0 + ::core::mem::size_of::< <u16 as kestrow::ule::AsULE>::ULE>();
+                ::core::debug_assert_eq!(__KESTROW_OFFSET_0, __KESTROW_PREFIX_SIZE);
+                let ::core::option::Option::Some(last_field_bytes) = bytes.get(__KESTROW_OFFSET_0..) else {
+                    return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
                 };
-                const ZERO: usize = 0;
+                const __KESTROW_ZERO: ::core::primitive::usize = 0;
                 ;
-                const SIZE_0: usize = ::core::mem::size_of::< <u16 as kestrow::ule::AsULE>::ULE>();
-                const OFFSET_0: usize = ZERO + SIZE_0;
-                if let Some(bytes) = bytes.get(ZERO..ZERO + SIZE_0) {
+                const __KESTROW_SIZE_0: ::core::primitive::usize = ::core::mem::size_of::< <u16 as kestrow::ule::AsULE>::ULE>();
+                const __KESTROW_OFFSET_0: ::core::primitive::usize = __KESTROW_ZERO + __KESTROW_SIZE_0;
+                if let ::core::option::Option::Some(bytes) = bytes.get(__KESTROW_ZERO..__KESTROW_ZERO + __KESTROW_SIZE_0) {
                     < <u16 as kestrow::ule::AsULE>::ULE as kestrow::ule::ULE>::validate_bytes(bytes)?;
                 } else {
-                    return Err(kestrow::ule::UleError::parse::<Self>());
+                    return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
                 };
                 <[u8] as kestrow::ule::VarULE>::validate_bytes(last_field_bytes)?;
-                Ok(())
+                ::core::result::Result::Ok(())
             }
             #[inline]
-            unsafe fn from_bytes_unchecked(bytes: &[u8]) -> &Self {
-                let unsized_bytes = bytes.get_unchecked(__IMPL_VarULE_FOR_Blob_ULE_SIZE..);
-                let unsized_ref = <[u8] as kestrow::ule::VarULE>::from_bytes_unchecked(unsized_bytes);
-                let (_ptr, metadata): (usize, usize) = ::core::mem::transmute(unsized_ref);
-                let entire_struct_as_slice: *const [u8] = ::core::slice::from_raw_parts(bytes.as_ptr(), metadata);
-                &*(entire_struct_as_slice as *const Self)
+            unsafe fn from_bytes_unchecked(bytes: &[::core::primitive::u8]) -> &Self {
+                const __KESTROW_PREFIX_SIZE: ::core::primitive::usize = 0 + ::core::mem::size_of::< <u16 as kestrow::ule::AsULE>::ULE>();
+                let unsized_bytes = unsafe { bytes.get_unchecked(__KESTROW_PREFIX_SIZE..) };
+                let unsized_ref = unsafe {
+                    <[u8] as kestrow::ule::VarULE>::from_bytes_unchecked(unsized_bytes)
+                };
+                let unsized_ptr = unsized_ref as *const [u8] as *const [::core::primitive::u8];
+                let entire_struct = ::core::ptr::slice_from_raw_parts(bytes.as_ptr(), unsized_ptr.len()) as *const Self;
+                unsafe { &*entire_struct }
             }
         }
 

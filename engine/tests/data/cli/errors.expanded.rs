@@ -42,26 +42,26 @@ pub mod nested {
 pub struct Fine(u8);
 unsafe impl kestrow::ule::ULE for Fine {
     #[inline]
-    fn validate_bytes(bytes: &[u8]) -> Result<(), kestrow::ule::UleError> {
-        const SIZE: usize = ::core::mem::size_of::<Fine>();
+    fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), kestrow::ule::UleError> {
+        const __KESTROW_SIZE: ::core::primitive::usize = ::core::mem::size_of::<Fine>();
         #[allow(clippy::modulo_one)]
-        if bytes.len() % SIZE != 0 {
-            return Err(kestrow::ule::UleError::length::<Self>(bytes.len()));
+        if bytes.len() % __KESTROW_SIZE != 0 {
+            return ::core::result::Result::Err(kestrow::ule::UleError::length::<Self>(bytes.len()));
         }
         #[allow(clippy::indexing_slicing)]
-        for chunk in bytes.chunks_exact(SIZE) {
+        for chunk in bytes.chunks_exact(__KESTROW_SIZE) {
             let bytes = chunk;
-            const ZERO: usize = 0;
+            const __KESTROW_ZERO: ::core::primitive::usize = 0;
             ;
-            const SIZE_0: usize = ::core::mem::size_of::<u8>();
-            const OFFSET_0: usize = ZERO + SIZE_0;
-            if let Some(bytes) = bytes.get(ZERO..ZERO + SIZE_0) {
+            const __KESTROW_SIZE_0: ::core::primitive::usize = ::core::mem::size_of::<u8>();
+            const __KESTROW_OFFSET_0: ::core::primitive::usize = __KESTROW_ZERO + __KESTROW_SIZE_0;
+            if let ::core::option::Option::Some(bytes) = bytes.get(__KESTROW_ZERO..__KESTROW_ZERO + __KESTROW_SIZE_0) {
                 <u8 as kestrow::ule::ULE>::validate_bytes(bytes)?;
             } else {
-                return Err(kestrow::ule::UleError::parse::<Self>());
+                return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
             };
-            debug_assert_eq!(OFFSET_0, SIZE);
+            ::core::debug_assert_eq!(__KESTROW_OFFSET_0, __KESTROW_SIZE);
         }
-        Ok(())
+        ::core::result::Result::Ok(())
     }
 }

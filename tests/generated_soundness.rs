@@ -1,0 +1,286 @@
+//! Untrusted bytes and safe code around the generated types never produce an
+//! invalid value: variants compiled out by `cfg` are not accepted, constants
+//! the generated code declares do not change what the user's field types
+//! mean, and a companion holding an enum can only hold one of its values.
+
+use kestrow::ule::{AsULE, VarULE, ULE};
+
+mod configured {
+    /// Variants kept and dropped by every form of configuration attribute.
+    #[kestrow_derive::make_ule(LevelULE)]
+    #[repr(u8)]
+    #[derive(Copy, Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
+    pub enum Level {
+        A = 0,
+        #[cfg(any())]
+        B = 1,
+        #[cfg(not(any()))]
+        C = 2,
+        #[cfg_attr(all(), cfg(any()))]
+        D = 3,
+        #[cfg_attr(any(), cfg(any()))]
+        E = 4,
+        #[cfg_attr(all(), doc = "kept", cfg(all()))]
+        F = 5,
+        #[cfg_attr(all(), cfg_attr(all(), cfg(any())))]
+        G = 6,
+        #[cfg_attr(all(), cfg_attr(any(), cfg(any())))]
+        H = 7,
+        #[cfg(any())]
+        I = 8,
+    }
+
+    pub fn new_from_u8(byte: u8) -> Option<Level> {
+        Level::new_from_u8(byte)
+    }
+}
+
+#[test]
+fn compiled_out_variants_are_rejected() {
+    use configured::{Level, LevelULE};
+    // Byte, and the variant it stands for in this configuration.
+    let cases = [
+        (0, Some(Level::A)),
+        (1, None),
+        (2, Some(Level::C)),
+        (3, None),
+        (4, Some(Level::E)),
+        (5, Some(Level::F)),
+        (6, None),
+        (7, Some(Level::H)),
+        (8, None),
+        (9, None),
+        (255, None),
+    ];
+    for (byte, expected) in cases {
+        assert_eq!(
+            configured::new_from_u8(byte),
+            expected,
+            "new_from_u8({byte})"
+        );
+        let bytes = [byte];
+        let parsed = kestrow::KestSlice::<Level>::parse_bytes(&bytes);
+        assert_eq!(parsed.is_ok(), expected.is_some(), "parse_bytes([{byte}])");
+        if let (Ok(slice), Some(value)) = (parsed, expected) {
+            assert_eq!(slice.get(0), Some(value));
+        }
+        assert_eq!(
+            <LevelULE as ULE>::validate_bytes(&[0, byte, 2]).is_ok(),
+            expected.is_some()
+        );
+    }
+}
+
+/// One byte whose validator accepts only values below `N`.
+#[repr(transparent)]
+#[derive(Copy, Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
+pub struct Below<const N: usize>(u8);
+
+unsafe impl<const N: usize> ULE for Below<N> {
+    fn validate_bytes(bytes: &[u8]) -> Result<(), kestrow::ule::UleError> {
+        match bytes.iter().all(|b| usize::from(*b) < N) {
+            true => Ok(()),
+            false => Err(kestrow::ule::UleError::parse::<Self>()),
+        }
+    }
+}
+
+impl<const N: usize> AsULE for Below<N> {
+    type ULE = Self;
+    fn to_unaligned(self) -> Self {
+        self
+    }
+    fn from_unaligned(unaligned: Self) -> Self {
+        unaligned
+    }
+}
+
+/// Field types written with constants named like the ones the validators and
+/// encoders declare; each is 2, so every field accepts 0 and 1 and rejects 2.
+mod named_like_generated {
+    #![allow(non_upper_case_globals)]
+    use super::Below;
+    use std::borrow::Cow;
+
+    pub const SIZE: usize = 2;
+    pub const ZERO: usize = 2;
+    pub const SIZE_0: usize = 2;
+    pub const SIZE_1: usize = 2;
+    pub const OFFSET_0: usize = 2;
+    pub const OFFSET_1: usize = 2;
+    pub const __IMPL_VarULE_FOR_Prefixed_ULE_SIZE: usize = 2;
+
+    #[derive(kestrow_derive::ULE, Copy, Clone, PartialEq, Eq, Debug)]
+    #[repr(C, packed)]
+    pub struct Plain {
+        pub a: Below<SIZE>,
+        pub b: Below<ZERO>,
+        pub c: Below<OFFSET_1>,
+        pub d: Below<SIZE_0>,
+        pub e: Below<OFFSET_0>,
+        pub f: Below<SIZE_1>,
+    }
+
+    #[kestrow_derive::make_ule(MadeULE)]
+    #[derive(Copy, Clone, PartialEq, Eq, PartialOrd, Ord, Debug)]
+    pub struct Made {
+        pub a: Below<SIZE>,
+        pub b: Below<ZERO>,
+        pub c: Below<OFFSET_1>,
+        pub d: Below<SIZE_0>,
+        pub e: Below<OFFSET_0>,
+        pub f: Below<SIZE_1>,
+    }
+
+    #[derive(kestrow_derive::VarULE)]
+    #[repr(C, packed)]
+    pub struct Prefixed {
+        pub a: Below<SIZE>,
+        pub b: Below<ZERO>,
+        pub c: Below<OFFSET_1>,
+        pub d: Below<SIZE_0>,
+        pub e: Below<OFFSET_0>,
+        pub f: Below<__IMPL_VarULE_FOR_Prefixed_ULE_SIZE>,
+        pub tail: [Below<SIZE_1>],
+    }
+
+    #[derive(kestrow_derive::VarULE)]
+    #[repr(transparent)]
+    pub struct TailOnly(pub [Below<ZERO>]);
+
+    #[kestrow_derive::make_varule(RecordULE)]
+    #[derive(Clone, PartialEq, Eq, PartialOrd, Ord, Debug)]
+    pub struct Record<'a> {
+        pub a: Below<SIZE>,
+        pub b: Below<ZERO>,
+        pub c: Below<OFFSET_1>,
+        pub d: Below<SIZE_0>,
+        pub e: Below<OFFSET_0>,
+        pub f: Below<SIZE_1>,
+        pub tail: Cow<'a, [Below<SIZE>]>,
+    }
+}
+
+/// Six bytes of 0 with `value` at `position`.
+fn six_with(position: usize, value: u8) -> Vec<u8> {
+    let mut bytes = vec![0; 6];
+    bytes[position] = value;
+    bytes
+}
+
+#[test]
+fn fixed_fields_keep_the_users_constants() {
+    use named_like_generated::{Made, MadeULE, Plain};
+    for position in 0..6 {
+        for (value, valid) in [(1, true), (2, false)] {
+            let bytes = six_with(position, value);
+            let what = format!("byte {value} at {position}");
+            assert_eq!(
+                <Plain as ULE>::validate_bytes(&bytes).is_ok(),
+                valid,
+                "{what}"
+            );
+            assert_eq!(
+                <MadeULE as ULE>::validate_bytes(&bytes).is_ok(),
+                valid,
+                "{what}"
+            );
+            if let Ok(row) = kestrow::KestRow::<Made>::parse_bytes(&bytes) {
+                let made = row.get(0).unwrap();
+                assert_eq!(MadeULE::slice_as_bytes(&[made.to_unaligned()]), &bytes[..]);
+            }
+        }
+    }
+}
+
+#[test]
+fn variable_size_structs_keep_the_users_constants() {
+    use named_like_generated::{Prefixed, Record, RecordULE, TailOnly};
+    for position in 0..8 {
+        for (value, valid) in [(1, true), (2, false)] {
+            let mut bytes = vec![0; 8];
+            bytes[position] = value;
+            let what = format!("byte {value} at {position}");
+            let parsed = Prefixed::parse_bytes(&bytes);
+            assert_eq!(parsed.is_ok(), valid, "{what}");
+            if let Ok(prefixed) = parsed {
+                assert_eq!(prefixed.tail.len(), 2);
+                assert_eq!(prefixed.as_bytes(), &bytes[..]);
+            }
+            assert_eq!(TailOnly::parse_bytes(&bytes).is_ok(), valid, "{what}");
+        }
+    }
+
+    let below = |n| Below::<2>(n);
+    let record = Record {
+        a: below(1),
+        b: below(0),
+        c: below(1),
+        d: below(1),
+        e: below(0),
+        f: below(1),
+        tail: vec![below(1), below(0), below(1)].into(),
+    };
+    let encoded: Box<RecordULE> = kestrow::ule::encode_varule_to_box(&record);
+    let bytes = encoded.as_bytes().to_vec();
+    assert_eq!(&bytes[..6], &[1, 0, 1, 1, 0, 1]);
+    let parsed = RecordULE::parse_bytes(&bytes).unwrap();
+    assert_eq!(Record::from(parsed), record);
+    for position in 0..bytes.len() {
+        let mut bad = bytes.clone();
+        bad[position] = 2;
+        assert!(
+            RecordULE::parse_bytes(&bad).is_err(),
+            "byte 2 at {position}"
+        );
+    }
+}
+
+mod enums {
+    use std::borrow::Cow;
+
+    #[kestrow_derive::make_ule(KindULE)]
+    #[repr(u8)]
+    #[derive(Copy, Clone, Debug, PartialEq, Eq, PartialOrd, Ord, Hash)]
+    pub enum Kind {
+        Low = 3,
+        Mid = 4,
+        High = 5,
+    }
+
+    #[kestrow_derive::make_varule(TaggedULE)]
+    #[derive(Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
+    pub struct Tagged<'a> {
+        pub kind: Kind,
+        pub label: Cow<'a, str>,
+    }
+}
+
+#[test]
+fn enum_companions_hold_only_discriminants() {
+    use enums::{Kind, KindULE, Tagged, TaggedULE};
+    for kind in [Kind::Low, Kind::Mid, Kind::High] {
+        let ule = kind.to_unaligned();
+        assert_eq!(Kind::from_unaligned(ule), kind);
+        assert_eq!(KindULE::slice_as_bytes(&[ule]), &[kind as u8]);
+    }
+    assert!(Kind::Low.to_unaligned() < Kind::High.to_unaligned());
+
+    // A validated slice is read as values; its companions copy out whole.
+    let bytes = [5, 3, 4, 4];
+    let slice = KindULE::parse_bytes_to_slice(&bytes).unwrap();
+    let read: Vec<Kind> = slice.iter().map(|u| Kind::from_unaligned(*u)).collect();
+    assert_eq!(read, [Kind::High, Kind::Low, Kind::Mid, Kind::Mid]);
+    for bad in [0, 2, 6, 255] {
+        assert!(KindULE::parse_bytes_to_slice(&[3, bad]).is_err());
+    }
+
+    // A companion's fixed field is replaced by another valid companion only.
+    let tagged = Tagged {
+        kind: Kind::Mid,
+        label: "x".into(),
+    };
+    let mut boxed: Box<TaggedULE> = kestrow::ule::encode_varule_to_box(&tagged);
+    boxed.kind = Kind::High.to_unaligned();
+    assert_eq!(Tagged::from(&*boxed).kind, Kind::High);
+}
