@@ -136,13 +136,12 @@ fn tool_var(name: &str) -> Option<String> {
 
 #[cfg(not(windows))]
 mod unix {
+    use std::collections::VecDeque;
     use std::env;
     use std::fs;
     use std::io::ErrorKind;
     use std::path::{Path, PathBuf};
-    use std::process::Command;
-    use std::sync::atomic::{AtomicUsize, Ordering};
-    use std::sync::Mutex;
+    use std::process::{Child, Command, Stdio};
     use std::time::SystemTime;
 
     use super::{partition, tool_var, CODE_FLAGS, LANGUAGE_FLAGS, LIBRARY, MAX_UNITS};
@@ -337,58 +336,49 @@ mod unix {
         inputs
     }
 
-    /// Compiles the units, never more at once than cargo's job count.
+    /// Compiles the units, never more at once than cargo's job count. The
+    /// units are about equal in size, so each next one waits for the
+    /// oldest still running.
     fn compile_all(units: &[&Unit], jobs: usize, compiler: &[String]) {
-        let next = AtomicUsize::new(0);
-        let failures: Mutex<Vec<String>> = Mutex::new(Vec::new());
-        std::thread::scope(|scope| {
-            for _ in 0..jobs.min(units.len()) {
-                scope.spawn(|| {
-                    while let Some(unit) = units.get(next.fetch_add(1, Ordering::Relaxed)) {
-                        if let Err(failure) = compile(unit, compiler) {
-                            failures
-                                .lock()
-                                .unwrap_or_else(|poison| poison.into_inner())
-                                .push(failure);
-                            return;
-                        }
-                    }
-                });
+        let mut running: VecDeque<(&Unit, Child)> = VecDeque::with_capacity(jobs);
+        for unit in units {
+            if running.len() == jobs {
+                if let Some((done, child)) = running.pop_front() {
+                    finish(done, child, compiler);
+                }
             }
-        });
-        let failures = failures
-            .into_inner()
-            .unwrap_or_else(|poison| poison.into_inner());
-        if let Some(first) = failures.first() {
-            eprintln!("{first}");
-            std::process::exit(1);
+            // A half-written object must not look up to date next time.
+            let _ = fs::remove_file(&unit.command_file);
+            let spawned = Command::new(&unit.command[0])
+                .args(&unit.command[1..])
+                .stderr(Stdio::piped())
+                .spawn();
+            match spawned {
+                Ok(child) => running.push_back((unit, child)),
+                Err(error) if error.kind() == ErrorKind::NotFound => fail_with(&needs_compiler(
+                    &format!("`{}` was not found", unit.command[0]),
+                )),
+                Err(error) => fail_with(&needs_compiler(&format!(
+                    "`{}` could not be run: {error}",
+                    unit.command[0]
+                ))),
+            }
+        }
+        while let Some((done, child)) = running.pop_front() {
+            finish(done, child, compiler);
         }
     }
 
-    fn compile(unit: &Unit, compiler: &[String]) -> Result<(), String> {
-        // A half-written object must not look up to date next time.
-        let _ = fs::remove_file(&unit.command_file);
-        let output = match Command::new(&unit.command[0])
-            .args(&unit.command[1..])
-            .output()
-        {
+    /// Waits for a unit's compiler; its diagnostics are shown only if it
+    /// fails.
+    fn finish(unit: &Unit, child: Child, compiler: &[String]) {
+        let output = match child.wait_with_output() {
             Ok(output) => output,
-            Err(error) if error.kind() == ErrorKind::NotFound => {
-                return Err(needs_compiler(&format!(
-                    "`{}` was not found",
-                    unit.command[0]
-                )))
-            }
-            Err(error) => {
-                return Err(needs_compiler(&format!(
-                    "`{}` could not be run: {error}",
-                    unit.command[0]
-                )))
-            }
+            Err(error) => fail_with(&format!("error: waiting for the C++ compiler: {error}")),
         };
         if !output.status.success() {
             let said = String::from_utf8_lossy(&output.stderr);
-            return Err(match too_old(compiler) {
+            fail_with(&match too_old(compiler) {
                 Some(version) => needs_compiler(&format!("`{}` is {version}", compiler.join(" "))),
                 None => format!(
                     "error: compiling the C++ engine failed ({})\n{}",
@@ -400,7 +390,11 @@ mod unix {
         fs::write(&unit.command_file, unit.command.join("\n"))
             .expect("writing a unit's command line");
         println!("compiled {}", unit.source.display());
-        Ok(())
+    }
+
+    fn fail_with(message: &str) -> ! {
+        eprintln!("{message}");
+        std::process::exit(1);
     }
 
     fn needs_compiler(problem: &str) -> String {
@@ -461,8 +455,7 @@ mod unix {
     }
 
     fn fail(message: &str) -> ! {
-        eprintln!("error: {message}");
-        std::process::exit(1);
+        fail_with(&format!("error: {message}"))
     }
 }
 

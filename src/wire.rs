@@ -150,18 +150,21 @@ pub(crate) enum DecodeFault {
 /// Rebuilds a token stream from the engine's records, mapping span ids back
 /// through `spans`.
 ///
-/// Most generated tokens carry the call site's span, the span the compiler
-/// gives every token of a stream parsed from text, and parsing text costs
-/// the compiler several times less per token than taking tokens one by one
-/// through the proc_macro API. So a planning pass (src/plan.cpp) writes the
-/// runs of such tokens as source text, each run in parentheses, which is
-/// parsed in one `TokenStream::from_str`; each parenthesised group then hands
-/// over its run as a ready stream, and only the tokens with another span
-/// (the user's own) and the groups around them are built here one by one.
-/// The pass admits a token to a run only when its text lexes back to exactly
-/// that token. Should the compiler refuse the text all the same, or the
-/// bytes break the format, every token is built one by one, which reports
-/// the fault as before.
+/// A planning pass (src/plan.cpp) reads the records first. It runs as
+/// optimised code in every build, where a loop over the records here would
+/// run unoptimised in the user's debug builds, and lists the tokens for
+/// this side to make. Tokens that carry exactly `Span::call_site()` need no
+/// making one by one: the compiler gives that span to every token of a
+/// stream parsed from text, and parsing text costs it several times less
+/// per token than the proc_macro API's tokens do. So the pass writes runs
+/// of such tokens as source text, each run in parentheses, parsed here in
+/// one `TokenStream::from_str`; each parenthesised group then hands over its
+/// run as a ready stream. A token joins a run only when its text lexes back
+/// to exactly that token. (The engine's own tokens carry the mixed-site
+/// span today, which text cannot give, so no token qualifies: see
+/// `SpanTable::call_site_id`.) Should the compiler refuse the text all the
+/// same, or the bytes break the format, every token is built one by one,
+/// which reports the fault as before.
 pub(crate) fn decode(bytes: &[u8], spans: &SpanTable) -> Result<TokenStream, DecodeFault> {
     if let Some(plan) = ffi::plan(bytes, spans.call_site_id()) {
         if let Some(tokens) = decode_planned(bytes, &plan, spans) {
