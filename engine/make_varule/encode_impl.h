@@ -3,7 +3,6 @@
 
 #include "base/optional.h"
 #include "base/vec.h"
-
 #include "make_varule/unsized_fields.h"
 #include "utils/field_info.h"
 

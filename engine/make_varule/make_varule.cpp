@@ -7,7 +7,6 @@
 #include "base/optional.h"
 #include "base/string.h"
 #include "base/vec.h"
-
 #include "make_varule/encode_impl.h"
 #include "make_varule/kest_from_impl.h"
 #include "make_varule/optional_impls.h"
