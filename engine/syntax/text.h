@@ -116,8 +116,9 @@ private:
         bytes_[kTag] = kHeap;
     }
     void release() {
-        if (on_heap()) free(const_cast<char*>(heap_data()));
+        if (on_heap()) release_heap();
     }
+    [[gnu::noinline]] void release_heap() { free(const_cast<char*>(heap_data())); }
 
     alignas(8) unsigned char bytes_[kInline + 1];
 };
