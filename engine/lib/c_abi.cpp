@@ -1,14 +1,13 @@
 // The C ABI: bytes in, bytes out. Failures are values all the way here: an
 // internal failure in the output becomes the internal-error status.
-#include "lib/kestrow_engine.h"
-
 #include <stdlib.h>
 #include <string.h>
-#include "base/string.h"
-#include "base/str.h"
 
 #include "base/format.h"
+#include "base/str.h"
+#include "base/string.h"
 #include "lib/entry.h"
+#include "lib/kestrow_engine.h"
 #include "lib/wire.h"
 #include "syntax/error.h"
 #include "syntax/parser.h"

@@ -1,9 +1,8 @@
 #include "lib/entry.h"
 
-#include "base/optional.h"
-#include "base/move.h"
-
 #include "base/format.h"
+#include "base/move.h"
+#include "base/optional.h"
 #include "make_ule/make_ule.h"
 #include "make_varule/make_varule.h"
 #include "syntax/error.h"

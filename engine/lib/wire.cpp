@@ -1,9 +1,9 @@
 #include "lib/wire.h"
 
 #include <string.h>
+
 #include "base/format.h"
 #include "base/move.h"
-
 #include "syntax/parser.h"
 
 namespace kestrow::wire {

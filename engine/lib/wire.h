@@ -13,9 +13,9 @@
 
 #include <stddef.h>
 #include <stdint.h>
+
 #include "base/str.h"
 #include "base/vec.h"
-
 #include "syntax/error.h"
 #include "syntax/token.h"
 

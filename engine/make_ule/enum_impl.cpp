@@ -3,7 +3,6 @@
 #include "base/format.h"
 #include "base/string.h"
 #include "base/vec.h"
-
 #include "syntax/error.h"
 #include "syntax/literal.h"
 #include "syntax/parser.h"

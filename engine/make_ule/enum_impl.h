@@ -3,8 +3,8 @@
 #pragma once
 
 #include <stdint.h>
-#include "base/optional.h"
 
+#include "base/optional.h"
 #include "syntax/item.h"
 #include "utils/kestrow_attrs.h"
 

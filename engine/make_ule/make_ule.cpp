@@ -3,7 +3,6 @@
 #include "make_ule/make_ule.h"
 
 #include "base/move.h"
-
 #include "make_ule/enum_impl.h"
 #include "make_ule/struct_impl.h"
 #include "syntax/error.h"

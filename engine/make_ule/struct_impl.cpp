@@ -2,7 +2,6 @@
 
 #include "base/string.h"
 #include "base/vec.h"
-
 #include "syntax/error.h"
 #include "syntax/parser.h"
 #include "syntax/template.h"

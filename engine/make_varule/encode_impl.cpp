@@ -35,9 +35,12 @@ TokenStream sized_len_sum(const Vec<utils::FieldInfo>& sized_fields) {
 
 }  // namespace
 
-TokenStream make_encode_impl(const Vec<utils::FieldInfo>& sized_fields,
-                             const UnsizedFields& unsized_fields, const TokenTree& name,
-                             const TokenTree& ule_name, const Optional<TokenStream>& lt_bound) {
+TokenStream make_encode_impl(const Companion& c) {
+    const Vec<utils::FieldInfo>& sized_fields = c.sized;
+    const UnsizedFields& unsized_fields = c.unsized;
+    const TokenTree& name = c.input.ident;
+    const TokenTree& ule_name = c.ule_name;
+    const Optional<TokenStream>& lt_bound = c.lt_bound;
     auto [field_code, rest] =
         utils::generate_per_field_offsets(sized_fields, true, write_sized_field);
     auto sum = sized_len_sum(sized_fields);

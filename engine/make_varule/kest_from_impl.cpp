@@ -5,15 +5,17 @@
 
 namespace kestrow::make_varule {
 
-TokenStream make_kest_from_impls(const Vec<utils::FieldInfo>& sized_fields,
-                                  const UnsizedFields& unsized_fields, const Fields& input_fields,
-                                  const TokenTree& name, const TokenTree& ule_name,
-                                  const Optional<TokenStream>& lt, SpanRange item_span,
-                                  bool skip_from) {
+TokenStream make_kest_from_impls(const Companion& c) {
+    const Vec<utils::FieldInfo>& sized_fields = c.sized;
+    const UnsizedFields& unsized_fields = c.unsized;
+    const Fields& input_fields = c.input.fields;
+    const TokenTree& name = c.input.ident;
+    const TokenTree& ule_name = c.ule_name;
+    const Optional<TokenStream>& lt = c.lt;
     // An owning field (String, Vec, Box) cannot be lent out of the companion.
     if (!unsized_fields.has_kest_from()) return {};
     if (!lt) {
-        return Error("Can only generate KestFrom impls for types with lifetimes", item_span)
+        return Error("Can only generate KestFrom impls for types with lifetimes", c.item_span)
             .to_compile_error();
     }
 
@@ -43,7 +45,7 @@ TokenStream make_kest_from_impls(const Vec<utils::FieldInfo>& sized_fields,
         }
     )"};
     auto out = kest_from.expand({{"lt", *lt}, {"ule_name", ule_name}, {"name", name}, {"inits", kestrow::move(field_inits)}});
-    if (!skip_from) from.expand_into(out, {{"lt", *lt}, {"ule_name", ule_name}, {"name", name}});
+    if (!c.attrs.skip_from) from.expand_into(out, {{"lt", *lt}, {"ule_name", ule_name}, {"name", name}});
     return out;
 }
 

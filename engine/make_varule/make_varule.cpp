@@ -7,7 +7,7 @@
 #include "base/optional.h"
 #include "base/string.h"
 #include "base/vec.h"
-
+#include "make_varule/companion.h"
 #include "make_varule/encode_impl.h"
 #include "make_varule/kest_from_impl.h"
 #include "make_varule/optional_impls.h"
@@ -80,9 +80,11 @@ Result<FieldSplit> split_fields(const Fields& fields,
     return split;
 }
 
-TokenStream companion_struct(const Item& item, const TokenTree& ule_name,
-                             const Vec<utils::FieldInfo>& sized,
-                             const UnsizedFields& unsized) {
+TokenStream companion_struct(const Companion& c) {
+    const Item& item = c.input;
+    const TokenTree& ule_name = c.ule_name;
+    const Vec<utils::FieldInfo>& sized = c.sized;
+    const UnsizedFields& unsized = c.unsized;
     auto pieces = ule::make_ule_fields(sized);
     static const Template tail{"$vis $setter $ty"};
     auto tvis = unsized.varule_vis();
@@ -152,20 +154,19 @@ TokenStream make_varule_impl(TokenTree ule_name, Item item) {
     if (!made) return made.error().to_compile_error();
     const UnsizedFields& unsized = *made;
 
-    auto companion_tokens = companion_struct(input, ule_name, sized, unsized);
+    Companion c{input, ule_name, sized, unsized, *attrs, item_span, nullopt, nullopt};
+    if (lt_param) {
+        c.lt = lt_param->name;
+        static const Template bound{"< $lt >"};
+        c.lt_bound = bound.expand({{"lt", *c.lt}});
+    }
+
+    auto companion_tokens = companion_struct(c);
     // The companion wraps each fixed-size type one level deeper than the user
     // wrote it, so a type at the parser's nesting bound fails here: that is the
     // user's error, not an invariant.
     auto companion = parse_item(companion_tokens);
     if (!companion) return companion.error().to_compile_error();
-
-    Optional<TokenStream> lt;
-    Optional<TokenStream> lt_bound;
-    if (lt_param) {
-        lt = lt_param->name;
-        static const Template bound{"< $lt >"};
-        lt_bound = bound.expand({{"lt", *lt}});
-    }
 
     TokenStream out = input.to_tokens();
     append(out, companion->to_tokens());
@@ -173,14 +174,13 @@ TokenStream make_varule_impl(TokenTree ule_name, Item item) {
         static const Template getters_impl{"impl $ule_name { $getters }"};
         getters_impl.expand_into(out, {{"ule_name", ule_name}, {"getters", *getters}});
     }
-    append(out, make_encode_impl(sized, unsized, input.ident, ule_name, lt_bound));
-    append(out, make_kest_from_impls(sized, unsized, input.fields, input.ident, ule_name, lt,
-                                      item_span, attrs->skip_from));
+    append(out, make_encode_impl(c));
+    append(out, make_kest_from_impls(c));
     append(out, varule::derive_impl(*companion, unsized.varule_validator()));
     // In expression position a lifetime is named, even as `'_`.
     static const Template with_lifetime{"$name < '_ >"};
     const TokenStream name_ty =
-        lt ? with_lifetime.expand({{"name", input.ident}}) : TokenStream{input.ident};
+        c.lt ? with_lifetime.expand({{"name", input.ident}}) : TokenStream{input.ident};
     append(out, make_optional_impls(name_ty, ule_name, *attrs));
     return out;
 }

@@ -4,7 +4,6 @@
 #include "make_varule/optional_impls.h"
 
 #include "base/string.h"
-
 #include "syntax/template.h"
 
 namespace kestrow::make_varule {

@@ -1,9 +1,7 @@
 #include "make_varule/unsized_field_kind.h"
 
-#include "syntax/error.h"
-
 #include "base/string.h"
-
+#include "syntax/error.h"
 #include "syntax/template.h"
 
 namespace kestrow::make_varule {

@@ -5,7 +5,6 @@
 
 #include "base/optional.h"
 #include "base/str.h"
-
 #include "make_varule/classified.h"
 #include "syntax/item.h"
 

@@ -3,10 +3,9 @@
 // the code that encodes, validates and lends that tail.
 #pragma once
 
-#include "base/optional.h"
 #include "base/move.h"
+#include "base/optional.h"
 #include "base/vec.h"
-
 #include "make_varule/classified.h"
 #include "make_varule/unsized_field_kind.h"
 #include "syntax/error.h"

@@ -5,7 +5,6 @@
 #pragma once
 
 #include "base/vec.h"
-
 #include "syntax/item.h"
 #include "syntax/parser.h"
 #include "syntax/token_cursor.h"

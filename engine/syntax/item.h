@@ -8,7 +8,6 @@
 #include "base/box.h"
 #include "base/optional.h"
 #include "base/vec.h"
-
 #include "syntax/token.h"
 
 namespace kestrow {

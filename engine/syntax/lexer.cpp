@@ -1,13 +1,13 @@
 #include "syntax/lexer.h"
 
-#include "base/format.h"
 #include <stdio.h>
 #include <string.h>
+
+#include "base/format.h"
 #include "base/optional.h"
 #include "base/string.h"
-
-#include "syntax/parser.h"
 #include "syntax/chars.h"
+#include "syntax/parser.h"
 #include "syntax/unicode_ident.h"
 
 namespace kestrow {

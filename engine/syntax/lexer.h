@@ -4,9 +4,9 @@
 #pragma once
 
 #include <stdint.h>
+
 #include "base/str.h"
 #include "base/vec.h"
-
 #include "syntax/error.h"
 #include "syntax/span_table.h"
 #include "syntax/token.h"

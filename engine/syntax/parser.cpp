@@ -3,7 +3,6 @@
 #include "syntax/parser.h"
 
 #include "base/move.h"
-
 #include "syntax/grammar.h"
 
 namespace kestrow {

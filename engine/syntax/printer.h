@@ -2,7 +2,6 @@
 #pragma once
 
 #include "base/string.h"
-
 #include "syntax/token.h"
 
 namespace kestrow {

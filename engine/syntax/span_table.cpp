@@ -1,7 +1,8 @@
 #include "syntax/span_table.h"
 
-#include "base/sort.h"
 #include <string.h>
+
+#include "base/sort.h"
 
 namespace kestrow {
 

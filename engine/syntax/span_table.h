@@ -2,9 +2,9 @@
 #pragma once
 
 #include <stdint.h>
+
 #include "base/str.h"
 #include "base/vec.h"
-
 #include "syntax/token.h"
 
 namespace kestrow {

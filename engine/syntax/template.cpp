@@ -1,6 +1,5 @@
 #include "syntax/template.h"
 
-
 #include "syntax/error.h"
 #include "syntax/lexer.h"
 

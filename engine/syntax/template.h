@@ -9,7 +9,6 @@
 #include "base/str.h"
 #include "base/string.h"
 #include "base/vec.h"
-
 #include "syntax/token.h"
 
 namespace kestrow {

@@ -10,7 +10,6 @@
 
 #include "base/move.h"
 #include "base/str.h"
-#include "base/string.h"
 
 namespace kestrow {
 
@@ -59,22 +58,15 @@ public:
     const char* begin() const { return data(); }
     const char* end() const { return data() + size(); }
     char operator[](size_t i) const { return data()[i]; }
-    char front() const { return data()[0]; }
-    char back() const { return data()[size() - 1]; }
 
     Str view() const { return {data(), size()}; }
-    String str() const { return String(view()); }
 
     // The Str queries, for code written against strings.
     size_t find(Str s, size_t from = 0) const { return view().find(s, from); }
     size_t find(char c, size_t from = 0) const { return view().find(c, from); }
-    size_t rfind(Str s, size_t from = Str::npos) const { return view().rfind(s, from); }
-    size_t rfind(char c, size_t from = Str::npos) const { return view().rfind(c, from); }
     Str substr(size_t from, size_t count = Str::npos) const { return view().substr(from, count); }
     bool starts_with(Str s) const { return view().starts_with(s); }
     bool starts_with(char c) const { return view().starts_with(c); }
-    bool ends_with(Str s) const { return view().ends_with(s); }
-    bool ends_with(char c) const { return view().ends_with(c); }
 
 
 private:
@@ -116,8 +108,9 @@ private:
         bytes_[kTag] = kHeap;
     }
     void release() {
-        if (on_heap()) free(const_cast<char*>(heap_data()));
+        if (on_heap()) release_heap();
     }
+    [[gnu::noinline]] void release_heap() { free(const_cast<char*>(heap_data())); }
 
     alignas(8) unsigned char bytes_[kInline + 1];
 };

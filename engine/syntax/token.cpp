@@ -5,7 +5,6 @@
 
 #include "base/format.h"
 #include "base/sort.h"
-
 #include "syntax/literal.h"
 
 namespace kestrow {

@@ -9,7 +9,6 @@
 
 #include "base/str.h"
 #include "base/vec.h"
-
 #include "syntax/text.h"
 
 namespace kestrow {

@@ -2,12 +2,12 @@
 // the stream they walk; nodes copy only the slices they keep.
 #pragma once
 
-#include "base/sort.h"
 #include <stddef.h>
-#include "base/optional.h"
-#include "base/string.h"
-#include "base/str.h"
 
+#include "base/optional.h"
+#include "base/sort.h"
+#include "base/str.h"
+#include "base/string.h"
 #include "syntax/error.h"
 #include "syntax/token.h"
 

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "base/vec.h"
-
 #include "syntax/item.h"
 #include "utils/field_info.h"
 

@@ -1,7 +1,6 @@
 #include "ule/layout_check.h"
 
 #include "base/string.h"
-
 #include "utils/repr_info.h"
 
 namespace kestrow::ule {

@@ -4,7 +4,6 @@
 
 #include "base/optional.h"
 #include "base/str.h"
-
 #include "syntax/error.h"
 #include "syntax/item.h"
 

@@ -2,7 +2,6 @@
 
 #include "base/format.h"
 #include "base/string.h"
-
 #include "syntax/error.h"
 #include "syntax/template.h"
 

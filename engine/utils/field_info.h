@@ -3,11 +3,11 @@
 #pragma once
 
 #include <stddef.h>
-#include "base/function_ref.h"
-#include "base/string.h"
-#include "base/str.h"
-#include "base/vec.h"
 
+#include "base/function_ref.h"
+#include "base/str.h"
+#include "base/string.h"
+#include "base/vec.h"
 #include "syntax/item.h"
 
 namespace kestrow::utils {

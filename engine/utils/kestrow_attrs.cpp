@@ -3,9 +3,8 @@
 // run on the removed list, and the first failing step wins.
 #include "utils/kestrow_attrs.h"
 
-#include "base/string.h"
 #include "base/move.h"
-
+#include "base/string.h"
 #include "syntax/printer.h"
 #include "utils/repr_info.h"
 

@@ -5,7 +5,6 @@
 #include "base/optional.h"
 #include "base/str.h"
 #include "base/vec.h"
-
 #include "syntax/error.h"
 #include "syntax/item.h"
 

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "base/vec.h"
-
 #include "syntax/error.h"
 #include "syntax/item.h"
 

@@ -1,8 +1,7 @@
 #include "varule/derive.h"
 
-#include "base/string.h"
 #include "base/str.h"
-
+#include "base/string.h"
 #include "syntax/error.h"
 #include "syntax/template.h"
 #include "ule/derive.h"

@@ -2,7 +2,6 @@
 #pragma once
 
 #include "base/optional.h"
-
 #include "syntax/item.h"
 
 namespace kestrow::varule {
