@@ -1,55 +1,74 @@
 //! Compiles the C++ engine into the macro crate.
 //!
-//! The engine's files are compiled as a few unity translation units, built
-//! in parallel: most of a C++ file's compile time goes to parsing the
-//! standard headers, so gathering the files cuts the cost of a clean build
-//! several times over while keeping most of the parallelism.
+//! Every folder of `engine/` except the tool, test, fuzzing and benchmark
+//! folders is part of the engine. Its files are gathered into a few unity
+//! translation units, one per job cargo allows (up to `MAX_UNITS`): each unit
+//! pays for parsing the headers once, and the units compile side by side.
+//! A unit is compiled again only when a file it includes, its file list or
+//! its command line changed, so touching one engine file recompiles one unit.
+//!
+//! On Unix-like hosts the compiler is run directly: `CXX`, `CXXFLAGS`, `AR`
+//! and `CXXSTDLIB` are honoured with their per-target forms (`CXX_<target>`,
+//! `HOST_CXX`, ...), as are compiler wrappers (`CXX="ccache g++"`, or a
+//! `RUSTC_WRAPPER` that is sccache). Windows hosts go through the `cc` crate,
+//! which knows how to find and drive MSVC.
 
+use std::env;
 use std::path::{Path, PathBuf};
 
-const SUBSYSTEMS: &[&str] = &["syntax", "lib", "utils", "ule", "varule", "make_ule", "make_varule"];
-const UNITS: usize = 4;
+/// Folders of `engine/` that are not compiled into the crate.
+const NOT_ENGINE: &[&str] = &["cli", "tests", "fuzz", "bench"];
+
+/// The language the engine is written in: C++ on the C headers alone,
+/// without exceptions or run-time type information.
+const LANGUAGE_FLAGS: &[&str] = &["-std=c++20", "-fno-exceptions", "-fno-rtti"];
+
+/// The engine is optimised even in debug builds of the user's crate:
+/// unoptimised, an expansion costs twenty times more, while -O1 costs little
+/// to compile and runs about as fast as -O2.
+const CODE_FLAGS: &[&str] = &["-O1", "-fPIC", "-ffunction-sections", "-fdata-sections"];
+
+const MAX_UNITS: usize = 8;
+const LIBRARY: &str = "kestrow_engine";
 
 fn main() {
-    let engine = Path::new("engine");
-    let sources = engine_sources(engine);
-    let out_dir = PathBuf::from(std::env::var_os("OUT_DIR").expect("OUT_DIR is set by cargo"));
+    let root =
+        PathBuf::from(env::var_os("CARGO_MANIFEST_DIR").expect("cargo sets CARGO_MANIFEST_DIR"));
+    let engine = root.join("engine");
+    let out_dir = PathBuf::from(env::var_os("OUT_DIR").expect("cargo sets OUT_DIR"));
+    let mut sources = engine_sources(&engine);
+    // The bridge's own C++: the planning pass of src/wire.rs.
+    let plan = root.join("src").join("plan.cpp");
+    println!("cargo:rerun-if-changed={}", plan.display());
+    sources.push(plan);
 
-    let units: Vec<PathBuf> = balance(&sources, UNITS)
-        .iter()
-        .enumerate()
-        .map(|(i, files)| write_unit(&out_dir.join(format!("engine_unit_{i}.cpp")), files))
-        .collect();
-
-    let objects: Vec<PathBuf> = std::thread::scope(|scope| {
-        let jobs: Vec<_> = units
-            .iter()
-            .map(|unit| scope.spawn(move || engine_build(engine).file(unit).compile_intermediates()))
-            .collect();
-        jobs.into_iter().flat_map(|job| job.join().expect("compiling the engine")).collect()
-    });
-
-    engine_build(engine).objects(&objects).compile("kestrow_engine");
+    #[cfg(windows)]
+    windows::build(&engine, &sources, &out_dir);
+    #[cfg(not(windows))]
+    unix::build(&engine, &sources, &out_dir);
 }
 
-/// The compiler settings every unit shares. The engine is optimised even in
-/// debug builds of the user's crate: unoptimised, an expansion costs twenty
-/// times more, while -O1 costs little to compile and runs as fast as -O2.
-fn engine_build(engine: &Path) -> cc::Build {
-    let mut build = cc::Build::new();
-    build.cpp(true).std("c++20").include(engine).warnings(false).opt_level(1).debug(false);
-    build
-}
-
-/// Every engine source file, in a stable order, each watched for changes.
+/// Every engine source file, in path order, each watched for changes.
 fn engine_sources(engine: &Path) -> Vec<PathBuf> {
+    let mut folders: Vec<PathBuf> = std::fs::read_dir(engine)
+        .expect("reading the engine folder")
+        .map(|entry| entry.expect("reading the engine folder").path())
+        .filter(|path| path.is_dir())
+        .filter(|path| {
+            let name = path
+                .file_name()
+                .and_then(|name| name.to_str())
+                .unwrap_or(".");
+            !name.starts_with('.') && !NOT_ENGINE.contains(&name)
+        })
+        .collect();
+    folders.sort();
     let mut sources = Vec::new();
-    for dir in SUBSYSTEMS {
-        let dir = engine.join(dir);
-        println!("cargo:rerun-if-changed={}", dir.display());
-        for entry in std::fs::read_dir(&dir).expect("engine folder") {
-            let path = entry.expect("engine file").path();
-            match path.extension().and_then(|e| e.to_str()) {
+    for folder in &folders {
+        println!("cargo:rerun-if-changed={}", folder.display());
+        for entry in std::fs::read_dir(folder).expect("reading an engine folder") {
+            let path = entry.expect("reading an engine folder").path();
+            match path.extension().and_then(|ext| ext.to_str()) {
                 Some("cpp") => sources.push(path),
                 Some("h") => println!("cargo:rerun-if-changed={}", path.display()),
                 _ => {}
@@ -63,39 +82,409 @@ fn engine_sources(engine: &Path) -> Vec<PathBuf> {
     sources
 }
 
-/// Splits the files into `count` groups of about equal size (the largest
-/// file goes to the lightest group first), keeping each group's files in
-/// source order.
-fn balance(sources: &[PathBuf], count: usize) -> Vec<Vec<PathBuf>> {
-    let size = |path: &PathBuf| std::fs::metadata(path).map(|m| m.len()).unwrap_or(0);
-    let mut by_size: Vec<&PathBuf> = sources.iter().collect();
-    by_size.sort_by_key(|path| std::cmp::Reverse(size(path)));
-    let mut groups: Vec<(u64, Vec<PathBuf>)> = vec![(0, Vec::new()); count.max(1)];
-    for path in by_size {
-        let lightest = groups.iter_mut().min_by_key(|(total, _)| *total).expect("one group at least");
-        lightest.0 += size(path);
-        lightest.1.push(path.clone());
-    }
-    groups
-        .into_iter()
-        .map(|(_, mut files)| {
-            files.sort();
-            files
+/// Splits `sources` (in path order) into at most `count` runs of about equal
+/// size. Neighbouring files stay together, and an edit that changes a file's
+/// size seldom moves a boundary, so units keep their files from build to
+/// build.
+fn partition(sources: &[PathBuf], count: usize) -> Vec<&[PathBuf]> {
+    let sizes: Vec<u64> = sources
+        .iter()
+        .map(|path| {
+            std::fs::metadata(path)
+                .map(|meta| meta.len())
+                .unwrap_or(0)
+                .max(1)
         })
-        .filter(|files| !files.is_empty())
-        .collect()
+        .collect();
+    let total: u64 = sizes.iter().sum();
+    let count = count.clamp(1, sources.len().max(1)) as u64;
+    let mut runs = Vec::new();
+    let (mut start, mut done) = (0, 0u64);
+    for (i, size) in sizes.iter().enumerate() {
+        done += size;
+        // Close the run once it reaches its share of the total.
+        if done * count >= total * (runs.len() as u64 + 1) || i + 1 == sources.len() {
+            runs.push(&sources[start..=i]);
+            start = i + 1;
+        }
+    }
+    runs
 }
 
-/// A translation unit that includes `files`, written only when its text
-/// changes so that cargo's fingerprints stay stable.
-fn write_unit(path: &Path, files: &[PathBuf]) -> PathBuf {
-    let mut text = String::from("// Generated by build.rs: one unity unit of the engine.\n");
-    for file in files {
-        let absolute = std::fs::canonicalize(file).expect("engine file path");
-        text.push_str(&format!("#include \"{}\"\n", absolute.display()));
+/// Looks up a tool setting the way C and C++ build tools do: `NAME_<target>`,
+/// `NAME_<target with underscores>`, `HOST_NAME` (or `TARGET_NAME` when
+/// cross-compiling), then `NAME`. Empty values count as unset.
+fn tool_var(name: &str) -> Option<String> {
+    let target = env::var("TARGET").unwrap_or_default();
+    let host = env::var("HOST").unwrap_or_default();
+    let kind = if target == host { "HOST" } else { "TARGET" };
+    let names = [
+        format!("{name}_{target}"),
+        format!("{name}_{}", target.replace('-', "_")),
+        format!("{kind}_{name}"),
+        name.to_owned(),
+    ];
+    let mut found = None;
+    for var in &names {
+        println!("cargo:rerun-if-env-changed={var}");
+        if found.is_none() {
+            found = env::var(var).ok().filter(|value| !value.trim().is_empty());
+        }
     }
-    if std::fs::read_to_string(path).ok().as_deref() != Some(text.as_str()) {
-        std::fs::write(path, text).expect("writing a unity unit");
+    found
+}
+
+#[cfg(not(windows))]
+mod unix {
+    use std::collections::VecDeque;
+    use std::env;
+    use std::fs;
+    use std::io::ErrorKind;
+    use std::path::{Path, PathBuf};
+    use std::process::{Child, Command, Stdio};
+    use std::time::SystemTime;
+
+    use super::{partition, tool_var, CODE_FLAGS, LANGUAGE_FLAGS, LIBRARY, MAX_UNITS};
+
+    /// One unity unit: its source file, object, dependency file and the
+    /// command line its object was built with.
+    struct Unit {
+        source: PathBuf,
+        object: PathBuf,
+        depfile: PathBuf,
+        command_file: PathBuf,
+        command: Vec<String>,
     }
-    path.to_path_buf()
+
+    pub(super) fn build(engine: &Path, sources: &[PathBuf], out_dir: &Path) {
+        let compiler = compiler_command();
+        let mut flags: Vec<String> = LANGUAGE_FLAGS
+            .iter()
+            .chain(CODE_FLAGS)
+            .map(|flag| flag.to_string())
+            .collect();
+        flags.push(format!("-I{}", engine.display()));
+        // The user's flags come last, so that they can override ours.
+        flags.extend(
+            tool_var("CXXFLAGS")
+                .iter()
+                .flat_map(|value| value.split_whitespace().map(str::to_owned)),
+        );
+
+        let jobs = env::var("NUM_JOBS")
+            .ok()
+            .and_then(|jobs| jobs.parse().ok())
+            .unwrap_or(1usize)
+            .max(1);
+        let units: Vec<Unit> = partition(sources, jobs.min(MAX_UNITS))
+            .into_iter()
+            .enumerate()
+            .map(|(i, files)| unit(out_dir, i, files, &compiler, &flags))
+            .collect();
+        let stale: Vec<&Unit> = units.iter().filter(|unit| !up_to_date(unit)).collect();
+        compile_all(&stale, jobs, &compiler);
+
+        let archive = out_dir.join(format!("lib{LIBRARY}.a"));
+        if !stale.is_empty() || !archive.exists() {
+            make_archive(&archive, &units);
+        }
+        println!("cargo:rustc-link-search=native={}", out_dir.display());
+        println!("cargo:rustc-link-lib=static={LIBRARY}");
+        if let Some(runtime) = cxx_runtime() {
+            println!("cargo:rustc-link-lib={runtime}");
+        }
+    }
+
+    /// The compiler and the words before it (a wrapper such as `ccache`).
+    fn compiler_command() -> Vec<String> {
+        let mut words: Vec<String> = match tool_var("CXX") {
+            Some(value) => value.split_whitespace().map(str::to_owned).collect(),
+            None => vec![default_compiler().to_owned()],
+        };
+        println!("cargo:rerun-if-env-changed=RUSTC_WRAPPER");
+        let wrapped = words.len() > 1;
+        if let (false, Some(wrapper)) = (wrapped, env::var("RUSTC_WRAPPER").ok()) {
+            let stem = Path::new(&wrapper)
+                .file_stem()
+                .and_then(|stem| stem.to_str())
+                .unwrap_or("");
+            if matches!(stem, "sccache" | "cachepot" | "buildcache") {
+                words.insert(0, wrapper);
+            }
+        }
+        words
+    }
+
+    fn default_compiler() -> &'static str {
+        let target = env::var("TARGET").unwrap_or_default();
+        if target.contains("apple") || target.contains("freebsd") || target.contains("openbsd") {
+            "clang++"
+        } else {
+            "c++"
+        }
+    }
+
+    /// The C++ runtime library to link, `CXXSTDLIB` first (set and empty:
+    /// none).
+    fn cxx_runtime() -> Option<String> {
+        let target = env::var("TARGET").unwrap_or_default();
+        for var in [
+            format!("CXXSTDLIB_{target}"),
+            format!("CXXSTDLIB_{}", target.replace('-', "_")),
+            "CXXSTDLIB".to_owned(),
+        ] {
+            println!("cargo:rerun-if-env-changed={var}");
+            if let Ok(value) = env::var(&var) {
+                return Some(value).filter(|value| !value.is_empty());
+            }
+        }
+        let llvm = target.contains("apple")
+            || target.contains("freebsd")
+            || target.contains("openbsd")
+            || target.contains("android");
+        Some(if llvm { "c++" } else { "stdc++" }.to_owned())
+    }
+
+    fn unit(
+        out_dir: &Path,
+        index: usize,
+        files: &[PathBuf],
+        compiler: &[String],
+        flags: &[String],
+    ) -> Unit {
+        let source = out_dir.join(format!("engine_unit_{index}.cpp"));
+        let mut text = String::from("// Generated by build.rs: one unity unit of the engine.\n");
+        for file in files {
+            text.push_str(&format!("#include \"{}\"\n", file.display()));
+        }
+        // Written only when the text changes, so that the object stays valid.
+        if fs::read_to_string(&source).ok().as_deref() != Some(text.as_str()) {
+            fs::write(&source, text).expect("writing a unity unit");
+        }
+        let object = source.with_extension("o");
+        let depfile = source.with_extension("d");
+        let mut command: Vec<String> = compiler.iter().chain(flags).cloned().collect();
+        command.extend([
+            "-MMD".to_owned(),
+            "-MF".to_owned(),
+            depfile.display().to_string(),
+        ]);
+        command.extend([
+            "-c".to_owned(),
+            source.display().to_string(),
+            "-o".to_owned(),
+            object.display().to_string(),
+        ]);
+        Unit {
+            command_file: source.with_extension("cmd"),
+            source,
+            object,
+            depfile,
+            command,
+        }
+    }
+
+    /// Whether the unit's object was built by this command line from files
+    /// none of which changed since.
+    fn up_to_date(unit: &Unit) -> bool {
+        let Some(built) = modified(&unit.object) else {
+            return false;
+        };
+        if fs::read_to_string(&unit.command_file).ok() != Some(unit.command.join("\n")) {
+            return false;
+        }
+        let Ok(depfile) = fs::read_to_string(&unit.depfile) else {
+            return false;
+        };
+        let inputs = dependencies(&depfile);
+        !inputs.is_empty()
+            && inputs
+                .iter()
+                .all(|input| modified(Path::new(input)).is_some_and(|time| time <= built))
+    }
+
+    fn modified(path: &Path) -> Option<SystemTime> {
+        fs::metadata(path).and_then(|meta| meta.modified()).ok()
+    }
+
+    /// The prerequisites listed in a Make-style dependency file.
+    fn dependencies(depfile: &str) -> Vec<String> {
+        let joined = depfile.replace("\\\r\n", " ").replace("\\\n", " ");
+        let mut inputs = Vec::new();
+        for rule in joined.lines() {
+            let Some(colon) = rule.find(": ") else {
+                continue;
+            };
+            let mut word = String::new();
+            let mut chars = rule[colon + 2..].chars().peekable();
+            while let Some(c) = chars.next() {
+                match c {
+                    '\\' if chars.peek() == Some(&' ') => word.push(chars.next().unwrap_or(' ')),
+                    '$' if chars.peek() == Some(&'$') => word.push(chars.next().unwrap_or('$')),
+                    c if c.is_whitespace() => {
+                        if !word.is_empty() {
+                            inputs.push(std::mem::take(&mut word));
+                        }
+                    }
+                    c => word.push(c),
+                }
+            }
+            if !word.is_empty() {
+                inputs.push(word);
+            }
+        }
+        inputs
+    }
+
+    /// Compiles the units, never more at once than cargo's job count. The
+    /// units are about equal in size, so each next one waits for the
+    /// oldest still running.
+    fn compile_all(units: &[&Unit], jobs: usize, compiler: &[String]) {
+        let mut running: VecDeque<(&Unit, Child)> = VecDeque::with_capacity(jobs);
+        for unit in units {
+            if running.len() == jobs {
+                if let Some((done, child)) = running.pop_front() {
+                    finish(done, child, compiler);
+                }
+            }
+            // A half-written object must not look up to date next time.
+            let _ = fs::remove_file(&unit.command_file);
+            let spawned = Command::new(&unit.command[0])
+                .args(&unit.command[1..])
+                .stderr(Stdio::piped())
+                .spawn();
+            match spawned {
+                Ok(child) => running.push_back((unit, child)),
+                Err(error) if error.kind() == ErrorKind::NotFound => fail_with(&needs_compiler(
+                    &format!("`{}` was not found", unit.command[0]),
+                )),
+                Err(error) => fail_with(&needs_compiler(&format!(
+                    "`{}` could not be run: {error}",
+                    unit.command[0]
+                ))),
+            }
+        }
+        while let Some((done, child)) = running.pop_front() {
+            finish(done, child, compiler);
+        }
+    }
+
+    /// Waits for a unit's compiler; its diagnostics are shown only if it
+    /// fails.
+    fn finish(unit: &Unit, child: Child, compiler: &[String]) {
+        let output = match child.wait_with_output() {
+            Ok(output) => output,
+            Err(error) => fail_with(&format!("error: waiting for the C++ compiler: {error}")),
+        };
+        if !output.status.success() {
+            let said = String::from_utf8_lossy(&output.stderr);
+            fail_with(&match too_old(compiler) {
+                Some(version) => needs_compiler(&format!("`{}` is {version}", compiler.join(" "))),
+                None => format!(
+                    "error: compiling the C++ engine failed ({})\n{}",
+                    unit.source.display(),
+                    said.trim_end()
+                ),
+            });
+        }
+        fs::write(&unit.command_file, unit.command.join("\n"))
+            .expect("writing a unit's command line");
+        println!("compiled {}", unit.source.display());
+    }
+
+    fn fail_with(message: &str) -> ! {
+        eprintln!("{message}");
+        std::process::exit(1);
+    }
+
+    fn needs_compiler(problem: &str) -> String {
+        format!(
+            "error: kestrow_derive needs a C++20 compiler (g++ 12 or clang 14, or newer) to build its engine, \
+             and {problem}.\n\
+             Install one, or point CXX at it: `CXX=g++-12 cargo build` (CXX may start with a wrapper: \
+             `CXX=\"ccache g++-12\"`)."
+        )
+    }
+
+    /// The compiler's name and version when it is older than the engine
+    /// needs; `None` when it is recent enough or cannot tell.
+    fn too_old(compiler: &[String]) -> Option<String> {
+        let output = Command::new(&compiler[0])
+            .args(&compiler[1..])
+            .args(["-dM", "-E", "-x", "c++", "/dev/null"])
+            .output()
+            .ok()?;
+        let macros = String::from_utf8_lossy(&output.stdout);
+        let value = |name: &str| -> Option<u32> {
+            macros.lines().find_map(|line| {
+                line.strip_prefix("#define ")?
+                    .strip_prefix(name)?
+                    .strip_prefix(' ')?
+                    .trim()
+                    .parse()
+                    .ok()
+            })
+        };
+        if let Some(major) = value("__clang_major__") {
+            // Apple numbers its clang releases its own way.
+            let apple = value("__apple_build_version__").is_some();
+            let needed = if apple { 15 } else { 14 };
+            return (major < needed)
+                .then(|| format!("{}clang {major}", if apple { "Apple " } else { "" }));
+        }
+        let major = value("__GNUC__")?;
+        (major < 12).then(|| format!("g++ {major}"))
+    }
+
+    fn make_archive(archive: &Path, units: &[Unit]) {
+        let ar = tool_var("AR").unwrap_or_else(|| "ar".to_owned());
+        let mut words = ar.split_whitespace();
+        let program = words.next().unwrap_or("ar");
+        let _ = fs::remove_file(archive);
+        let status = Command::new(program)
+            .args(words)
+            .arg("crs")
+            .arg(archive)
+            .args(units.iter().map(|unit| &unit.object))
+            .status();
+        match status {
+            Ok(status) if status.success() => {}
+            Ok(status) => fail(&format!("`{program}` failed to archive the engine ({status})")),
+            Err(error) => fail(&format!("`{program}` could not be run to archive the engine: {error}; point AR at an archiver")),
+        }
+    }
+
+    fn fail(message: &str) -> ! {
+        fail_with(&format!("error: {message}"))
+    }
+}
+
+#[cfg(windows)]
+mod windows {
+    use std::path::{Path, PathBuf};
+
+    /// The `cc` crate finds the compiler (MSVC's through the registry and
+    /// the developer prompt's variables) and speaks its flags.
+    pub(super) fn build(engine: &Path, sources: &[PathBuf], out_dir: &Path) {
+        let mut build = cc::Build::new();
+        build
+            .cpp(true)
+            .std("c++20")
+            .include(engine)
+            .warnings(false)
+            .opt_level(1)
+            .debug(false);
+        for (i, files) in super::partition(sources, 2).into_iter().enumerate() {
+            let unit = out_dir.join(format!("engine_unit_{i}.cpp"));
+            let text: String = files
+                .iter()
+                .map(|file| format!("#include \"{}\"\n", file.display()))
+                .collect();
+            if std::fs::read_to_string(&unit).ok().as_deref() != Some(text.as_str()) {
+                std::fs::write(&unit, text).expect("writing a unity unit");
+            }
+            build.file(unit);
+        }
+        build.compile(super::LIBRARY);
+    }
 }

@@ -9,6 +9,10 @@ command -v g++ >/dev/null 2>&1 || command -v clang++ >/dev/null 2>&1 || need+=(g
 command -v cmake >/dev/null 2>&1 || need+=(cmake)
 command -v ninja >/dev/null 2>&1 || need+=(ninja-build)
 [ -e /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
+# The 32-bit build check of the engine (scripts/check-engine-headers.sh).
+if [ "$(uname -m)" = x86_64 ] && command -v apt-get >/dev/null 2>&1; then
+  echo '#include <stdint.h>' | g++ -m32 -x c++ -fsyntax-only - 2>/dev/null || need+=(g++-multilib)
+fi
 if [ "${KESTROW_BENCH:-0}" = 1 ]; then
   [ -e /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
 fi

@@ -16,6 +16,8 @@
 
 use std::io::Write as _;
 
+use crate::ffi;
+
 use proc_macro::{
     token_stream, Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree,
 };
@@ -44,11 +46,23 @@ impl SpanTable {
     fn add(&mut self, span: Span) -> u32 {
         // Past four billion tokens the ids would wrap; such spans fall back
         // to the call site instead of pointing at an unrelated token.
-        let id = u32::try_from(self.spans.len()).unwrap_or(0);
+        // (`u32::MAX` stays free: the planning pass reads it as no id.)
+        let id = u32::try_from(self.spans.len())
+            .ok()
+            .filter(|id| *id != u32::MAX)
+            .unwrap_or(0);
         if id != 0 {
             self.spans.push(span);
         }
         id
+    }
+
+    /// The id whose tokens carry exactly `Span::call_site()`, the span of
+    /// every token parsed from text, so that they may travel as text: none,
+    /// as the engine's own tokens carry the mixed-site span, whose hygiene
+    /// text cannot express.
+    fn call_site_id(&self) -> Option<u32> {
+        None
     }
 
     /// Ids the table does not hold (the engine's own tokens never carry
@@ -135,7 +149,171 @@ pub(crate) enum DecodeFault {
 
 /// Rebuilds a token stream from the engine's records, mapping span ids back
 /// through `spans`.
+///
+/// A planning pass (src/plan.cpp) reads the records first. It runs as
+/// optimised code in every build, where a loop over the records here would
+/// run unoptimised in the user's debug builds, and lists the tokens for
+/// this side to make. Tokens that carry exactly `Span::call_site()` need no
+/// making one by one: the compiler gives that span to every token of a
+/// stream parsed from text, and parsing text costs it several times less
+/// per token than the proc_macro API's tokens do. So the pass writes runs
+/// of such tokens as source text, each run in parentheses, parsed here in
+/// one `TokenStream::from_str`; each parenthesised group then hands over its
+/// run as a ready stream. A token joins a run only when its text lexes back
+/// to exactly that token. (The engine's own tokens carry the mixed-site
+/// span today, which text cannot give, so no token qualifies: see
+/// `SpanTable::call_site_id`.) Should the compiler refuse the text all the
+/// same, or the bytes break the format, every token is built one by one,
+/// which reports the fault as before.
 pub(crate) fn decode(bytes: &[u8], spans: &SpanTable) -> Result<TokenStream, DecodeFault> {
+    if let Some(plan) = ffi::plan(bytes, spans.call_site_id()) {
+        if let Some(tokens) = decode_planned(bytes, &plan, spans) {
+            return tokens;
+        }
+    }
+    decode_each(bytes, spans)
+}
+
+/// The planned rebuild; `None` when the runs' text does not parse.
+fn decode_planned(
+    bytes: &[u8],
+    plan: &ffi::Plan,
+    spans: &SpanTable,
+) -> Option<Result<TokenStream, DecodeFault>> {
+    let mut runs = if plan.text.is_empty() {
+        TokenStream::new().into_iter()
+    } else {
+        std::str::from_utf8(&plan.text)
+            .ok()?
+            .parse::<TokenStream>()
+            .ok()?
+            .into_iter()
+    };
+    let text = |at: u32, len: u32| {
+        let raw = bytes
+            .get(at as usize..at as usize + len as usize)
+            .ok_or(TRUNCATED)?;
+        std::str::from_utf8(raw).map_err(|_| DecodeFault::Malformed("text is not UTF-8"))
+    };
+    let mut levels: Vec<Level> = Vec::with_capacity(16);
+    let mut current = Level::new(Delimiter::None, 0);
+    for op in plan.ops.chunks_exact(4) {
+        let (kind, span, a, b) = (op[0], op[1], op[2], op[3]);
+        match kind {
+            ffi::OP_RUN => match runs.next() {
+                Some(TokenTree::Group(run)) => current.push_stream(run.stream()),
+                _ => {
+                    return Some(Err(DecodeFault::Malformed(
+                        "a run of the plan went missing",
+                    )))
+                }
+            },
+            ffi::OP_IDENT => {
+                let text = match text(a, b) {
+                    Ok(text) => text,
+                    Err(fault) => return Some(Err(fault)),
+                };
+                current
+                    .trees
+                    .push(TokenTree::Ident(ident(text, spans.get(span))));
+            }
+            ffi::OP_PUNCT => {
+                let spacing = if b == 1 {
+                    Spacing::Joint
+                } else {
+                    Spacing::Alone
+                };
+                let mut punct = Punct::new(a as u8 as char, spacing);
+                punct.set_span(spans.get(span));
+                current.trees.push(TokenTree::Punct(punct));
+            }
+            ffi::OP_LITERAL => {
+                let pushed = text(a, b)
+                    .and_then(|text| push_literal(&mut current.trees, text, spans.get(span)));
+                if let Err(fault) = pushed {
+                    return Some(Err(fault));
+                }
+            }
+            ffi::OP_BEGIN => {
+                let outer = std::mem::replace(&mut current, Level::new(delimiter(a as u8)?, span));
+                levels.push(outer);
+            }
+            _ => {
+                let outer = levels.pop()?;
+                let inner = std::mem::replace(&mut current, outer);
+                let (delimiter, span) = (inner.delimiter, inner.span);
+                let mut group = Group::new(delimiter, inner.finish());
+                group.set_span(spans.get(span));
+                current.trees.push(TokenTree::Group(group));
+            }
+        }
+    }
+    if !levels.is_empty() {
+        return None;
+    }
+    Some(Ok(current.finish()))
+}
+
+/// A level of the tree being built: the group it will become and what it
+/// holds so far, in order: finished streams, then single trees.
+struct Level {
+    delimiter: Delimiter,
+    span: u32,
+    streams: Vec<TokenStream>,
+    trees: Vec<TokenTree>,
+}
+
+impl Level {
+    fn new(delimiter: Delimiter, span: u32) -> Self {
+        Level {
+            delimiter,
+            span,
+            streams: Vec::new(),
+            trees: Vec::new(),
+        }
+    }
+
+    fn push_stream(&mut self, stream: TokenStream) {
+        if !self.trees.is_empty() {
+            self.streams
+                .push(std::mem::take(&mut self.trees).into_iter().collect());
+        }
+        self.streams.push(stream);
+    }
+
+    fn finish(mut self) -> TokenStream {
+        match self.streams.len() {
+            0 => self.trees.into_iter().collect(),
+            1 if self.trees.is_empty() => self.streams.pop().unwrap_or_default(),
+            _ => {
+                if !self.trees.is_empty() {
+                    self.streams.push(self.trees.into_iter().collect());
+                }
+                self.streams.into_iter().collect()
+            }
+        }
+    }
+}
+
+fn ident(text: &str, span: Span) -> Ident {
+    match text.strip_prefix("r#") {
+        Some(raw) => Ident::new_raw(raw, span),
+        None => Ident::new(text, span),
+    }
+}
+
+fn delimiter(code: u8) -> Option<Delimiter> {
+    match code {
+        0 => Some(Delimiter::Parenthesis),
+        1 => Some(Delimiter::Brace),
+        2 => Some(Delimiter::Bracket),
+        3 => Some(Delimiter::None),
+        _ => None,
+    }
+}
+
+/// Rebuilds the stream token by token.
+fn decode_each(bytes: &[u8], spans: &SpanTable) -> Result<TokenStream, DecodeFault> {
     struct Open {
         delimiter: Delimiter,
         span: u32,
@@ -149,11 +327,7 @@ pub(crate) fn decode(bytes: &[u8], spans: &SpanTable) -> Result<TokenStream, Dec
             TAG_IDENT => {
                 let span = spans.get(reader.u32()?);
                 let text = reader.text()?;
-                let ident = match text.strip_prefix("r#") {
-                    Some(raw) => Ident::new_raw(raw, span),
-                    None => Ident::new(text, span),
-                };
-                current.push(TokenTree::Ident(ident));
+                current.push(TokenTree::Ident(ident(text, span)));
             }
             TAG_PUNCT => {
                 let span = spans.get(reader.u32()?);
@@ -173,13 +347,8 @@ pub(crate) fn decode(bytes: &[u8], spans: &SpanTable) -> Result<TokenStream, Dec
                 push_literal(&mut current, text, span)?;
             }
             TAG_GROUP_BEGIN => {
-                let delimiter = match reader.u8().ok_or(TRUNCATED)? {
-                    0 => Delimiter::Parenthesis,
-                    1 => Delimiter::Brace,
-                    2 => Delimiter::Bracket,
-                    3 => Delimiter::None,
-                    _ => return Err(DecodeFault::Malformed("bad delimiter")),
-                };
+                let delimiter = delimiter(reader.u8().ok_or(TRUNCATED)?)
+                    .ok_or(DecodeFault::Malformed("bad delimiter"))?;
                 let span = reader.u32()?;
                 // A rebuilt group has one span; the compiler derives its
                 // delimiters' spans from it.

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "cli/std_bridge.h"
 #include "cli/item_split.h"
 #include "syntax/token.h"
 

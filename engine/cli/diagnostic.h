@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/std_bridge.h"
 #include "syntax/lexer.h"
 
 namespace kestrow::cli {

@@ -48,7 +48,7 @@ public:
         auto lexed = lex(source_, spans_);
         if (!lexed) {
             const Error& error = lexed.error();
-            result.diagnostics = render(error.message, error.span, {}, "");
+            result.diagnostics = render(to_std(error.message), error.span, {}, "");
             result.errors = 1;
             return result;
         }

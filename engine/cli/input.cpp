@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "syntax/chars.h"
+
 namespace kestrow::cli {
 
 namespace {
@@ -18,23 +20,9 @@ bool read_all(std::FILE* file, std::string& out) {
 }  // namespace
 
 bool is_valid_utf8(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        unsigned char b0 = static_cast<unsigned char>(s[i]);
-        if (b0 < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t len = b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : b0 >= 0xC2 ? 2 : 0;
-        if (len == 0 || b0 > 0xF4 || i + len > s.size()) return false;
-        for (std::size_t k = 1; k < len; ++k) {
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-        }
-        unsigned char b1 = static_cast<unsigned char>(s[i + 1]);
-        if ((b0 == 0xE0 && b1 < 0xA0) || (b0 == 0xED && b1 >= 0xA0) || (b0 == 0xF0 && b1 < 0x90) ||
-            (b0 == 0xF4 && b1 >= 0x90)) {
-            return false;
-        }
+    for (std::size_t i = 0; i < s.size();) {
+        std::size_t len = utf8_length(s, i);
+        if (len == 0) return false;
         i += len;
     }
     return true;

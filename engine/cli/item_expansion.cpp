@@ -81,11 +81,12 @@ std::optional<TokenStream> Expansion::invoke(MacroKind kind, const TokenStream& 
                                              SpanRange call_site) {
     TokenStream output;
     // The compiler reports a macro that panics as a failure of that macro
-    // call; the engine's internal errors are exceptions, and so is running
-    // out of memory.
+    // call: an engine's internal error (a value in its output), or an
+    // exception thrown by an expander of the tool's own.
     std::string thrown;
     try {
         output = expander_(kind, argument, item);
+        if (auto failure = find_internal_error(output)) thrown = to_std(failure->message);
     } catch (const std::exception& e) {
         thrown = e.what();
     } catch (...) {
@@ -97,7 +98,7 @@ std::optional<TokenStream> Expansion::invoke(MacroKind kind, const TokenStream& 
         return std::nullopt;
     }
     for (Error& error : find_compile_errors(output)) {
-        failures_.push_back({std::move(error.message), error.span, call_site, ""});
+        failures_.push_back({to_std(error.message), error.span, call_site, ""});
     }
     return output;
 }

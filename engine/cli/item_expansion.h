@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/std_bridge.h"
 #include "cli/item_split.h"
 #include "cli/macro_attributes.h"
 #include "lib/entry.h"

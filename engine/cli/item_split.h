@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "cli/std_bridge.h"
 #include "syntax/token.h"
 
 namespace kestrow::cli {

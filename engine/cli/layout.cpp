@@ -170,14 +170,14 @@ private:
 
 std::string_view leaf_text(const TokenTree& t) {
     if (t.is_punct()) return std::string_view(&t.punct, 1);
-    return t.text;
+    return sv(t.text);
 }
 
 void write_leaf(const TokenTree& t, std::string& out) {
     if (t.is_punct()) {
         out += t.punct;
     } else {
-        out += t.text.view();
+        out += sv(t.text);
     }
 }
 
@@ -198,12 +198,12 @@ std::optional<std::string> doc_comment_at(const TokenStream& ts, std::size_t i) 
     if (attr.size() != 3 || !attr[0].is_ident("doc") || !attr[1].is_punct('=') || !attr[2].is_literal()) {
         return std::nullopt;
     }
-    const std::string& text = attr[2].text;
+    const std::string text = to_std(attr[2].text);
     bool plain = text.size() >= 2 && text.front() == '"' && text.back() == '"' &&
                  text.find('\\') == std::string::npos;
     bool raw = text.rfind("r\"", 0) == 0 || text.rfind("r#", 0) == 0;
     if (!plain && !raw) return std::nullopt;
-    std::string value = string_literal_value(text);
+    std::string value = to_std(string_literal_value(text));
     // Line breaks end a comment, and trailing blanks are trimmed from lines.
     if (value.find_first_of("\r\n") != std::string::npos) return std::nullopt;
     if (!value.empty() && (value.back() == ' ' || value.back() == '\t')) return std::nullopt;

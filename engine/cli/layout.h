@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "cli/std_bridge.h"
 #include "syntax/token.h"
 
 namespace kestrow::cli {

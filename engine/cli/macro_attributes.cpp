@@ -26,8 +26,8 @@ AttrPath read_path(const TokenStream& ts, std::size_t i = 0) {
     AttrPath path;
     if (path_separator_at(ts, i)) i += 2;
     while (i < ts.size() && ts[i].is_ident()) {
-        if (path.count++ == 0) path.first = ts[i].text;
-        path.last = ts[i].text;
+        if (path.count++ == 0) path.first = sv(ts[i].text);
+        path.last = sv(ts[i].text);
         ++i;
         if (!path_separator_at(ts, i) || i + 2 >= ts.size() || !ts[i + 2].is_ident()) break;
         i += 2;

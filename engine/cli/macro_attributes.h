@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "cli/std_bridge.h"
 #include "cli/item_split.h"
 #include "lib/entry.h"
 #include "syntax/token.h"

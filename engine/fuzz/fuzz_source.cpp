@@ -21,13 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto item = kestrow::lex(item_text, spans);
     auto arg = kestrow::lex(arg_text, spans);
     if (!item || !arg) return 0;
-    try {
-        for (auto kind : {kestrow::MacroKind::DeriveULE, kestrow::MacroKind::DeriveVarULE,
-                          kestrow::MacroKind::MakeULE, kestrow::MacroKind::MakeVarULE}) {
-            kestrow::expand(kind, *arg, *item);
-        }
-    } catch (const kestrow::InternalError&) {
-        std::abort();
+    for (auto kind : {kestrow::MacroKind::DeriveULE, kestrow::MacroKind::DeriveVarULE,
+                      kestrow::MacroKind::MakeULE, kestrow::MacroKind::MakeVarULE}) {
+        if (kestrow::find_internal_error(kestrow::expand(kind, *arg, *item))) std::abort();
     }
     return 0;
 }

@@ -1,13 +1,13 @@
-// The C ABI: bytes in, bytes out, and no exception past this file.
-#include "lib/kestrow_engine.h"
+// The C ABI: bytes in, bytes out. Failures are values all the way here: an
+// internal failure in the output becomes the internal-error status.
+#include <stdlib.h>
+#include <string.h>
 
-#include <cstdlib>
-#include <cstring>
-#include <exception>
-#include <string>
-#include <string_view>
-
+#include "base/format.h"
+#include "base/str.h"
+#include "base/string.h"
 #include "lib/entry.h"
+#include "lib/kestrow_engine.h"
 #include "lib/wire.h"
 #include "syntax/error.h"
 #include "syntax/parser.h"
@@ -15,7 +15,7 @@
 namespace kestrow {
 namespace {
 
-std::string_view as_view(const std::uint8_t* data, std::size_t len) {
+Str as_view(const uint8_t* data, size_t len) {
     if (data == nullptr || len == 0) return {};
     return {reinterpret_cast<const char*>(data), len};
 }
@@ -27,7 +27,7 @@ bool is_attribute(MacroKind kind) {
 // The expansion of one call, from the wire form of its inputs. A stream that
 // does not decode is reported like any parse failure: the item's problem
 // first, then the argument's.
-TokenStream expand_bytes(MacroKind kind, std::string_view arg_bytes, std::string_view item_bytes) {
+TokenStream expand_bytes(MacroKind kind, Str arg_bytes, Str item_bytes) {
     auto item = wire::decode(item_bytes);
     if (!item) return item.error().to_compile_error();
     if (!is_attribute(kind)) return expand(kind, {}, *item);
@@ -42,20 +42,20 @@ TokenStream expand_bytes(MacroKind kind, std::string_view arg_bytes, std::string
 // Hands `prefix` + `rest` to the caller in a buffer that kestrow_free
 // releases. Allocates with malloc only, so that reporting a failure cannot
 // throw; false when memory is exhausted.
-bool hand_over(std::string_view prefix, std::string_view rest, std::uint8_t** out,
-               std::size_t* out_len) noexcept {
-    std::size_t len = prefix.size() + rest.size();
-    auto* buffer = static_cast<std::uint8_t*>(std::malloc(len == 0 ? 1 : len));
+bool hand_over(Str prefix, Str rest, uint8_t** out,
+               size_t* out_len) noexcept {
+    size_t len = prefix.size() + rest.size();
+    auto* buffer = static_cast<uint8_t*>(malloc(len == 0 ? 1 : len));
     if (buffer == nullptr) return false;
-    if (!prefix.empty()) std::memcpy(buffer, prefix.data(), prefix.size());
-    if (!rest.empty()) std::memcpy(buffer + prefix.size(), rest.data(), rest.size());
+    if (!prefix.empty()) memcpy(buffer, prefix.data(), prefix.size());
+    if (!rest.empty()) memcpy(buffer + prefix.size(), rest.data(), rest.size());
     *out = buffer;
     *out_len = len;
     return true;
 }
 
-std::uint32_t fail(std::string_view prefix, std::string_view message, std::uint8_t** out,
-                   std::size_t* out_len) noexcept {
+uint32_t fail(Str prefix, Str message, uint8_t** out,
+                   size_t* out_len) noexcept {
     hand_over(prefix, message, out, out_len);  // without memory the status still tells
     return KESTROW_INTERNAL_ERROR;
 }
@@ -70,27 +70,19 @@ extern "C" uint32_t kestrow_expand(uint32_t kind, const uint8_t* arg, size_t arg
     if (out == nullptr || out_len == nullptr) return KESTROW_INTERNAL_ERROR;
     *out = nullptr;
     *out_len = 0;
-    try {
-        if (kind > static_cast<std::uint32_t>(MacroKind::MakeVarULE)) {
-            internal_error("internal error: unknown macro kind " + std::to_string(kind));
-        }
-        auto tokens = expand_bytes(static_cast<MacroKind>(kind), as_view(arg, arg_len),
-                                   as_view(item, item_len));
-        // Encoded straight into the buffer handed out: no copy.
-        std::size_t size = wire::encoded_size(tokens);
-        auto* buffer = static_cast<std::uint8_t*>(std::malloc(size == 0 ? 1 : size));
-        if (buffer == nullptr) return fail("internal error: out of memory", {}, out, out_len);
-        wire::encode_to(tokens, buffer);
-        *out = buffer;
-        *out_len = size;
-        return KESTROW_OK;
-    } catch (const InternalError& e) {
-        return fail({}, e.what(), out, out_len);
-    } catch (const std::exception& e) {
-        return fail("internal error: ", e.what(), out, out_len);
-    } catch (...) {
-        return fail("internal error: unknown exception", {}, out, out_len);
+    if (kind > static_cast<uint32_t>(MacroKind::MakeVarULE)) {
+        return fail("internal error: unknown macro kind ", to_string(kind), out, out_len);
     }
+    auto tokens = expand_bytes(static_cast<MacroKind>(kind), as_view(arg, arg_len), as_view(item, item_len));
+    if (auto failure = find_internal_error(tokens)) return fail({}, failure->message, out, out_len);
+    // Encoded straight into the buffer handed out: no copy.
+    size_t size = wire::encoded_size(tokens);
+    auto* buffer = static_cast<uint8_t*>(malloc(size == 0 ? 1 : size));
+    if (buffer == nullptr) return fail("internal error: out of memory", {}, out, out_len);
+    wire::encode_to(tokens, buffer);
+    *out = buffer;
+    *out_len = size;
+    return KESTROW_OK;
 }
 
-extern "C" void kestrow_free(uint8_t* buffer, size_t len) { std::free(buffer); }
+extern "C" void kestrow_free(uint8_t* buffer, size_t /*len*/) { free(buffer); }

@@ -1,8 +1,8 @@
 #include "lib/entry.h"
 
-#include <optional>
-#include <utility>
-
+#include "base/format.h"
+#include "base/move.h"
+#include "base/optional.h"
 #include "make_ule/make_ule.h"
 #include "make_varule/make_varule.h"
 #include "syntax/error.h"
@@ -22,7 +22,7 @@ TokenStream run_attribute(const TokenStream& argument, const TokenStream& item,
     if (!parsed_item) return parsed_item.error().to_compile_error();
     auto name = parse_ident(argument);
     if (!name) return name.error().to_compile_error();
-    return generator(std::move(name).value(), std::move(parsed_item).value());
+    return generator(kestrow::move(name).value(), kestrow::move(parsed_item).value());
 }
 
 }  // namespace
@@ -38,7 +38,7 @@ TokenStream ule_derive(const TokenStream& item) {
 TokenStream varule_derive(const TokenStream& item) {
     auto parsed = parse_item(item);
     if (!parsed) return parsed.error().to_compile_error();
-    return varule::derive_impl(*parsed, std::nullopt);
+    return varule::derive_impl(*parsed, nullopt);
 }
 
 TokenStream make_ule(const TokenStream& argument, const TokenStream& item) {
@@ -58,8 +58,7 @@ TokenStream expand(MacroKind kind, const TokenStream& argument, const TokenStrea
         case MacroKind::MakeULE: return entry::make_ule(argument, item);
         case MacroKind::MakeVarULE: return entry::make_varule(argument, item);
     }
-    internal_error("internal error: unknown macro kind " +
-                   std::to_string(static_cast<std::uint32_t>(kind)));
+    return internal_error("internal error: unknown macro kind " + to_string(static_cast<uint32_t>(kind)));
 }
 
 }  // namespace kestrow

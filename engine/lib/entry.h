@@ -2,13 +2,13 @@
 // its tokens (or the compile error of a parse failure).
 #pragma once
 
-#include <cstdint>
+#include <stdint.h>
 
 #include "syntax/token.h"
 
 namespace kestrow {
 
-enum class MacroKind : std::uint32_t { DeriveULE = 0, DeriveVarULE = 1, MakeULE = 2, MakeVarULE = 3 };
+enum class MacroKind : uint32_t { DeriveULE = 0, DeriveVarULE = 1, MakeULE = 2, MakeVarULE = 3 };
 
 // In a namespace of their own: `kestrow::make_ule` and `kestrow::make_varule`
 // are the generators' namespaces.

@@ -8,13 +8,14 @@
 //                     (delimiter: 0 parenthesis, 1 brace, 2 bracket, 3 none)
 //   group end    4u8
 // Span ids index the bridge's span table; 0 is the macro's call site.
+// The id 0xFFFFFFFF (kInternalSpan) is the engine's own and never decodes.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-#include <string_view>
-#include <vector>
+#include <stddef.h>
+#include <stdint.h>
 
+#include "base/str.h"
+#include "base/vec.h"
 #include "syntax/error.h"
 #include "syntax/token.h"
 
@@ -22,12 +23,10 @@ namespace kestrow::wire {
 
 // Malformed bytes, or groups nested past kMaxNesting, are an Error at the
 // call site (or at the deepest group's span).
-Result<TokenStream> decode(std::string_view bytes);
-std::vector<std::uint8_t> encode(const TokenStream& tokens);
-
-// The same bytes into a buffer the caller owns, which must hold
+Result<TokenStream> decode(Str bytes);
+// Writes the byte form into a buffer the caller owns, which must hold
 // encoded_size(tokens) bytes.
-std::size_t encoded_size(const TokenStream& tokens);
-void encode_to(const TokenStream& tokens, std::uint8_t* out);
+size_t encoded_size(const TokenStream& tokens);
+void encode_to(const TokenStream& tokens, uint8_t* out);
 
 }  // namespace kestrow::wire

@@ -1,10 +1,10 @@
 #include "make_ule/enum_impl.h"
 
-#include <set>
-#include <string>
-#include <vector>
-
+#include "base/format.h"
+#include "base/string.h"
+#include "base/vec.h"
 #include "syntax/error.h"
+#include "syntax/literal.h"
 #include "syntax/parser.h"
 #include "syntax/template.h"
 #include "utils/repr_info.h"
@@ -13,74 +13,29 @@ namespace kestrow::make_ule {
 
 namespace {
 
-int digit_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// The value of an integer literal's source text ("0x1F", "1_000u16"), or
-// absent when the text is not an integer literal or does not fit in 64 bits.
-std::optional<std::uint64_t> integer_literal_value(std::string_view text) {
-    if (text.empty() || text[0] < '0' || text[0] > '9') return std::nullopt;
-    unsigned base = 10;
-    std::size_t pos = 0;
-    if (text.size() > 1 && text[0] == '0') {
-        switch (text[1]) {
-            case 'x': base = 16; pos = 2; break;
-            case 'o': base = 8; pos = 2; break;
-            case 'b': base = 2; pos = 2; break;
-            default: break;
-        }
-    }
-    std::uint64_t value = 0;
-    bool any_digit = false;
-    for (; pos < text.size(); ++pos) {
-        const char c = text[pos];
-        if (c == '_') continue;
-        // A hex literal's letters are digits; elsewhere a letter starts the suffix.
-        const int digit = (base == 16 || (c >= '0' && c <= '9')) ? digit_value(c) : -1;
-        if (digit < 0) break;
-        if (static_cast<unsigned>(digit) >= base) return std::nullopt;
-        if (value > (UINT64_MAX - static_cast<std::uint64_t>(digit)) / base) return std::nullopt;
-        value = value * base + static_cast<std::uint64_t>(digit);
-        any_digit = true;
-    }
-    if (!any_digit) return std::nullopt;
-    const std::string_view suffix = text.substr(pos);
-    if (base == 10 && !suffix.empty()) {
-        // `1.5`, `1e3` and `1f32` are float literals.
-        const char c = suffix[0];
-        if (c == '.' || c == 'e' || c == 'E' || c == 'f') return std::nullopt;
-    }
-    return value;
-}
-
 Error error_at(const char* message, SpanRange span) { return Error(message, span); }
 
 // The smallest and largest discriminant.
 struct DiscriminantRange {
-    std::uint8_t min = 0;
-    std::uint8_t max = 0;
-    std::vector<std::uint8_t> values;  // each variant's, in order
+    uint8_t min = 0;
+    uint8_t max = 0;
+    Vec<uint8_t> values;  // each variant's, in order
 };
 
-std::string list_of(const std::set<unsigned>& values) {
-    std::string text = "[";
-    for (auto it = values.begin(); it != values.end(); ++it) {
-        if (it != values.begin()) text += ", ";
-        text += std::to_string(*it);
+String list_of(const Vec<unsigned>& values) {
+    String text = "[";
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (i != 0) text += ", ";
+        text += to_string(values[i]);
     }
     return text + "]";
 }
 
-Result<DiscriminantRange> read_discriminants(const Item& item, const std::vector<Variant>& variants) {
-    std::optional<unsigned> min;
-    std::optional<unsigned> max;
-    // Values between 1 and max that no variant has used yet.
-    std::set<unsigned> unused;
-    std::vector<std::uint8_t> values;
+Result<DiscriminantRange> read_discriminants(const Item& item, const Vec<Variant>& variants) {
+    Optional<unsigned> min;
+    Optional<unsigned> max;
+    bool used[256] = {};
+    Vec<uint8_t> values;
     for (const auto& variant : variants) {
         if (variant.fields.kind != Fields::Kind::Unit) {
             return error_at("#[make_ule] can only be applied to enums with dataless variants",
@@ -99,17 +54,16 @@ Result<DiscriminantRange> read_discriminants(const Item& item, const std::vector
             return error_at("#[make_ule] only supports discriminants from 0 to 255", variant.span);
         }
         const auto n = static_cast<unsigned>(*value);
-        values.push_back(static_cast<std::uint8_t>(n));
+        values.push_back(static_cast<uint8_t>(n));
         if (!min || *min >= n) min = n;
-        if (!max || *max < n) {
-            for (unsigned v = max ? *max + 1 : 1; v < n; ++v) unused.insert(v);
-            max = n;
-        }
-        unused.erase(n);
+        if (!max || *max < n) max = n;
+        used[n] = true;
     }
-    std::set<unsigned> missing;
-    for (unsigned v : unused) {
-        if (v > *min) missing.insert(v);
+    // The values strictly between the smallest and the largest that no
+    // variant has, in order.
+    Vec<unsigned> missing;
+    for (unsigned v = min ? *min + 1 : 0; max && v < *max; ++v) {
+        if (!used[v]) missing.push_back(v);
     }
     if (!missing.empty()) {
         return Error(
@@ -118,13 +72,14 @@ Result<DiscriminantRange> read_discriminants(const Item& item, const std::vector
                 list_of(missing),
             item.span());
     }
-    return DiscriminantRange{static_cast<std::uint8_t>(*min), static_cast<std::uint8_t>(*max),
-                             std::move(values)};
+    return DiscriminantRange{static_cast<uint8_t>(*min), static_cast<uint8_t>(*max),
+                             kestrow::move(values)};
 }
 
 // The pieces of an attribute argument list between top-level commas.
-std::vector<TokenStream> split_commas(const TokenStream& tokens) {
-    std::vector<TokenStream> pieces(1);
+Vec<TokenStream> split_commas(const TokenStream& tokens) {
+    Vec<TokenStream> pieces;
+    pieces.emplace_back();
     for (const TokenTree& tt : tokens) {
         if (tt.is_punct(',')) {
             pieces.emplace_back();
@@ -143,7 +98,7 @@ TokenStream cfg_parts_of_cfg_attr(const TokenStream& args) {
     auto pieces = split_commas(args);
     if (pieces.size() < 2) return {};
     TokenStream kept;
-    for (std::size_t i = 1; i < pieces.size(); ++i) {
+    for (size_t i = 1; i < pieces.size(); ++i) {
         const TokenStream& attr = pieces[i];
         if (attr.size() != 2 || !attr[1].is_group(Delimiter::Parenthesis)) continue;
         TokenStream piece;
@@ -153,16 +108,16 @@ TokenStream cfg_parts_of_cfg_attr(const TokenStream& args) {
             TokenStream inner = cfg_parts_of_cfg_attr(attr[1].stream);
             if (inner.empty()) continue;
             piece.push_back(attr[0]);
-            piece.push_back(TokenTree::group(Delimiter::Parenthesis, std::move(inner), attr[1].span));
+            piece.push_back(TokenTree::group(Delimiter::Parenthesis, kestrow::move(inner), attr[1].span));
         } else {
             continue;
         }
         append(kept, TokenTree::punct_token(','));
-        append(kept, std::move(piece));
+        append(kept, kestrow::move(piece));
     }
     if (kept.empty()) return {};
     TokenStream out = pieces[0];
-    append(out, std::move(kept));
+    append(out, kestrow::move(kept));
     return out;
 }
 
@@ -182,9 +137,9 @@ TokenStream configuration_of(const Variant& variant) {
         } else if (name.is_ident("cfg_attr")) {
             TokenStream args = cfg_parts_of_cfg_attr(attr.args_tokens);
             if (args.empty()) continue;
-            TokenStream inner{name, TokenTree::group(Delimiter::Parenthesis, std::move(args))};
+            TokenStream inner{name, TokenTree::group(Delimiter::Parenthesis, kestrow::move(args))};
             append(out, TokenTree::punct_token('#'));
-            append(out, TokenTree::group(Delimiter::Bracket, std::move(inner)));
+            append(out, TokenTree::group(Delimiter::Bracket, kestrow::move(inner)));
         }
     }
     return out;
@@ -192,11 +147,11 @@ TokenStream configuration_of(const Variant& variant) {
 
 // `pattern => result,` for every variant, each arm under its variant's
 // configuration.
-TokenStream discriminant_arms(const std::vector<Variant>& variants,
-                              const std::vector<std::uint8_t>& values, const TokenStream& result) {
+TokenStream discriminant_arms(const Vec<Variant>& variants,
+                              const Vec<uint8_t>& values, const TokenStream& result) {
     static const Template arm{"$cfg $value => $result,"};
     TokenStream out;
-    for (std::size_t i = 0; i < variants.size(); ++i) {
+    for (size_t i = 0; i < variants.size(); ++i) {
         const TokenStream cfg = configuration_of(variants[i]);
         const TokenTree value = int_literal(values[i], "u8");
         arm.expand_into(out, {{"cfg", cfg}, {"value", value}, {"result", result}});
@@ -286,14 +241,14 @@ TokenStream new_from_u8_impl(const TokenTree& name, const TokenStream& valid_arm
 
 }  // namespace
 
-std::optional<std::uint64_t> get_expr_int(const TokenStream& expr) {
+Optional<uint64_t> get_expr_int(const TokenStream& expr) {
     auto literal = parse_literal(expr);
-    if (!literal) return std::nullopt;
+    if (!literal) return nullopt;
     return integer_literal_value(literal->text);
 }
 
 TokenStream make_ule_enum_impl(const TokenTree& name, const TokenTree& ule_name, const Item& item,
-                               const std::vector<Variant>& variants,
+                               const Vec<Variant>& variants,
                                const utils::KestRowAttrs& attrs) {
     if (!utils::ReprInfo::compute(item.attrs).repr_u8) {
         return Error("#[make_ule] can only be applied to #[repr(u8)] enums", item.span())

@@ -2,8 +2,7 @@
 // struct or enum generator, and the impls both kinds share.
 #include "make_ule/make_ule.h"
 
-#include <utility>
-
+#include "base/move.h"
 #include "make_ule/enum_impl.h"
 #include "make_ule/struct_impl.h"
 #include "syntax/error.h"
@@ -67,7 +66,7 @@ TokenStream make_ule_impl(TokenTree ule_name, Item item) {
     // An error of the struct or enum generator stands inside the output, so
     // the item stays defined.
     TokenStream out = item.to_tokens();
-    append(out, std::move(generated));
+    append(out, kestrow::move(generated));
     if (attrs->derive_debug) append(out, debug_impl(item.ident, ule_name));
     if (!attrs->skip_kest_map_kv) append(out, kest_map_kv_impl(item.ident, ule_name));
     return out;

@@ -1,8 +1,7 @@
 #include "make_ule/struct_impl.h"
 
-#include <string>
-#include <vector>
-
+#include "base/string.h"
+#include "base/vec.h"
 #include "syntax/error.h"
 #include "syntax/parser.h"
 #include "syntax/template.h"
@@ -17,7 +16,7 @@ namespace {
 using utils::FieldInfo;
 
 TokenStream companion_struct(const TokenTree& name, const TokenTree& ule_name, const Item& item,
-                             const Fields& fields, const std::vector<FieldInfo>& infos) {
+                             const Fields& fields, const Vec<FieldInfo>& infos) {
     static const Template tmpl{R"(
         #[repr($repr)]
         #[derive(::core::marker::Copy, ::core::clone::Clone, ::core::cmp::PartialEq, ::core::cmp::Eq)]
@@ -33,7 +32,7 @@ TokenStream companion_struct(const TokenTree& name, const TokenTree& ule_name, c
                         {"doc", doc},
                         {"vis", item.vis.tokens},
                         {"ule_name", ule_name},
-                        {"fields", std::move(body)},
+                        {"fields", kestrow::move(body)},
                         {"semi", semi}});
 }
 
@@ -48,14 +47,14 @@ Result<TokenStream> companion_ule_impl(const TokenStream& companion) {
 }
 
 TokenStream as_ule_impl(const TokenTree& name, const TokenTree& ule_name, const Fields& fields,
-                        const std::vector<FieldInfo>& infos) {
+                        const Vec<FieldInfo>& infos) {
     static const Template to_named{"$field : <$ty as kestrow::ule::AsULE>::to_unaligned(self.$field)"};
     static const Template from_named{
         "$field : <$ty as kestrow::ule::AsULE>::from_unaligned(unaligned.$field)"};
     static const Template to_unnamed{"<$ty as kestrow::ule::AsULE>::to_unaligned(self.$i)"};
     static const Template from_unnamed{"<$ty as kestrow::ule::AsULE>::from_unaligned(unaligned.$i)"};
-    std::vector<TokenStream> to_entries;
-    std::vector<TokenStream> from_entries;
+    Vec<TokenStream> to_entries;
+    Vec<TokenStream> from_entries;
     for (const auto& info : infos) {
         const TokenStream& ty = info.field->ty.tokens;
         if (info.field->is_named()) {
@@ -79,12 +78,12 @@ TokenStream as_ule_impl(const TokenTree& name, const TokenTree& ule_name, const 
             }
         }
     )"};
-    TokenStream to_fields = utils::wrap_field_inits(std::move(to_entries), fields);
-    TokenStream from_fields = utils::wrap_field_inits(std::move(from_entries), fields);
+    TokenStream to_fields = utils::wrap_field_inits(kestrow::move(to_entries), fields);
+    TokenStream from_fields = utils::wrap_field_inits(kestrow::move(from_entries), fields);
     return tmpl.expand({{"name", name},
                         {"ule_name", ule_name},
-                        {"to_fields", std::move(to_fields)},
-                        {"from_fields", std::move(from_fields)}});
+                        {"to_fields", kestrow::move(to_fields)},
+                        {"from_fields", kestrow::move(from_fields)}});
 }
 
 // The companion orders as the user's values it converts back to.
@@ -134,8 +133,8 @@ TokenStream make_ule_struct_impl(const TokenTree& name, const TokenTree& ule_nam
     if (!ule_impl) return ule_impl.error().to_compile_error();
 
     TokenStream out = as_ule_impl(name, ule_name, fields, infos);
-    append(out, std::move(companion));
-    append(out, std::move(ule_impl).value());
+    append(out, kestrow::move(companion));
+    append(out, kestrow::move(ule_impl).value());
     if (!attrs.skip_ord) append(out, ord_impls(name, ule_name));
     if (attrs.derive_hash) append(out, hash_impl(ule_name));
     return out;

@@ -5,30 +5,32 @@
 // fixed-size field".
 #pragma once
 
-#include <string>
-#include <utility>
-#include <variant>
+#include "base/move.h"
+#include "base/optional.h"
+#include "base/string.h"
 
 namespace kestrow::make_varule {
 
 template <class T>
 class Classified {
 public:
-    Classified(T value) : v_(std::move(value)) {}
-    static Classified failure(std::string message) { return Classified(Message{std::move(message)}); }
+    Classified(T value) : value_(kestrow::move(value)) {}
+    static Classified failure(String message) {
+        Classified c;
+        c.message_ = kestrow::move(message);
+        return c;
+    }
 
-    bool ok() const { return v_.index() == 0; }
-    T& value() & { return std::get<0>(v_); }
-    const T& value() const& { return std::get<0>(v_); }
-    T&& value() && { return std::get<0>(std::move(v_)); }
-    const std::string& message() const { return std::get<1>(v_).text; }
+    bool ok() const { return value_.has_value(); }
+    T& value() & { return *value_; }
+    const T& value() const& { return *value_; }
+    T&& value() && { return *kestrow::move(value_); }
+    const String& message() const { return message_; }
 
 private:
-    struct Message {
-        std::string text;
-    };
-    explicit Classified(Message m) : v_(std::move(m)) {}
-    std::variant<T, Message> v_;
+    Classified() = default;
+    Optional<T> value_;
+    String message_;  // when there is no value
 };
 
 }  // namespace kestrow::make_varule

@@ -18,7 +18,7 @@ TokenStream len_call(const UnsizedField& field) {
 
 TokenStream UnsizedFields::lengths() const {
     TokenStream out;
-    for (std::size_t i = 0; i < fields_.size(); ++i) {
+    for (size_t i = 0; i < fields_.size(); ++i) {
         if (i > 0) append(out, TokenTree::punct_token(','));
         append(out, len_call(fields_[i]));
     }
@@ -45,7 +45,7 @@ TokenStream UnsizedFields::encode_write(const TokenStream& out) const {
     )"};
     static const Template set_field{"multi . set_field_at :: < $vty , $ety > ( $i , $value ) ;"};
     TokenStream set_fields;
-    for (std::size_t i = 0; i < fields_.size(); ++i) {
+    for (size_t i = 0; i < fields_.size(); ++i) {
         auto [ety, value] = fields_[i].encodeable_tokens();
         auto vty = fields_[i].kind.varule_ty();
         auto index = int_literal(i, "usize");
@@ -54,10 +54,10 @@ TokenStream UnsizedFields::encode_write(const TokenStream& out) const {
     auto multi = multi_ty();
     auto lens = lengths();
     return multi_write.expand(
-        {{"lengths", std::move(lens)}, {"multi", multi}, {"out", out}, {"set_fields", std::move(set_fields)}});
+        {{"lengths", kestrow::move(lens)}, {"multi", multi}, {"out", out}, {"set_fields", kestrow::move(set_fields)}});
 }
 
-void UnsizedFields::push_zf_setters(const TokenStream& lt, std::vector<TokenStream>& inits) const {
+void UnsizedFields::push_kest_from_setters(const TokenStream& lt, Vec<TokenStream>& inits) const {
     // With one field the companion's tail has the input field's own name or
     // position; with several each field is reached through its getter.
     static const Template single{
@@ -81,21 +81,21 @@ void UnsizedFields::push_zf_setters(const TokenStream& lt, std::vector<TokenStre
     }
 }
 
-std::optional<TokenStream> UnsizedFields::varule_validator() const {
-    if (!is_multi()) return std::nullopt;
+Optional<TokenStream> UnsizedFields::varule_validator() const {
+    if (!is_multi()) return nullopt;
     static const Template validator{R"(
         let multi = $multi :: parse_bytes ( last_field_bytes ) ? ;
         unsafe { $checks }
     )"};
     static const Template check{"multi . validate_field :: < $vty > ( $i ) ? ;"};
     TokenStream checks;
-    for (std::size_t i = 0; i < fields_.size(); ++i) {
+    for (size_t i = 0; i < fields_.size(); ++i) {
         auto vty = fields_[i].kind.varule_ty();
         auto index = int_literal(i, "usize");
         check.expand_into(checks, {{"vty", vty}, {"i", index}});
     }
     auto multi = multi_ty();
-    return validator.expand({{"multi", multi}, {"checks", std::move(checks)}});
+    return validator.expand({{"multi", multi}, {"checks", kestrow::move(checks)}});
 }
 
 }  // namespace kestrow::make_varule

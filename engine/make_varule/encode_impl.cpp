@@ -25,7 +25,7 @@ TokenStream write_sized_field(const utils::FieldInfo& field, const TokenTree& pr
 
 // `size_of(a) + size_of(b) +`: every fixed-size field's ULE size, each
 // followed by `+`.
-TokenStream sized_len_sum(const std::vector<utils::FieldInfo>& sized_fields) {
+TokenStream sized_len_sum(const Vec<utils::FieldInfo>& sized_fields) {
     static const Template term{
         "::core::mem::size_of :: << $ty as kestrow::ule::AsULE > :: ULE > ( ) +"};
     TokenStream sum;
@@ -35,9 +35,12 @@ TokenStream sized_len_sum(const std::vector<utils::FieldInfo>& sized_fields) {
 
 }  // namespace
 
-TokenStream make_encode_impl(const std::vector<utils::FieldInfo>& sized_fields,
-                             const UnsizedFields& unsized_fields, const TokenTree& name,
-                             const TokenTree& ule_name, const std::optional<TokenStream>& lt_bound) {
+TokenStream make_encode_impl(const Companion& c) {
+    const Vec<utils::FieldInfo>& sized_fields = c.sized;
+    const UnsizedFields& unsized_fields = c.unsized;
+    const TokenTree& name = c.input.ident;
+    const TokenTree& ule_name = c.ule_name;
+    const Optional<TokenStream>& lt_bound = c.lt_bound;
     auto [field_code, rest] =
         utils::generate_per_field_offsets(sized_fields, true, write_sized_field);
     auto sum = sized_len_sum(sized_fields);
@@ -82,11 +85,11 @@ TokenStream make_encode_impl(const std::vector<utils::FieldInfo>& sized_fields,
                                 {"ule_name", ule_name},
                                 {"name", name},
                                 {"msg", msg},
-                                {"sum", std::move(sum)},
-                                {"tail_len", std::move(tail_len)},
-                                {"field_code", std::move(field_code)},
+                                {"sum", kestrow::move(sum)},
+                                {"tail_len", kestrow::move(tail_len)},
+                                {"field_code", kestrow::move(field_code)},
                                 {"rest", rest},
-                                {"tail_write", std::move(tail_write)}});
+                                {"tail_write", kestrow::move(tail_write)}});
 }
 
 }  // namespace kestrow::make_varule

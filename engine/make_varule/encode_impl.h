@@ -1,17 +1,10 @@
 // EncodeAsVarULE<Companion> for the user's struct and for references to it.
 #pragma once
 
-#include <optional>
-#include <vector>
-
-#include "make_varule/unsized_fields.h"
-#include "utils/field_info.h"
+#include "make_varule/companion.h"
 
 namespace kestrow::make_varule {
 
-// `lt_bound` is `< 'a >` for a struct with a lifetime, absent otherwise.
-TokenStream make_encode_impl(const std::vector<utils::FieldInfo>& sized_fields,
-                             const UnsizedFields& unsized_fields, const TokenTree& name,
-                             const TokenTree& ule_name, const std::optional<TokenStream>& lt_bound);
+TokenStream make_encode_impl(const Companion& c);
 
 }  // namespace kestrow::make_varule

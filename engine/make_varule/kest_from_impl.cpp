@@ -5,28 +5,30 @@
 
 namespace kestrow::make_varule {
 
-TokenStream make_zf_and_from_impl(const std::vector<utils::FieldInfo>& sized_fields,
-                                  const UnsizedFields& unsized_fields, const Fields& input_fields,
-                                  const TokenTree& name, const TokenTree& ule_name,
-                                  const std::optional<TokenStream>& lt, SpanRange item_span,
-                                  bool skip_from) {
+TokenStream make_kest_from_impls(const Companion& c) {
+    const Vec<utils::FieldInfo>& sized_fields = c.sized;
+    const UnsizedFields& unsized_fields = c.unsized;
+    const Fields& input_fields = c.input.fields;
+    const TokenTree& name = c.input.ident;
+    const TokenTree& ule_name = c.ule_name;
+    const Optional<TokenStream>& lt = c.lt;
     // An owning field (String, Vec, Box) cannot be lent out of the companion.
-    if (!unsized_fields.has_zf()) return {};
+    if (!unsized_fields.has_kest_from()) return {};
     if (!lt) {
-        return Error("Can only generate KestFrom impls for types with lifetimes", item_span)
+        return Error("Can only generate KestFrom impls for types with lifetimes", c.item_span)
             .to_compile_error();
     }
 
     static const Template sized_init{
         "$setter < $ty as kestrow::ule::AsULE > :: from_unaligned ( other . $acc )"};
-    std::vector<TokenStream> inits;
+    Vec<TokenStream> inits;
     for (const auto& f : sized_fields) {
         auto setter = f.setter();
         inits.push_back(
             sized_init.expand({{"setter", setter}, {"ty", f.field->ty.tokens}, {"acc", f.accessor}}));
     }
-    unsized_fields.push_zf_setters(*lt, inits);
-    auto field_inits = utils::wrap_field_inits(std::move(inits), input_fields);
+    unsized_fields.push_kest_from_setters(*lt, inits);
+    auto field_inits = utils::wrap_field_inits(kestrow::move(inits), input_fields);
 
     static const Template kest_from{R"(
         impl < $lt > kestrow :: __kestrow_internal_reexport :: KestFrom < $lt , $ule_name > for $name < $lt > {
@@ -42,8 +44,8 @@ TokenStream make_zf_and_from_impl(const std::vector<utils::FieldInfo>& sized_fie
             }
         }
     )"};
-    auto out = kest_from.expand({{"lt", *lt}, {"ule_name", ule_name}, {"name", name}, {"inits", std::move(field_inits)}});
-    if (!skip_from) from.expand_into(out, {{"lt", *lt}, {"ule_name", ule_name}, {"name", name}});
+    auto out = kest_from.expand({{"lt", *lt}, {"ule_name", ule_name}, {"name", name}, {"inits", kestrow::move(field_inits)}});
+    if (!c.attrs.skip_from) from.expand_into(out, {{"lt", *lt}, {"ule_name", ule_name}, {"name", name}});
     return out;
 }
 

@@ -1,20 +1,13 @@
 // KestFrom<'a, Companion> for the user's struct, and From<&'a Companion>.
 #pragma once
 
-#include <optional>
-#include <vector>
-
-#include "make_varule/unsized_fields.h"
-#include "utils/field_info.h"
+#include "make_varule/companion.h"
 
 namespace kestrow::make_varule {
 
-// Nothing when some field cannot borrow; a compile error at `item_span`
-// when all can but the struct has no lifetime `lt`.
-TokenStream make_zf_and_from_impl(const std::vector<utils::FieldInfo>& sized_fields,
-                                  const UnsizedFields& unsized_fields, const Fields& input_fields,
-                                  const TokenTree& name, const TokenTree& ule_name,
-                                  const std::optional<TokenStream>& lt, SpanRange item_span,
-                                  bool skip_from);
+// Nothing when some field cannot borrow; a compile error at the item when
+// all can but the struct has no lifetime. From is left out under
+// `#[kestrow::skip_from]`.
+TokenStream make_kest_from_impls(const Companion& c);
 
 }  // namespace kestrow::make_varule

@@ -4,10 +4,10 @@
 // removes the struct from the compilation.
 #include "make_varule/make_varule.h"
 
-#include <optional>
-#include <string>
-#include <vector>
-
+#include "base/optional.h"
+#include "base/string.h"
+#include "base/vec.h"
+#include "make_varule/companion.h"
 #include "make_varule/encode_impl.h"
 #include "make_varule/kest_from_impl.h"
 #include "make_varule/optional_impls.h"
@@ -25,8 +25,8 @@ namespace kestrow::make_varule {
 
 namespace {
 
-std::optional<Error> check_generics(const Generics& generics) {
-    std::size_t lifetimes = 0;
+Optional<Error> check_generics(const Generics& generics) {
+    size_t lifetimes = 0;
     for (const auto& p : generics.params) {
         if (p.kind == GenericParam::Kind::Lifetime) ++lifetimes;
     }
@@ -37,7 +37,7 @@ std::optional<Error> check_generics(const Generics& generics) {
             "at most one lifetime",
             generics.span());
     }
-    return std::nullopt;
+    return nullopt;
 }
 
 const GenericParam* lifetime_param(const Generics& generics) {
@@ -49,19 +49,19 @@ const GenericParam* lifetime_param(const Generics& generics) {
 
 // The struct's fields, split by classification.
 struct FieldSplit {
-    std::vector<utils::FieldInfo> sized;
-    std::vector<UnsizedField> unsized;
+    Vec<utils::FieldInfo> sized;
+    Vec<UnsizedField> unsized;
 };
 
 Result<FieldSplit> split_fields(const Fields& fields,
-                                const std::vector<std::optional<TokenTree>>& varule_idents) {
+                                const Vec<Optional<TokenTree>>& varule_idents) {
     FieldSplit split;
-    std::string last_message;
-    for (std::size_t i = 0; i < fields.list.size(); ++i) {
+    String last_message;
+    for (size_t i = 0; i < fields.list.size(); ++i) {
         const Field& field = fields.list[i];
         auto unsized = UnsizedField::make(field, i, varule_idents[i]);
         if (unsized.ok()) {
-            split.unsized.push_back(std::move(unsized).value());
+            split.unsized.push_back(kestrow::move(unsized).value());
         } else {
             split.sized.push_back(utils::FieldInfo::new_for_field(field, i));
             last_message = unsized.message();
@@ -80,9 +80,11 @@ Result<FieldSplit> split_fields(const Fields& fields,
     return split;
 }
 
-TokenStream companion_struct(const Item& item, const TokenTree& ule_name,
-                             const std::vector<utils::FieldInfo>& sized,
-                             const UnsizedFields& unsized) {
+TokenStream companion_struct(const Companion& c) {
+    const Item& item = c.input;
+    const TokenTree& ule_name = c.ule_name;
+    const Vec<utils::FieldInfo>& sized = c.sized;
+    const UnsizedFields& unsized = c.unsized;
     auto pieces = ule::make_ule_fields(sized);
     static const Template tail{"$vis $setter $ty"};
     auto tvis = unsized.varule_vis();
@@ -90,12 +92,12 @@ TokenStream companion_struct(const Item& item, const TokenTree& ule_name,
     auto tty = unsized.varule_ty();
     pieces.push_back(tail.expand({{"vis", tvis}, {"setter", tsetter}, {"ty", tty}}));
 
-    auto fields = utils::wrap_field_inits(std::move(pieces), item.fields);
+    auto fields = utils::wrap_field_inits(kestrow::move(pieces), item.fields);
     auto semi = utils::semi_for(item.fields);
     // Counted over the user's fields: two variable-size fields alone still
     // make a packed companion.
     auto repr = utils::repr_for(item.fields);
-    const std::string& name = item.ident.text;
+    const String& name = item.ident.text;
     auto doc = string_literal("[`VarULE`](kestrow::ule::VarULE) type for [`" + name + "`]. See [`" +
                               name + "`] for documentation.");
     static const Template companion{R"(
@@ -108,7 +110,7 @@ TokenStream companion_struct(const Item& item, const TokenTree& ule_name,
                              {"doc", doc},
                              {"vis", item.vis.tokens},
                              {"ule_name", ule_name},
-                             {"fields", std::move(fields)},
+                             {"fields", kestrow::move(fields)},
                              {"semi", semi}});
 }
 
@@ -136,34 +138,35 @@ TokenStream make_varule_impl(TokenTree ule_name, Item item) {
     }
 
     // Every field loses its helper attributes before any is classified.
-    std::vector<std::optional<TokenTree>> varule_idents;
+    Vec<Optional<TokenTree>> varule_idents;
     for (Field& field : item.fields.list) {
         auto ident = utils::extract_field_attributes(field.attrs);
         if (!ident) return ident.error().to_compile_error();
-        varule_idents.push_back(std::move(ident).value());
+        varule_idents.push_back(kestrow::move(ident).value());
     }
 
     // From here on the item is only read: the field descriptions borrow it.
     const Item& input = item;
     auto split = split_fields(input.fields, varule_idents);
     if (!split) return split.error().to_compile_error();
-    const std::vector<utils::FieldInfo>& sized = split->sized;
-    UnsizedFields unsized(std::move(split->unsized), attrs->format);
+    const Vec<utils::FieldInfo>& sized = split->sized;
+    auto made = UnsizedFields::make(kestrow::move(split->unsized), attrs->format);
+    if (!made) return made.error().to_compile_error();
+    const UnsizedFields& unsized = *made;
 
-    auto companion_tokens = companion_struct(input, ule_name, sized, unsized);
+    Companion c{input, ule_name, sized, unsized, *attrs, item_span, nullopt, nullopt};
+    if (lt_param) {
+        c.lt = lt_param->name;
+        static const Template bound{"< $lt >"};
+        c.lt_bound = bound.expand({{"lt", *c.lt}});
+    }
+
+    auto companion_tokens = companion_struct(c);
     // The companion wraps each fixed-size type one level deeper than the user
     // wrote it, so a type at the parser's nesting bound fails here: that is the
     // user's error, not an invariant.
     auto companion = parse_item(companion_tokens);
     if (!companion) return companion.error().to_compile_error();
-
-    std::optional<TokenStream> lt;
-    std::optional<TokenStream> lt_bound;
-    if (lt_param) {
-        lt = lt_param->name;
-        static const Template bound{"< $lt >"};
-        lt_bound = bound.expand({{"lt", *lt}});
-    }
 
     TokenStream out = input.to_tokens();
     append(out, companion->to_tokens());
@@ -171,14 +174,13 @@ TokenStream make_varule_impl(TokenTree ule_name, Item item) {
         static const Template getters_impl{"impl $ule_name { $getters }"};
         getters_impl.expand_into(out, {{"ule_name", ule_name}, {"getters", *getters}});
     }
-    append(out, make_encode_impl(sized, unsized, input.ident, ule_name, lt_bound));
-    append(out, make_zf_and_from_impl(sized, unsized, input.fields, input.ident, ule_name, lt,
-                                      item_span, attrs->skip_from));
+    append(out, make_encode_impl(c));
+    append(out, make_kest_from_impls(c));
     append(out, varule::derive_impl(*companion, unsized.varule_validator()));
     // In expression position a lifetime is named, even as `'_`.
     static const Template with_lifetime{"$name < '_ >"};
     const TokenStream name_ty =
-        lt ? with_lifetime.expand({{"name", input.ident}}) : TokenStream{input.ident};
+        c.lt ? with_lifetime.expand({{"name", input.ident}}) : TokenStream{input.ident};
     append(out, make_optional_impls(name_ty, ule_name, *attrs));
     return out;
 }

@@ -3,15 +3,20 @@
 // KestFrom impl.
 #include "make_varule/optional_impls.h"
 
-#include <string>
-
+#include "base/string.h"
 #include "syntax/template.h"
 
 namespace kestrow::make_varule {
 
 namespace {
 
-using Bindings = Template::Bindings;
+// The names every impl here is written with.
+struct Bindings {
+    const Template::Binding* data;
+    size_t size;
+    template <size_t N>
+    Bindings(const Template::Binding (&bindings)[N]) : data(bindings), size(N) {}
+};
 
 void ord(TokenStream& out, Bindings b) {
     static const Template t{R"(
@@ -28,7 +33,7 @@ void ord(TokenStream& out, Bindings b) {
             }
         }
     )"};
-    t.expand_into(out, b);
+    t.expand_into(out, b.data, b.size);
 }
 
 void eq(TokenStream& out, Bindings b) {
@@ -40,7 +45,7 @@ void eq(TokenStream& out, Bindings b) {
         }
         impl ::core::cmp::Eq for $ule_name {}
     )"};
-    t.expand_into(out, b);
+    t.expand_into(out, b.data, b.size);
 }
 
 void kest_map_kv(TokenStream& out, Bindings b) {
@@ -52,7 +57,7 @@ void kest_map_kv(TokenStream& out, Bindings b) {
             type OwnedType = kestrow::__kestrow_internal_reexport::boxed::Box<$ule_name>;
         }
     )"};
-    t.expand_into(out, b);
+    t.expand_into(out, b.data, b.size);
 }
 
 void serialize(TokenStream& out, Bindings b) {
@@ -71,7 +76,7 @@ void serialize(TokenStream& out, Bindings b) {
             }
         }
     )"};
-    t.expand_into(out, b);
+    t.expand_into(out, b.data, b.size);
 }
 
 void deserialize(TokenStream& out, Bindings b) {
@@ -111,7 +116,7 @@ void deserialize(TokenStream& out, Bindings b) {
             }
         }
     )"};
-    t.expand_into(out, b);
+    t.expand_into(out, b.data, b.size);
 }
 
 void debug(TokenStream& out, Bindings b) {
@@ -123,7 +128,7 @@ void debug(TokenStream& out, Bindings b) {
             }
         }
     )"};
-    t.expand_into(out, b);
+    t.expand_into(out, b.data, b.size);
 }
 
 void to_owned(TokenStream& out, Bindings b) {
@@ -135,7 +140,7 @@ void to_owned(TokenStream& out, Bindings b) {
             }
         }
     )"};
-    t.expand_into(out, b);
+    t.expand_into(out, b.data, b.size);
 }
 
 void hash(TokenStream& out, Bindings b) {
@@ -150,7 +155,7 @@ void hash(TokenStream& out, Bindings b) {
             }
         }
     )"};
-    t.expand_into(out, b);
+    t.expand_into(out, b.data, b.size);
 }
 
 }  // namespace
@@ -158,13 +163,14 @@ void hash(TokenStream& out, Bindings b) {
 TokenStream make_optional_impls(const TokenStream& name, const TokenTree& ule_name,
                                 const utils::KestRowAttrs& attrs) {
     auto msg = string_literal("&" + ule_name.text + " can only deserialize in zero-copy ways");
-    Bindings names = {{"name", name}, {"ule_name", ule_name}};
+    const Template::Binding names[] = {{"name", name}, {"ule_name", ule_name}};
+    const Template::Binding with_msg[] = {{"name", name}, {"ule_name", ule_name}, {"msg", msg}};
     TokenStream out;
     if (!attrs.skip_ord) ord(out, names);
     eq(out, names);
     if (!attrs.skip_kest_map_kv) kest_map_kv(out, names);
     if (attrs.derive_serialize) serialize(out, names);
-    if (attrs.derive_deserialize) deserialize(out, {{"name", name}, {"ule_name", ule_name}, {"msg", msg}});
+    if (attrs.derive_deserialize) deserialize(out, with_msg);
     if (attrs.derive_debug) debug(out, names);
     if (!attrs.skip_to_owned) to_owned(out, names);
     if (attrs.derive_hash) hash(out, names);

@@ -1,7 +1,7 @@
 #include "make_varule/unsized_field_kind.h"
 
-#include <string>
-
+#include "base/string.h"
+#include "syntax/error.h"
 #include "syntax/template.h"
 
 namespace kestrow::make_varule {
@@ -11,43 +11,30 @@ namespace {
 using Kind = UnsizedFieldKind::Kind;
 
 bool is_plain_str(const Type& ty) {
-    if (ty.kind != Type::Kind::Path || ty.qualified || ty.path.leading_colon) return false;
-    const auto& segments = ty.path.segments;
+    const Path* path = ty.plain_path();
+    if (!path || path->leading_colon) return false;
+    const auto& segments = path->segments;
     return segments.size() == 1 && segments[0].args == PathSegment::Args::None &&
            segments[0].ident.is_ident("str");
 }
 
-UnsizedFieldKind with_own(Kind kind, OwnULETy own) {
-    UnsizedFieldKind k;
-    k.kind = kind;
-    k.own = own;
-    return k;
-}
-
-UnsizedFieldKind with_type(Kind kind, const Type* type) {
-    UnsizedFieldKind k;
-    k.kind = kind;
-    k.type = type;
-    return k;
-}
-
-Classified<UnsizedFieldKind> from_own(Kind kind, const Type& inner, std::string_view context) {
+Classified<UnsizedFieldKind> from_own(Kind kind, const Type& inner, Str context) {
     auto own = OwnULETy::make(inner, context);
     if (!own.ok()) return Classified<UnsizedFieldKind>::failure(own.message());
-    return with_own(kind, own.value());
+    return UnsizedFieldKind::with_own(kind, own.value());
 }
 
 Classified<UnsizedFieldKind> classify_path(const Type& ty) {
-    static constexpr std::string_view PATH_TYPE_IDENTITY_ERROR =
+    static constexpr Str PATH_TYPE_IDENTITY_ERROR =
         "Can only automatically detect corresponding VarULE types for path types that are Cow, "
         "KestRow, VarKestRow, Box, String, or Vec";
     // The line break and the indentation are part of the message.
-    static constexpr std::string_view PATH_TYPE_GENERICS_ERROR =
+    static constexpr Str PATH_TYPE_GENERICS_ERROR =
         "Can only automatically detect corresponding VarULE types for path types with at most one "
         "lifetime and at most one generic parameter. VarKestRowFormat\n"
         "            types are not currently supported";
     using Result = Classified<UnsizedFieldKind>;
-    auto fail = [](std::string_view message) { return Result::failure(std::string(message)); };
+    auto fail = [](Str message) { return Result::failure(String(message)); };
 
     const auto& segments = ty.path.segments;
     if (segments.size() != 1) {
@@ -56,9 +43,9 @@ Classified<UnsizedFieldKind> classify_path(const Type& ty) {
             "single path segment");
     }
     const PathSegment& segment = segments[0];
-    const std::string& name = segment.ident.text;
+    const String& name = segment.ident.text;
     if (segment.args == PathSegment::Args::None) {
-        if (name == "String") return with_own(Kind::Growable, OwnULETy{OwnULETy::Kind::Str, nullptr});
+        if (name == "String") return UnsizedFieldKind::with_own(Kind::Growable, OwnULETy{OwnULETy::Kind::Str, nullptr});
         return fail(PATH_TYPE_IDENTITY_ERROR);
     }
     if (segment.args == PathSegment::Args::Parenthesized) {
@@ -81,12 +68,12 @@ Classified<UnsizedFieldKind> classify_path(const Type& ty) {
     if (type_arg == nullptr) return fail(PATH_TYPE_GENERICS_ERROR);
 
     if (has_lifetime) {
-        if (name == "KestRow") return with_type(Kind::KestRow, type_arg);
-        if (name == "VarKestRow") return with_type(Kind::VarKestRow, type_arg);
+        if (name == "KestRow") return UnsizedFieldKind::with_type(Kind::KestRow, *type_arg);
+        if (name == "VarKestRow") return UnsizedFieldKind::with_type(Kind::VarKestRow, *type_arg);
         if (name == "Cow") return from_own(Kind::Cow, *type_arg, "Cow");
         if (name == "VarKestCow") return from_own(Kind::VarKestCow, *type_arg, "VarKestCow");
     } else {
-        if (name == "Vec") return with_own(Kind::Growable, OwnULETy{OwnULETy::Kind::Slice, type_arg});
+        if (name == "Vec") return UnsizedFieldKind::with_own(Kind::Growable, OwnULETy{OwnULETy::Kind::Slice, type_arg});
         if (name == "Box") return from_own(Kind::Boxed, *type_arg, "Box");
     }
     return fail(PATH_TYPE_IDENTITY_ERROR);
@@ -94,17 +81,17 @@ Classified<UnsizedFieldKind> classify_path(const Type& ty) {
 
 }  // namespace
 
-Classified<OwnULETy> OwnULETy::make(const Type& ty, std::string_view context) {
+Classified<OwnULETy> OwnULETy::make(const Type& ty, Str context) {
     if (is_plain_str(ty)) return OwnULETy{Kind::Str, nullptr};
     if (ty.kind == Type::Kind::Path) {
         return Classified<OwnULETy>::failure(
             "Cannot automatically detect corresponding VarULE type for non-str path type inside a " +
-            std::string(context));
+            String(context));
     }
-    if (ty.kind == Type::Kind::Slice && ty.elem) return OwnULETy{Kind::Slice, ty.elem.get()};
+    if (ty.kind == Type::Kind::Slice && ty.inner()) return OwnULETy{Kind::Slice, ty.inner()};
     return Classified<OwnULETy>::failure(
         "Cannot automatically detect corresponding VarULE type for non-slice/path type inside a " +
-        std::string(context));
+        String(context));
 }
 
 TokenStream OwnULETy::varule_ty() const {
@@ -116,19 +103,37 @@ TokenStream OwnULETy::varule_ty() const {
     return slice.expand({{"T", elem->tokens}});
 }
 
+UnsizedFieldKind UnsizedFieldKind::with_own(Kind kind, OwnULETy own) {
+    UnsizedFieldKind k;
+    k.kind = kind;
+    k.own_ = own;
+    return k;
+}
+
+UnsizedFieldKind UnsizedFieldKind::with_type(Kind kind, const Type& type) {
+    UnsizedFieldKind k;
+    k.kind = kind;
+    k.type_ = &type;
+    return k;
+}
+
+UnsizedFieldKind UnsizedFieldKind::custom_type(const Type& type, TokenTree varule) {
+    UnsizedFieldKind k = with_type(Kind::Custom, type);
+    k.custom_ = kestrow::move(varule);
+    return k;
+}
+
 Classified<UnsizedFieldKind> UnsizedFieldKind::make(const Type& ty,
-                                                    std::optional<TokenTree> varule_ident) {
+                                                    Optional<TokenTree> varule_ident) {
     if (ty.kind == Type::Kind::Path) {
         if (varule_ident) {
-            UnsizedFieldKind k = with_type(Kind::Custom, &ty);
-            k.custom = std::move(varule_ident);
-            return k;
+            return custom_type(ty, kestrow::move(*varule_ident));
         }
         return classify_path(ty);
     }
     // `#[kestrow::varule]` has no say over references: they are always the
     // referenced str or slice.
-    if (ty.kind == Type::Kind::Reference && ty.elem) return from_own(Kind::Ref, *ty.elem, "reference");
+    if (ty.kind == Type::Kind::Reference && ty.inner()) return from_own(Kind::Ref, *ty.inner(), "reference");
     return Classified<UnsizedFieldKind>::failure(
         "Can only automatically detect corresponding VarULE types for path and reference types");
 }
@@ -136,16 +141,15 @@ Classified<UnsizedFieldKind> UnsizedFieldKind::make(const Type& ty,
 TokenStream UnsizedFieldKind::varule_ty() const {
     static const Template kest_slice{"kestrow::KestSlice < $T >"};
     static const Template var_kest_slice{"kestrow::VarKestSlice < $T >"};
-    switch (kind) {
-        case Kind::KestRow: return kest_slice.expand({{"T", type->tokens}});
-        case Kind::VarKestRow: return var_kest_slice.expand({{"T", type->tokens}});
-        case Kind::Custom: return TokenStream{*custom};
-        default: return own->varule_ty();
-    }
+    if (kind == Kind::Custom && custom()) return TokenStream{*custom()};
+    if (kind == Kind::KestRow && type()) return kest_slice.expand({{"T", type()->tokens}});
+    if (kind == Kind::VarKestRow && type()) return var_kest_slice.expand({{"T", type()->tokens}});
+    if (own()) return own()->varule_ty();
+    return internal_error("internal error: a classified field without what its kind carries");
 }
 
 TokenStream UnsizedFieldKind::encodeable_ty() const {
-    if (kind == Kind::Custom) return type->tokens;
+    if (kind == Kind::Custom && type()) return type()->tokens;
     return varule_ty();
 }
 
@@ -157,6 +161,6 @@ TokenStream UnsizedFieldKind::encodeable_value(const TokenStream& value) const {
     return (kind == Kind::Custom ? by_ref : by_deref).expand({{"v", value}});
 }
 
-bool UnsizedFieldKind::has_zf() const { return kind != Kind::Growable && kind != Kind::Boxed; }
+bool UnsizedFieldKind::has_kest_from() const { return kind != Kind::Growable && kind != Kind::Boxed; }
 
 }  // namespace kestrow::make_varule

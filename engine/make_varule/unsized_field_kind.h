@@ -3,9 +3,8 @@
 // whether the companion can lend it back.
 #pragma once
 
-#include <optional>
-#include <string_view>
-
+#include "base/optional.h"
+#include "base/str.h"
 #include "make_varule/classified.h"
 #include "syntax/item.h"
 
@@ -18,33 +17,49 @@ struct OwnULETy {
     const Type* elem = nullptr;  // Slice: the element type, borrowed from the item
 
     // `context` names the enclosing construct ("Cow", "Box", ...) in messages.
-    static Classified<OwnULETy> make(const Type& ty, std::string_view context);
+    static Classified<OwnULETy> make(const Type& ty, Str context);
 
     // `str` or `[ T ]`.
     TokenStream varule_ty() const;
 };
 
-struct UnsizedFieldKind {
+// A classified field: one of the kinds, with what that kind carries. The
+// accessors check the kind and answer null for any other.
+class UnsizedFieldKind {
+public:
     enum class Kind { Cow, VarKestCow, KestRow, VarKestRow, Custom, Growable, Boxed, Ref };
     Kind kind = Kind::Growable;
-    // Cow, VarKestCow, Growable, Boxed, Ref.
-    std::optional<OwnULETy> own;
-    // KestRow, VarKestRow: the element type. Custom: the field's path type.
-    // Borrowed from the item.
-    const Type* type = nullptr;
-    // Custom: the user's VarULE type, from `#[kestrow::varule(Name)]`.
-    std::optional<TokenTree> custom;
 
     // Classifies a field's type; `varule_ident` is its `#[kestrow::varule]`
     // name, if any.
-    static Classified<UnsizedFieldKind> make(const Type& ty, std::optional<TokenTree> varule_ident);
+    static Classified<UnsizedFieldKind> make(const Type& ty, Optional<TokenTree> varule_ident);
+    static UnsizedFieldKind with_own(Kind kind, OwnULETy own);
+    static UnsizedFieldKind with_type(Kind kind, const Type& type);
+    static UnsizedFieldKind custom_type(const Type& type, TokenTree varule);
+
+    // Cow, VarKestCow, Growable, Boxed, Ref: the owned shape.
+    const OwnULETy* own() const { return has_own() ? &*own_ : nullptr; }
+    // KestRow, VarKestRow: the element type; Custom: the field's path type.
+    // Borrowed from the item.
+    const Type* type() const {
+        return kind == Kind::KestRow || kind == Kind::VarKestRow || kind == Kind::Custom ? type_ : nullptr;
+    }
+    // Custom: the user's VarULE type, from `#[kestrow::varule(Name)]`.
+    const TokenTree* custom() const { return kind == Kind::Custom ? &*custom_ : nullptr; }
 
     TokenStream varule_ty() const;
     TokenStream encodeable_ty() const;
     // `value` evaluates to the field; the result is a `&` of encodeable_ty().
     TokenStream encodeable_value(const TokenStream& value) const;
     // Whether KestFrom can borrow the field back out of the companion.
-    bool has_zf() const;
+    bool has_kest_from() const;
+
+private:
+    bool has_own() const { return own_.has_value() && kind != Kind::KestRow && kind != Kind::VarKestRow && kind != Kind::Custom; }
+
+    Optional<OwnULETy> own_;
+    const Type* type_ = nullptr;
+    Optional<TokenTree> custom_;
 };
 
 }  // namespace kestrow::make_varule

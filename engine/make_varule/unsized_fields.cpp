@@ -5,14 +5,14 @@
 
 namespace kestrow::make_varule {
 
-Classified<UnsizedField> UnsizedField::make(const Field& field, std::size_t index,
-                                            std::optional<TokenTree> varule_ident) {
-    auto kind = UnsizedFieldKind::make(field.ty, std::move(varule_ident));
+Classified<UnsizedField> UnsizedField::make(const Field& field, size_t index,
+                                            Optional<TokenTree> varule_ident) {
+    auto kind = UnsizedFieldKind::make(field.ty, kestrow::move(varule_ident));
     if (!kind.ok()) return Classified<UnsizedField>::failure(kind.message());
-    return UnsizedField{std::move(kind).value(), utils::FieldInfo::new_for_field(field, index)};
+    return UnsizedField{kestrow::move(kind).value(), utils::FieldInfo::new_for_field(field, index)};
 }
 
-std::pair<TokenStream, TokenStream> UnsizedField::encodeable_tokens() const {
+UnsizedField::Encodeable UnsizedField::encodeable_tokens() const {
     static const Template self_value{"self . $accessor"};
     auto value = self_value.expand({{"accessor", field.accessor}});
     return {kind.encodeable_ty(), kind.encodeable_value(value)};
@@ -27,11 +27,10 @@ TokenStream UnsizedField::encode_func(const TokenStream& method, const TokenStre
         {{"ety", ety}, {"vty", vty}, {"method", method}, {"value", value}, {"args", args}});
 }
 
-UnsizedFields::UnsizedFields(std::vector<UnsizedField> fields, std::optional<TokenStream> format)
-    : fields_(std::move(fields)) {
-    if (fields_.empty()) internal_error("Must have at least one unsized field");
+Result<UnsizedFields> UnsizedFields::make(Vec<UnsizedField> fields, Optional<TokenStream> format) {
+    if (fields.empty()) return Error::internal("Must have at least one unsized field");
     static const Template index16{"kestrow::vecs::Index16"};
-    format_ = format ? std::move(*format) : index16.expand();
+    return UnsizedFields(kestrow::move(fields), format ? kestrow::move(*format) : index16.expand());
 }
 
 TokenStream UnsizedFields::multi_ty() const {
@@ -64,15 +63,15 @@ TokenStream UnsizedFields::varule_vis() const {
     return fields_[0].field.field->vis.tokens;
 }
 
-bool UnsizedFields::has_zf() const {
+bool UnsizedFields::has_kest_from() const {
     for (const auto& f : fields_) {
-        if (!f.kind.has_zf()) return false;
+        if (!f.kind.has_kest_from()) return false;
     }
     return true;
 }
 
-std::optional<TokenStream> UnsizedFields::maybe_multi_getters() const {
-    if (!is_multi()) return std::nullopt;
+Optional<TokenStream> UnsizedFields::maybe_multi_getters() const {
+    if (!is_multi()) return nullopt;
     // The position and VarULE type must match what set_field_at and
     // validate_field use for the same field.
     static const Template getter{R"(
@@ -83,7 +82,7 @@ std::optional<TokenStream> UnsizedFields::maybe_multi_getters() const {
     )"};
     auto acc = varule_accessor();
     TokenStream out;
-    for (std::size_t i = 0; i < fields_.size(); ++i) {
+    for (size_t i = 0; i < fields_.size(); ++i) {
         const auto& f = fields_[i];
         auto doc = string_literal("Access the VarULE type behind " + f.field.getter_doc_name());
         auto name = f.field.getter();

@@ -3,12 +3,12 @@
 // the code that encodes, validates and lends that tail.
 #pragma once
 
-#include <optional>
-#include <utility>
-#include <vector>
-
+#include "base/move.h"
+#include "base/optional.h"
+#include "base/vec.h"
 #include "make_varule/classified.h"
 #include "make_varule/unsized_field_kind.h"
+#include "syntax/error.h"
 #include "syntax/item.h"
 #include "utils/field_info.h"
 
@@ -19,21 +19,25 @@ struct UnsizedField {
     utils::FieldInfo field;
 
     // `index` is the field's position among all fields of the struct.
-    static Classified<UnsizedField> make(const Field& field, std::size_t index,
-                                         std::optional<TokenTree> varule_ident);
+    static Classified<UnsizedField> make(const Field& field, size_t index,
+                                         Optional<TokenTree> varule_ident);
 
-    // (encodeable type, `&` of the field's value read from `self`).
-    std::pair<TokenStream, TokenStream> encodeable_tokens() const;
+    struct Encodeable {
+        TokenStream ty;     // the encodeable type
+        TokenStream value;  // `&` of the field's value read from `self`
+    };
+    Encodeable encodeable_tokens() const;
     // `< E as kestrow::ule::EncodeAsVarULE < V >> :: method ( value , args )`.
     TokenStream encode_func(const TokenStream& method, const TokenStream& args) const;
 };
 
 class UnsizedFields {
 public:
-    // `fields` must not be empty; `format` defaults to kestrow::vecs::Index16.
-    UnsizedFields(std::vector<UnsizedField> fields, std::optional<TokenStream> format);
+    // `format` defaults to kestrow::vecs::Index16. No field at all is an
+    // internal error: the caller has checked that there is one.
+    static Result<UnsizedFields> make(Vec<UnsizedField> fields, Optional<TokenStream> format);
 
-    const std::vector<UnsizedField>& fields() const { return fields_; }
+    const Vec<UnsizedField>& fields() const { return fields_; }
     const TokenStream& format() const { return format_; }
 
     // The companion's tail field: `vis setter ty`.
@@ -42,28 +46,31 @@ public:
     TokenStream varule_setter() const;
     TokenStream varule_vis() const;
 
-    bool has_zf() const;
+    bool has_kest_from() const;
     // One getter per field when there are several, for `impl Companion { ... }`.
-    std::optional<TokenStream> maybe_multi_getters() const;
+    Optional<TokenStream> maybe_multi_getters() const;
 
     // The encoded length of the tail, a `usize` expression.
     TokenStream encode_len() const;
     // Statements that write the tail into `out`, a slice exactly that long.
     TokenStream encode_write(const TokenStream& out) const;
     // Appends the KestFrom initialiser of every field, borrowing from `other`.
-    void push_zf_setters(const TokenStream& lt, std::vector<TokenStream>& inits) const;
+    void push_kest_from_setters(const TokenStream& lt, Vec<TokenStream>& inits) const;
     // The tail check handed to derive(VarULE); absent for a single field,
     // which its own VarULE type validates.
-    std::optional<TokenStream> varule_validator() const;
+    Optional<TokenStream> varule_validator() const;
 
 private:
+    UnsizedFields(Vec<UnsizedField> fields, TokenStream format)
+        : fields_(kestrow::move(fields)), format_(kestrow::move(format)) {}
+
     bool is_multi() const { return fields_.size() > 1; }
     // kestrow::ule::MultiFieldsULE :: < $n , $format >
     TokenStream multi_ty() const;
     // The encode_var_ule_len calls of all fields, comma-separated.
     TokenStream lengths() const;
 
-    std::vector<UnsizedField> fields_;
+    Vec<UnsizedField> fields_;
     TokenStream format_;
 };
 

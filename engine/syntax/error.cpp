@@ -9,7 +9,7 @@ TokenStream Error::to_compile_error() const {
     SpanId last = span.last;
     TokenStream body;
     body.push_back(string_literal(message, last));
-    TokenTree braces = TokenTree::group(Delimiter::Brace, std::move(body), last);
+    TokenTree braces = TokenTree::group(Delimiter::Brace, kestrow::move(body), last);
     return {
         TokenTree::punct_token(':', Spacing::Joint, first),
         TokenTree::punct_token(':', Spacing::Alone, first),
@@ -18,7 +18,7 @@ TokenStream Error::to_compile_error() const {
         TokenTree::punct_token(':', Spacing::Alone, first),
         TokenTree::ident("compile_error", first),
         TokenTree::punct_token('!', Spacing::Alone, first),
-        std::move(braces),
+        kestrow::move(braces),
     };
 }
 
@@ -26,8 +26,8 @@ namespace {
 
 // Output nests no deeper than the input and our templates, both bounded.
 // Every output token is looked at, so the rare `!` is what is looked for.
-void collect_compile_errors(const TokenStream& ts, std::vector<Error>& found) {
-    for (std::size_t i = 0; i < ts.size(); ++i) {
+void collect_compile_errors(const TokenStream& ts, Vec<Error>& found) {
+    for (size_t i = 0; i < ts.size(); ++i) {
         const TokenTree& tt = ts[i];
         if (tt.is_group()) {
             collect_compile_errors(tt.stream, found);
@@ -43,12 +43,19 @@ void collect_compile_errors(const TokenStream& ts, std::vector<Error>& found) {
 
 }  // namespace
 
-std::vector<Error> find_compile_errors(const TokenStream& output) {
-    std::vector<Error> found;
+Vec<Error> find_compile_errors(const TokenStream& output) {
+    Vec<Error> found;
     collect_compile_errors(output, found);
     return found;
 }
 
-void internal_error(const std::string& message) { throw InternalError(message); }
+TokenStream internal_error(Str message) { return Error::internal(String(message)).to_compile_error(); }
+
+Optional<Error> find_internal_error(const TokenStream& output) {
+    for (const Error& error : find_compile_errors(output)) {
+        if (error.span.first == kInternalSpan) return Error::internal(error.message);
+    }
+    return nullopt;
+}
 
 }  // namespace kestrow

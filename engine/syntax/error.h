@@ -1,64 +1,57 @@
 // Failures are values: one message at one range of input tokens.
 #pragma once
 
-#include <stdexcept>
-#include <string>
-#include <utility>
-#include <variant>
-#include <vector>
-
+#include "base/optional.h"
+#include "base/result.h"
+#include "base/string.h"
+#include "base/vec.h"
 #include "syntax/token.h"
 
 namespace kestrow {
 
 struct Error {
-    std::string message;
-    SpanRange span;
+    enum class Kind : uint8_t {
+        User,      // a compile error at the user's tokens
+        Internal,  // an invariant that earlier checks rule out did not hold
+    };
 
-    Error(std::string message, SpanRange span) : message(std::move(message)), span(span) {}
+    String message;
+    SpanRange span;
+    Kind kind = Kind::User;
+
+    Error(String message, SpanRange span) : message(kestrow::move(message)), span(span) {}
+
+    // An invariant failure: the C ABI hands it to the bridge, which turns
+    // it into a panic with this message.
+    static Error internal(String message) {
+        Error e(kestrow::move(message), SpanRange::of(kInternalSpan));
+        e.kind = Kind::Internal;
+        return e;
+    }
+    bool is_internal() const { return kind == Kind::Internal; }
 
     // "::core::compile_error! { "message" }": the path and `!` carry the
     // first span, the brace group and the literal the last one, so that the
-    // compiler underlines the whole range.
+    // compiler underlines the whole range. An internal failure's tokens all
+    // carry kInternalSpan, which is how the C ABI tells it from the rest.
     TokenStream to_compile_error() const;
 };
+
+// An invariant that earlier checks rule out did not hold: the tokens of
+// Error::internal(message), for a generator to return (or splice) in place
+// of its output. Nothing unwinds; the C ABI finds it in the output.
+[[nodiscard]] TokenStream internal_error(Str message);
+
+// The first internal failure anywhere in `output`, if any.
+Optional<Error> find_internal_error(const TokenStream& output);
 
 // The errors a macro's output reports: every `compile_error! { "message" }`
 // in it, at any depth, in order, each at the range from the span of its path
 // (the first) to that of its literal (the last).
-std::vector<Error> find_compile_errors(const TokenStream& output);
-
-// An invariant that earlier checks rule out did not hold. The C ABI catches
-// it and the bridge turns it into a panic with this message.
-class InternalError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-[[noreturn]] void internal_error(const std::string& message);
+Vec<Error> find_compile_errors(const TokenStream& output);
 
 // A value or one error.
 template <class T>
-class Result {
-public:
-    Result(T value) : v_(std::move(value)) {}
-    Result(Error error) : v_(std::move(error)) {}
-
-    bool ok() const { return v_.index() == 0; }
-    explicit operator bool() const { return ok(); }
-
-    T& value() & { return std::get<0>(v_); }
-    const T& value() const& { return std::get<0>(v_); }
-    T&& value() && { return std::get<0>(std::move(v_)); }
-    T& operator*() & { return value(); }
-    const T& operator*() const& { return value(); }
-    T* operator->() { return &value(); }
-    const T* operator->() const { return &value(); }
-
-    const Error& error() const { return std::get<1>(v_); }
-
-private:
-    std::variant<T, Error> v_;
-};
+using Result = BasicResult<T, Error>;
 
 }  // namespace kestrow

@@ -4,8 +4,7 @@
 // that no input recurses deeper than kMaxNesting levels.
 #pragma once
 
-#include <vector>
-
+#include "base/vec.h"
 #include "syntax/item.h"
 #include "syntax/parser.h"
 #include "syntax/token_cursor.h"
@@ -25,7 +24,7 @@ class Grammar {
 public:
     // Items (parser.cpp).
     Failure item(Cursor& c, Item& out);
-    Failure outer_attributes(Cursor& c, std::vector<Attribute>& out);
+    Failure outer_attributes(Cursor& c, Vec<Attribute>& out);
     Failure visibility(Cursor& c, VisContext context, Visibility& out);
 
     // Types and everything inside them (type_parser.cpp).
@@ -47,7 +46,7 @@ private:
     Failure named_fields(const TokenTree& group, Fields& out);
     Failure tuple_fields(const TokenTree& group, Fields& out);
     Failure field(Cursor& c, bool named, Field& out);
-    Failure variants(const TokenTree& group, std::vector<Variant>& out);
+    Failure variants(const TokenTree& group, Vec<Variant>& out);
     Failure variant(Cursor& c, Variant& out);
     Failure attribute(const TokenTree& brackets, Attribute& out);
     Failure restriction(const TokenTree& parens, bool& is_restriction);
@@ -65,7 +64,7 @@ private:
     Failure fn_args(Cursor& c);
     Failure for_type(Cursor& c, bool allow_plus, Type& out);
     Failure segment(Cursor& c, PathStyle style, PathSegment& out);
-    Failure angle_args(Cursor& c, std::vector<GenericArgument>& out);
+    Failure angle_args(Cursor& c, Vec<GenericArgument>& out);
     Failure generic_arg(Cursor& c, GenericArgument& out);
     Failure paren_args(Cursor& c);
     Failure bound(Cursor& c);
@@ -74,7 +73,7 @@ private:
     Failure generic_param(Cursor& c, GenericParam& out);
     Failure const_default(Cursor& c);
     Failure where_predicate(Cursor& c);
-    Failure elem(Cursor& c, bool allow_plus, std::shared_ptr<const Type>& out);
+    Failure elem(Cursor& c, bool allow_plus, Box<Type>& out);
 
     int depth_ = 0;
     friend class Level;
@@ -97,6 +96,19 @@ private:
     int depth_;
     Grammar& g_;
 };
+
+// Elements separated by commas up to the end of `c`, a trailing comma
+// allowed: `element()` parses one at `c` and returns its failure, if any.
+template <class Element>
+Failure comma_list(Cursor& c, Element element) {
+    while (!c.at_end()) {
+        if (auto f = element()) return f;
+        if (c.at_end()) break;
+        if (!c.is_punct(',')) return c.expected("`,`");
+        c.skip(1);
+    }
+    return {};
+}
 
 // True when the cursor starts a const generic argument: a literal, a negated
 // literal, a block or `true`/`false`.

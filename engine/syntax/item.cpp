@@ -1,29 +1,29 @@
 // Printing the item model back into tokens, from its parts.
 #include "syntax/item.h"
 
-#include <algorithm>
+#include "base/sort.h"
 
 namespace kestrow {
 
 namespace {
 
-void append_attrs(TokenStream& out, const std::vector<Attribute>& attrs) {
+void append_attrs(TokenStream& out, const Vec<Attribute>& attrs) {
     for (const Attribute& attr : attrs) append(out, attr.tokens);
 }
 
 // A group with `stream` inside, carrying the spans of `like`, the group it
 // was parsed from.
 TokenTree regroup(Delimiter delimiter, TokenStream stream, const TokenTree& like) {
-    TokenTree group = TokenTree::group(delimiter, std::move(stream), like.span);
+    TokenTree group = TokenTree::group(delimiter, kestrow::move(stream), like.span);
     group.open = like.open;
     group.close = like.close;
     return group;
 }
 
 template <class T>
-TokenStream comma_separated(const std::vector<T>& parts) {
+TokenStream comma_separated(const Vec<T>& parts) {
     TokenStream out;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
+    for (size_t i = 0; i < parts.size(); ++i) {
         if (i > 0) out.push_back(TokenTree::punct_token(','));
         append(out, parts[i].to_tokens());
     }
@@ -33,7 +33,10 @@ TokenStream comma_separated(const std::vector<T>& parts) {
 }  // namespace
 
 bool Generics::has(GenericParam::Kind kind) const {
-    return std::any_of(params.begin(), params.end(), [kind](const GenericParam& p) { return p.kind == kind; });
+    for (const GenericParam& p : params) {
+        if (p.kind == kind) return true;
+    }
+    return false;
 }
 
 TokenStream Field::to_tokens() const {

@@ -5,10 +5,9 @@
 // model are gone from the printed item.
 #pragma once
 
-#include <memory>
-#include <optional>
-#include <vector>
-
+#include "base/box.h"
+#include "base/optional.h"
+#include "base/vec.h"
 #include "syntax/token.h"
 
 namespace kestrow {
@@ -21,20 +20,20 @@ struct GenericArgument {
     enum class Kind { Lifetime, Type, Const, AssocType, AssocConst, Constraint };
     Kind kind = Kind::Type;
     TokenStream tokens;                // the argument as written
-    std::shared_ptr<const Type> type;  // Kind::Type only
+    Box<Type> type;  // Kind::Type only
 };
 
 struct PathSegment {
     enum class Args { None, AngleBracketed, Parenthesized };
     TokenTree ident;  // the segment's identifier (`self`, `Self`, `crate`, `super` included)
     Args args = Args::None;
-    std::vector<GenericArgument> generic_args;  // Args::AngleBracketed only
+    Vec<GenericArgument> generic_args;  // Args::AngleBracketed only
     TokenStream tokens;                         // the segment as written
 };
 
 struct Path {
     bool leading_colon = false;
-    std::vector<PathSegment> segments;
+    Vec<PathSegment> segments;
     TokenStream tokens;  // the path as written
 };
 
@@ -64,13 +63,29 @@ struct Type {
     // Kind::Macro: the macro's path.
     Path path;
     bool qualified = false;
-    std::shared_ptr<const Type> qself;
+    Box<Type> qself;
 
     // Reference, Slice, Array, Ptr, Paren, Group: the inner type.
-    std::shared_ptr<const Type> elem;
+    Box<Type> elem;
     // Reference: its lifetime (the two tokens `'` `a`), empty when elided.
     TokenStream lifetime;
     bool is_mut = false;  // Reference and Ptr
+
+    // Accessors that check the kind, null for any other kind.
+    // Reference, Slice, Array, Ptr, Paren, Group: the inner type.
+    const Type* inner() const {
+        switch (kind) {
+            case Kind::Reference:
+            case Kind::Slice:
+            case Kind::Array:
+            case Kind::Ptr:
+            case Kind::Paren:
+            case Kind::Group: return elem.get();
+            default: return nullptr;
+        }
+    }
+    // Path, not qualified: the path.
+    const Path* plain_path() const { return kind == Kind::Path && !qualified ? &path : nullptr; }
 };
 
 struct Attribute {
@@ -100,7 +115,7 @@ struct GenericParam {
 
 struct Generics {
     TokenStream tokens;  // `<` ... `>` as written; empty when there is no parameter list
-    std::vector<GenericParam> params;
+    Vec<GenericParam> params;
     TokenStream where_clause;  // `where ...` as written, without a trailing `;`; empty when absent
 
     bool has(GenericParam::Kind kind) const;
@@ -109,9 +124,9 @@ struct Generics {
 };
 
 struct Field {
-    std::vector<Attribute> attrs;
+    Vec<Attribute> attrs;
     Visibility vis;
-    std::optional<TokenTree> ident;  // absent for a tuple field
+    Optional<TokenTree> ident;  // absent for a tuple field
     Type ty;
     SpanRange span;  // the field as written, attributes included
 
@@ -122,21 +137,21 @@ struct Field {
 struct Fields {
     enum class Kind { Named, Tuple, Unit };
     Kind kind = Kind::Unit;
-    std::vector<Field> list;
+    Vec<Field> list;
     TokenTree group;  // the brace or parenthesis group's delimiter and spans (Named,
                       // Tuple); its stream is left empty, the fields are in `list`
 
     bool empty() const { return list.empty(); }
-    std::size_t size() const { return list.size(); }
+    size_t size() const { return list.size(); }
     // The fields in their delimiters, printed from `list`; empty for Unit.
     TokenStream to_tokens() const;
 };
 
 struct Variant {
-    std::vector<Attribute> attrs;
+    Vec<Attribute> attrs;
     TokenTree ident;
     Fields fields;
-    std::optional<TokenStream> discriminant;  // the expression after `=`
+    Optional<TokenStream> discriminant;  // the expression after `=`
     SpanRange span;                           // the variant as written, attributes included
 
     TokenStream to_tokens() const;
@@ -144,18 +159,18 @@ struct Variant {
 
 struct Item {
     enum class Kind { Struct, Enum, Union };
-    std::vector<Attribute> attrs;
+    Vec<Attribute> attrs;
     Visibility vis;
     Kind kind = Kind::Struct;
     TokenTree keyword;  // `struct`, `enum` or `union`
     TokenTree ident;
     Generics generics;
     Fields fields;                  // Struct and Union
-    std::vector<Variant> variants;  // Enum
+    Vec<Variant> variants;  // Enum
     TokenTree body;                 // the brace group of an enum or union, or the struct's
                                     // field group, with an empty stream (the contents are
                                     // in `fields` or `variants`); a `;` token for a unit struct
-    std::optional<TokenTree> semi;  // the `;` ending a tuple or unit struct
+    Optional<TokenTree> semi;  // the `;` ending a tuple or unit struct
 
     // The whole item as it now stands: its first token to its last.
     SpanRange span() const;

@@ -1,12 +1,12 @@
 #include "syntax/lexer.h"
 
-#include <algorithm>
-#include <array>
-#include <cstdio>
-#include <cstring>
-#include <optional>
-#include <string>
+#include <stdio.h>
+#include <string.h>
 
+#include "base/format.h"
+#include "base/optional.h"
+#include "base/string.h"
+#include "syntax/chars.h"
 #include "syntax/parser.h"
 #include "syntax/unicode_ident.h"
 
@@ -16,14 +16,6 @@ namespace {
 
 constexpr char32_t kEof = 0xFFFFFFFF;
 
-constexpr bool is_ascii_ident_start(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-constexpr bool is_digit(char32_t c) { return c >= '0' && c <= '9'; }
-bool is_hex_digit(char32_t c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-std::uint32_t hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return c - 'A' + 10;
-}
 
 bool is_ident_start(char32_t c) { return c < 0x80 ? is_ascii_ident_start(c) : c != kEof && is_xid_start(c); }
 bool is_ident_continue(char32_t c) {
@@ -31,56 +23,32 @@ bool is_ident_continue(char32_t c) {
 }
 
 // The characters a Punct may hold (the lifetime quote is handled apart).
+struct CharTable {
+    bool chars[256];
+    constexpr bool operator[](size_t i) const { return chars[i]; }
+    constexpr bool& operator[](size_t i) { return chars[i]; }
+};
+
 constexpr auto kPunctChars = [] {
-    std::array<bool, 256> table{};
-    for (char c : std::string_view("=<>!~+-*/%^&|@.,;:#$?")) table[static_cast<unsigned char>(c)] = true;
+    CharTable table{};
+    for (char c : Str("=<>!~+-*/%^&|@.,;:#$?")) table[static_cast<unsigned char>(c)] = true;
     return table;
 }();
 bool is_punct_char(char c) { return kPunctChars[static_cast<unsigned char>(c)]; }
 
 constexpr auto kAsciiIdentContinue = [] {
-    std::array<bool, 128> table{};
+    CharTable table{};
     for (char32_t c = 0; c < 128; ++c) table[c] = is_ascii_ident_start(c) || is_digit(c);
     return table;
 }();
 
 bool is_space(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
-// Returns the length of the UTF-8 sequence at `s[i]`, 0 if it is malformed.
-std::size_t utf8_length(std::string_view s, std::size_t i) {
-    unsigned char b0 = static_cast<unsigned char>(s[i]);
-    if (b0 < 0x80) return 1;
-    std::size_t len = b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : b0 >= 0xC2 ? 2 : 0;
-    if (len == 0 || b0 > 0xF4 || i + len > s.size()) return 0;
-    for (std::size_t k = 1; k < len; ++k) {
-        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
-    }
-    unsigned char b1 = static_cast<unsigned char>(s[i + 1]);
-    if (b0 == 0xE0 && b1 < 0xA0) return 0;  // overlong
-    if (b0 == 0xED && b1 >= 0xA0) return 0;  // surrogate
-    if (b0 == 0xF0 && b1 < 0x90) return 0;  // overlong
-    if (b0 == 0xF4 && b1 >= 0x90) return 0;  // past U+10FFFF
-    return len;
-}
-
-// Decodes valid UTF-8 at `s[i]` (the whole text is validated up front).
-char32_t decode(std::string_view s, std::size_t i, std::size_t* len) {
-    unsigned char b0 = static_cast<unsigned char>(s[i]);
-    if (b0 < 0x80) {
-        *len = 1;
-        return b0;
-    }
-    std::size_t n = b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : 2;
-    char32_t c = b0 & (0x7F >> n);
-    for (std::size_t k = 1; k < n; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    *len = n;
-    return c;
-}
 
 // How a character is named in a message.
-std::string describe(std::string_view text, std::size_t at) {
-    std::size_t len = 0;
-    char32_t c = decode(text, at, &len);
+String describe(Str text, size_t at) {
+    size_t len = 0;
+    char32_t c = decode_valid_utf8(text, at, &len);
     switch (c) {
         case '\n': return "\\n";
         case '\r': return "\\r";
@@ -90,10 +58,10 @@ std::string describe(std::string_view text, std::size_t at) {
     }
     if (c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F)) {
         char buf[16];
-        std::snprintf(buf, sizeof buf, "\\u{%x}", static_cast<unsigned>(c));
+        snprintf(buf, sizeof buf, "\\u{%x}", static_cast<unsigned>(c));
         return buf;
     }
-    return std::string(text.substr(at, len));
+    return String(text.substr(at, len));
 }
 
 // Literal bodies are checked as the compiler checks them before a macro
@@ -101,23 +69,23 @@ std::string describe(std::string_view text, std::size_t at) {
 enum class Quoted { Char, Byte, Str, ByteStr, CStr };
 
 struct Issue {
-    std::size_t offset;  // within the body
-    std::size_t length;
-    std::string message;
+    size_t offset;  // within the body
+    size_t length;
+    String message;
 };
 
 bool is_byte_kind(Quoted q) { return q == Quoted::Byte || q == Quoted::ByteStr; }
 bool is_single(Quoted q) { return q == Quoted::Char || q == Quoted::Byte; }
 
-std::optional<Issue> check_unicode_escape(std::string_view body, std::size_t start, Quoted kind,
-                                          std::size_t* end) {
+Optional<Issue> check_unicode_escape(Str body, size_t start, Quoted kind,
+                                          size_t* end) {
     // body[start] is the `\`, body[start + 1] the `u`.
-    std::size_t i = start + 2;
+    size_t i = start + 2;
     if (is_byte_kind(kind)) return Issue{start, 2, "unicode escape in byte string"};
     if (i >= body.size() || body[i] != '{') return Issue{start, 2, "incorrect unicode escape sequence"};
     ++i;
     if (i < body.size() && body[i] == '_') return Issue{i, 1, "invalid start of unicode escape: `_`"};
-    std::uint32_t value = 0;
+    uint32_t value = 0;
     int digits = 0;
     for (;; ++i) {
         if (i >= body.size()) return Issue{start, i - start, "unterminated unicode escape"};
@@ -129,31 +97,31 @@ std::optional<Issue> check_unicode_escape(std::string_view body, std::size_t sta
             return Issue{i, 1, "invalid character in unicode escape: `" + describe(body, i) + "`"};
         }
         if (++digits > 6) return Issue{start, i + 1 - start, "overlong unicode escape"};
-        value = value * 16 + hex_value(c);
+        value = value * 16 + static_cast<uint32_t>(hex_digit_value(c));
     }
     *end = i + 1;
-    std::size_t length = *end - start;
+    size_t length = *end - start;
     if (digits == 0) return Issue{start, length, "empty unicode escape"};
     if (value >= 0xD800 && value <= 0xDFFF) return Issue{start, length, "unicode escape must not be a surrogate"};
     if (value > 0x10FFFF) return Issue{start, length, "invalid unicode character escape"};
     if (value == 0 && kind == Quoted::CStr) {
         return Issue{start, length, "null characters in C string literals are not supported"};
     }
-    return std::nullopt;
+    return nullopt;
 }
 
-std::optional<Issue> check_escape(std::string_view body, std::size_t start, Quoted kind, std::size_t* end) {
+Optional<Issue> check_escape(Str body, size_t start, Quoted kind, size_t* end) {
     if (start + 1 >= body.size()) return Issue{start, 1, "unknown character escape"};
     char e = body[start + 1];
     *end = start + 2;
     switch (e) {
         case 'n': case 'r': case 't': case '\\': case '\'': case '"':
-            return std::nullopt;
+            return nullopt;
         case '0':
             if (kind == Quoted::CStr) return Issue{start, 2, "null characters in C string literals are not supported"};
-            return std::nullopt;
+            return nullopt;
         case 'x': {
-            std::size_t i = start + 2;
+            size_t i = start + 2;
             for (int k = 0; k < 2; ++k, ++i) {
                 if (i >= body.size() || body[i] == '"' || body[i] == '\'') {
                     return Issue{start, i - start, "numeric character escape is too short"};
@@ -163,14 +131,14 @@ std::optional<Issue> check_escape(std::string_view body, std::size_t start, Quot
                 }
             }
             *end = i;
-            std::uint32_t value = hex_value(body[start + 2]) * 16 + hex_value(body[start + 3]);
+            uint32_t value = static_cast<uint32_t>(hex_digit_value(body[start + 2])) * 16 + static_cast<uint32_t>(hex_digit_value(body[start + 3]));
             if (value > 0x7F && !is_byte_kind(kind) && kind != Quoted::CStr) {
                 return Issue{start, 4, "out of range hex escape"};
             }
             if (value == 0 && kind == Quoted::CStr) {
                 return Issue{start, 4, "null characters in C string literals are not supported"};
             }
-            return std::nullopt;
+            return nullopt;
         }
         case 'u':
             return check_unicode_escape(body, start, kind, end);
@@ -179,29 +147,29 @@ std::optional<Issue> check_escape(std::string_view body, std::size_t start, Quot
             if (e == '\r' && (start + 2 >= body.size() || body[start + 2] != '\n')) break;
             if (is_single(kind)) break;
             // A line continuation: the newline and the whitespace after it.
-            for (std::size_t i = start + 1;; ++i) {
-                if (i >= body.size() || !std::strchr(" \t\n\r", body[i])) {
+            for (size_t i = start + 1;; ++i) {
+                if (i >= body.size() || !strchr(" \t\n\r", body[i])) {
                     *end = i;
-                    return std::nullopt;
+                    return nullopt;
                 }
             }
         default:
             break;
     }
-    std::size_t len = 0;
-    decode(body, start + 1, &len);
+    size_t len = 0;
+    decode_valid_utf8(body, start + 1, &len);
     *end = start + 1 + len;
     return Issue{start, 1 + len, "unknown character escape: `" + describe(body, start + 1) + "`"};
 }
 
-std::optional<Issue> check_quoted(std::string_view body, Quoted kind) {
-    std::size_t units = 0;
-    for (std::size_t i = 0; i < body.size();) {
-        std::size_t len = 0;
-        char32_t c = decode(body, i, &len);
+Optional<Issue> check_quoted(Str body, Quoted kind) {
+    size_t units = 0;
+    for (size_t i = 0; i < body.size();) {
+        size_t len = 0;
+        char32_t c = decode_valid_utf8(body, i, &len);
         ++units;
         if (c == '\\') {
-            std::size_t end = i;
+            size_t end = i;
             if (auto issue = check_escape(body, i, kind, &end)) return issue;
             // A line continuation stands for nothing.
             if (body[i + 1] == '\n' || body[i + 1] == '\r') --units;
@@ -209,7 +177,7 @@ std::optional<Issue> check_quoted(std::string_view body, Quoted kind) {
             continue;
         }
         if (is_single(kind) && (c == '\'' || c == '\n' || c == '\r' || c == '\t')) {
-            std::string what = kind == Quoted::Byte ? "byte" : "character";
+            String what = kind == Quoted::Byte ? "byte" : "character";
             return Issue{i, len, what + " constant must be escaped: `" + (c == '\'' ? "'" : describe(body, i)) + "`"};
         }
         if (c == '\r' && (i + 1 >= body.size() || body[i + 1] != '\n')) {
@@ -231,11 +199,11 @@ std::optional<Issue> check_quoted(std::string_view body, Quoted kind) {
     if (kind == Quoted::Byte && units != 1) {
         return Issue{0, body.size(), units == 0 ? "empty byte literal" : "byte literal may only contain one byte"};
     }
-    return std::nullopt;
+    return nullopt;
 }
 
-std::optional<Issue> check_raw(std::string_view body, Quoted kind) {
-    for (std::size_t i = 0; i < body.size(); ++i) {
+Optional<Issue> check_raw(Str body, Quoted kind) {
+    for (size_t i = 0; i < body.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(body[i]);
         if (c == '\r' && (i + 1 >= body.size() || body[i + 1] != '\n')) {
             return Issue{i, 1, "bare CR not allowed in raw string"};
@@ -247,22 +215,22 @@ std::optional<Issue> check_raw(std::string_view body, Quoted kind) {
             return Issue{i, 1, "null characters in C string literals are not supported"};
         }
     }
-    return std::nullopt;
+    return nullopt;
 }
 
 // The compiler reads source text with CRLF line ends as LF.
-std::string normalized(std::string_view text) {
-    std::string out;
+String normalized(Str text) {
+    String out;
     out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
         out += text[i];
     }
     return out;
 }
 
-Text token_text(std::string_view text) {
-    if (text.find('\r') == std::string_view::npos) return Text(text);
+Text token_text(Str text) {
+    if (text.find('\r') == Str::npos) return Text(text);
     return Text(normalized(text));
 }
 
@@ -270,13 +238,13 @@ char close_of(Delimiter d) { return d == Delimiter::Parenthesis ? ')' : d == Del
 
 class Lexer {
 public:
-    Lexer(std::string_view source, SpanTable* spans) : src_(source), spans_(spans) {}
+    Lexer(Str source, SpanTable* spans) : src_(source), spans_(spans) {}
 
     Result<TokenStream> run() {
         if (auto bad = first_invalid_utf8()) {
             if (spans_) spans_->begin_text(src_, 0);
             fail(*bad, *bad + 1, "invalid UTF-8 in source text");
-            return std::move(*error_);
+            return kestrow::move(*error_);
         }
         skip_bom_and_shebang();
         if (spans_) {
@@ -291,8 +259,8 @@ public:
             const Frame& open = stack_.back();
             fail(open.open_offset, open.open_offset + 1, "this file contains an unclosed delimiter");
         }
-        if (error_) return std::move(*error_);
-        return std::move(pending_.front());
+        if (error_) return kestrow::move(*error_);
+        return kestrow::move(pending_.front());
     }
 
 private:
@@ -300,17 +268,17 @@ private:
     // reused, and each group gets one exactly sized stream when it closes.
     struct Frame {
         Delimiter delimiter = Delimiter::None;
-        std::size_t open_offset = 0;
+        size_t open_offset = 0;
         SpanId open = kCallSite;
     };
 
     // ---- positions
 
-    std::optional<std::size_t> first_invalid_utf8() const {
-        constexpr std::uint64_t kHighBits = 0x8080808080808080;
-        for (std::size_t i = 0; i < src_.size();) {
-            std::uint64_t word;
-            if (i + 8 <= src_.size() && (std::memcpy(&word, src_.data() + i, 8), (word & kHighBits) == 0)) {
+    Optional<size_t> first_invalid_utf8() const {
+        constexpr uint64_t kHighBits = 0x8080808080808080;
+        for (size_t i = 0; i < src_.size();) {
+            uint64_t word;
+            if (i + 8 <= src_.size() && (memcpy(&word, src_.data() + i, 8), (word & kHighBits) == 0)) {
                 i += 8;
                 continue;
             }
@@ -318,11 +286,11 @@ private:
                 ++i;
                 continue;
             }
-            std::size_t len = utf8_length(src_, i);
+            size_t len = utf8_length(src_, i);
             if (len == 0) return i;
             i += len;
         }
-        return std::nullopt;
+        return nullopt;
     }
 
     void skip_bom_and_shebang() {
@@ -332,44 +300,44 @@ private:
         }
         // `#!` starts a shebang line unless it opens an inner attribute.
         if (src_.substr(pos_, 2) != "#!") return;
-        std::size_t i = pos_ + 2;
-        while (i < src_.size() && std::strchr(" \t\r\n", src_[i]) && src_[i] != 0) ++i;
+        size_t i = pos_ + 2;
+        while (i < src_.size() && strchr(" \t\r\n", src_[i]) && src_[i] != 0) ++i;
         if (i < src_.size() && src_[i] == '[') return;
-        std::size_t eol = src_.find('\n', pos_);
-        pos_ = eol == std::string_view::npos ? src_.size() : eol;
+        size_t eol = src_.find('\n', pos_);
+        pos_ = eol == Str::npos ? src_.size() : eol;
     }
 
-    SpanId span(std::size_t begin, std::size_t end) { return spans_ ? spans_->add(begin, end) : kCallSite; }
+    SpanId span(size_t begin, size_t end) { return spans_ ? spans_->add(begin, end) : kCallSite; }
 
-    void fail(std::size_t begin, std::size_t end, std::string message) {
+    void fail(size_t begin, size_t end, String message) {
         if (error_) return;
         SpanId id = kCallSite;
-        if (spans_) id = span(begin, std::min(end, src_.size()));
-        error_.emplace(std::move(message), SpanRange::of(id));
+        if (spans_) id = span(begin, kestrow::min(end, src_.size()));
+        error_.emplace(kestrow::move(message), SpanRange::of(id));
     }
 
     // ---- characters
 
-    char32_t char_at(std::size_t i, std::size_t* len = nullptr) const {
-        std::size_t dummy = 0;
+    char32_t char_at(size_t i, size_t* len = nullptr) const {
+        size_t dummy = 0;
         if (!len) len = &dummy;
         if (i >= src_.size()) {
             *len = 0;
             return kEof;
         }
-        return decode(src_, i, len);
+        return decode_valid_utf8(src_, i, len);
     }
 
-    char byte_at(std::size_t i) const { return i < src_.size() ? src_[i] : '\0'; }
+    char byte_at(size_t i) const { return i < src_.size() ? src_[i] : '\0'; }
 
-    std::size_t skip_ident_continue(std::size_t i) const {
+    size_t skip_ident_continue(size_t i) const {
         for (;;) {
             if (i < src_.size() && static_cast<unsigned char>(src_[i]) < 0x80) {
                 if (!kAsciiIdentContinue[static_cast<unsigned char>(src_[i])]) return i;
                 ++i;
                 continue;
             }
-            std::size_t len = 0;
+            size_t len = 0;
             char32_t c = char_at(i, &len);
             if (!is_ident_continue(c)) return i;
             i += len;
@@ -377,8 +345,8 @@ private:
     }
 
     // A literal suffix: an identifier right after the literal.
-    std::size_t skip_suffix(std::size_t i) const {
-        std::size_t len = 0;
+    size_t skip_suffix(size_t i) const {
+        size_t len = 0;
         if (!is_ident_start(char_at(i, &len))) return i;
         return skip_ident_continue(i + len);
     }
@@ -386,14 +354,14 @@ private:
     // Whether a punctuation character ending at `next` is joined to what
     // follows: only another punctuation character counts (not a comment,
     // a lifetime or a literal).
-    bool joint_before(std::size_t next) const {
+    bool joint_before(size_t next) const {
         char c = byte_at(next);
         if (!is_punct_char(c)) return false;
         if (c == '/' && (byte_at(next + 1) == '/' || byte_at(next + 1) == '*')) return false;
         return true;
     }
 
-    void push(TokenTree tt) { pending_[stack_.size() - 1].push_back(std::move(tt)); }
+    void push(TokenTree tt) { pending_[stack_.size() - 1].push_back(kestrow::move(tt)); }
 
     // The next token of the innermost open group, made in place: most
     // tokens are punctuation and identifiers, and a move each adds up.
@@ -430,7 +398,7 @@ private:
         }
         if (is_digit(c)) return number();
         if (is_punct_char(static_cast<char>(c))) return punct();
-        std::size_t len = 0;
+        size_t len = 0;
         char32_t ch = char_at(pos_, &len);
         if (is_ident_start(ch)) return ident(pos_, pos_ + len);
         if (ch == 0x85 || ch == 0x200E || ch == 0x200F || ch == 0x2028 || ch == 0x2029) {
@@ -442,14 +410,14 @@ private:
 
     void punct() {
         char c = src_[pos_];
-        std::size_t begin = pos_++;
+        size_t begin = pos_++;
         Spacing spacing = joint_before(pos_) ? Spacing::Joint : Spacing::Alone;
         TokenTree& tt = push(TokenTree::Kind::Punct, span(begin, pos_));
         tt.punct = c;
         tt.spacing = spacing;
     }
 
-    void ident(std::size_t begin, std::size_t after_first) {
+    void ident(size_t begin, size_t after_first) {
         pos_ = skip_ident_continue(after_first);
         push(TokenTree::Kind::Ident, span(begin, pos_)).text = src_.substr(begin, pos_ - begin);
     }
@@ -457,9 +425,9 @@ private:
     // `r#ident`, `r"..."`, `r#"..."#`, or an identifier starting with r.
     // `at` is where the literal (with any b/c prefix) starts, `r_end` just
     // after the `r`.
-    void prefixed_r(std::size_t at, std::size_t r_end, Quoted kind) {
+    void prefixed_r(size_t at, size_t r_end, Quoted kind) {
         char next = byte_at(r_end);
-        std::size_t len = 0;
+        size_t len = 0;
         if (kind == Quoted::Str && next == '#' && is_ident_start(char_at(r_end + 1, &len))) {
             return raw_ident(at, r_end + 1 + len);
         }
@@ -467,15 +435,15 @@ private:
         return ident(at, r_end);
     }
 
-    void raw_ident(std::size_t begin, std::size_t after_first) {
-        std::size_t end = skip_ident_continue(after_first);
-        std::string_view word = src_.substr(begin + 2, end - begin - 2);
+    void raw_ident(size_t begin, size_t after_first) {
+        size_t end = skip_ident_continue(after_first);
+        Str word = src_.substr(begin + 2, end - begin - 2);
         if (word == "_" || word == "self" || word == "Self" || word == "super" || word == "crate") {
             // Appended piece by piece: GCC 12 at -O3 misreads the concatenation as an overlapping copy.
-            std::string message = "`";
+            String message = "`";
             message += word;
             message += "` cannot be a raw identifier";
-            return fail(begin, end, std::move(message));
+            return fail(begin, end, kestrow::move(message));
         }
         pos_ = end;
         push(TokenTree::ident(src_.substr(begin, end - begin), span(begin, end)));
@@ -483,7 +451,7 @@ private:
 
     // b'x', b"..", br"..", c"..", cr"..", or an identifier.
     void prefixed(Quoted single, Quoted string) {
-        std::size_t begin = pos_;
+        size_t begin = pos_;
         char next = byte_at(pos_ + 1);
         if (next == '\'' && single == Quoted::Byte) return quoted_literal(begin, begin + 1, Quoted::Byte);
         if (next == '"') return quoted_literal(begin, begin + 1, string);
@@ -494,14 +462,14 @@ private:
     }
 
     // A literal in quotes with escapes; `quote_at` is its opening quote.
-    void quoted_literal(std::size_t begin, std::size_t quote_at, Quoted kind) {
+    void quoted_literal(size_t begin, size_t quote_at, Quoted kind) {
         char q = src_[quote_at];
-        std::size_t i = quote_at + 1;
+        size_t i = quote_at + 1;
         bool terminated = false;
         if (q == '"') {
             for (;;) {
                 i = src_.find_first_of("\"\\", i);
-                if (i == std::string_view::npos) break;
+                if (i == Str::npos) break;
                 if (src_[i] == '\\') {
                     i += 2;
                     continue;
@@ -513,12 +481,12 @@ private:
             terminated = scan_single_quoted(i);
         }
         if (!terminated) return fail(begin, quote_at + 1, unterminated_message(kind));
-        std::size_t close = i;
-        std::size_t end = skip_suffix(close + 1);
-        std::string_view body = src_.substr(quote_at + 1, close - quote_at - 1);
+        size_t close = i;
+        size_t end = skip_suffix(close + 1);
+        Str body = src_.substr(quote_at + 1, close - quote_at - 1);
         if (auto issue = check_quoted(body, kind)) {
-            std::size_t b = quote_at + 1 + issue->offset;
-            return fail(b, b + std::max<std::size_t>(issue->length, 1), issue->message);
+            size_t b = quote_at + 1 + issue->offset;
+            return fail(b, b + kestrow::max<size_t>(issue->length, 1), issue->message);
         }
         pos_ = end;
         push(TokenTree::literal(token_text(src_.substr(begin, end - begin)), span(begin, end)));
@@ -526,8 +494,8 @@ private:
 
     // Scans a single-quoted body from `i` (just past the quote) the way the
     // compiler does; on success `i` is at the closing quote.
-    bool scan_single_quoted(std::size_t& i) const {
-        std::size_t len = 0;
+    bool scan_single_quoted(size_t& i) const {
+        size_t len = 0;
         char32_t first = char_at(i, &len);
         if (first != '\\' && first != kEof && byte_at(i + len) == '\'') {
             i += len;
@@ -544,7 +512,7 @@ private:
         }
     }
 
-    static std::string unterminated_message(Quoted kind) {
+    static String unterminated_message(Quoted kind) {
         switch (kind) {
             case Quoted::Char: return "unterminated character literal";
             case Quoted::Byte: return "unterminated byte constant";
@@ -556,67 +524,67 @@ private:
     }
 
     // `r_end` is just past the `r`.
-    void raw_literal(std::size_t begin, std::size_t r_end, Quoted kind) {
-        std::size_t i = r_end;
+    void raw_literal(size_t begin, size_t r_end, Quoted kind) {
+        size_t i = r_end;
         while (byte_at(i) == '#') ++i;
-        std::size_t hashes = i - r_end;
+        size_t hashes = i - r_end;
         if (hashes > 255) {
             return fail(begin, i, "too many `#` symbols: raw strings may be delimited by up to 255 `#` symbols");
         }
         if (byte_at(i) != '"') {
             if (i >= src_.size()) return fail(begin, i, "unterminated raw string");
-            std::size_t len = 0;
+            size_t len = 0;
             char_at(i, &len);
             return fail(i, i + len,
                         "found invalid character; only `#` is allowed in raw string delimitation: " +
                             describe(src_, i));
         }
-        std::size_t body_begin = i + 1;
-        std::size_t close = body_begin;
+        size_t body_begin = i + 1;
+        size_t close = body_begin;
         for (;; ++close) {
             close = src_.find('"', close);
-            if (close == std::string_view::npos) return fail(begin, body_begin, "unterminated raw string");
-            std::size_t k = 0;
+            if (close == Str::npos) return fail(begin, body_begin, "unterminated raw string");
+            size_t k = 0;
             while (k < hashes && byte_at(close + 1 + k) == '#') ++k;
             if (k == hashes) break;
         }
-        std::string_view body = src_.substr(body_begin, close - body_begin);
+        Str body = src_.substr(body_begin, close - body_begin);
         if (auto issue = check_raw(body, kind)) {
-            std::size_t b = body_begin + issue->offset;
-            return fail(b, b + std::max<std::size_t>(issue->length, 1), issue->message);
+            size_t b = body_begin + issue->offset;
+            return fail(b, b + kestrow::max<size_t>(issue->length, 1), issue->message);
         }
-        std::size_t end = skip_suffix(close + 1 + hashes);
+        size_t end = skip_suffix(close + 1 + hashes);
         pos_ = end;
         push(TokenTree::literal(token_text(src_.substr(begin, end - begin)), span(begin, end)));
     }
 
     // A lifetime, a label or a character literal.
     void quote() {
-        std::size_t begin = pos_;
-        std::size_t len = 0;
+        size_t begin = pos_;
+        size_t len = 0;
         char32_t first = char_at(begin + 1, &len);
         bool can_be_lifetime = byte_at(begin + 1 + len) != '\'' && (is_ident_start(first) || is_digit(first));
         if (!can_be_lifetime) return quoted_literal(begin, begin, Quoted::Char);
-        std::size_t name = begin + 1;
-        std::size_t third_len = 0;
+        size_t name = begin + 1;
+        size_t third_len = 0;
         if (first == 'r' && byte_at(name + 1) == '#' && is_ident_start(char_at(name + 2, &third_len))) {
             return lifetime(begin, skip_ident_continue(name + 2 + third_len));
         }
-        std::size_t end = skip_ident_continue(name + len);
+        size_t end = skip_ident_continue(name + len);
         if (byte_at(end) == '\'') return quoted_literal(begin, begin, Quoted::Char);
         if (is_digit(first)) return fail(begin, end, "lifetimes cannot start with a number");
         lifetime(begin, end);
     }
 
-    void lifetime(std::size_t begin, std::size_t end) {
+    void lifetime(size_t begin, size_t end) {
         pos_ = end;
         push(TokenTree::punct_token('\'', Spacing::Joint, span(begin, begin + 1)));
         push(TokenTree::ident(src_.substr(begin + 1, end - begin - 1), span(begin + 1, end)));
     }
 
     void number() {
-        std::size_t begin = pos_;
-        std::size_t i = pos_ + 1;
+        size_t begin = pos_;
+        size_t i = pos_ + 1;
         int base = 10;
         auto skip_digits = [&](bool hex) {
             bool any = false;
@@ -654,7 +622,7 @@ private:
         };
         if (float_possible) {
             char c = byte_at(i);
-            std::size_t len = 0;
+            size_t len = 0;
             if (c == '.' && byte_at(i + 1) != '.' && !is_ident_start(char_at(i + 1, &len))) {
                 is_float = true;
                 ++i;
@@ -667,19 +635,19 @@ private:
                 exponent();
             }
         }
-        std::size_t digits_end = i;
-        std::size_t end = skip_suffix(i);
+        size_t digits_end = i;
+        size_t end = skip_suffix(i);
         if (empty_int) return fail(begin, end, "no valid digits found for number");
         if (empty_exponent) return fail(begin, end, "expected at least one digit in exponent");
         if (is_float && base != 10) {
             const char* name = base == 2 ? "binary" : base == 8 ? "octal" : "hexadecimal";
-            return fail(begin, end, std::string(name) + " float literal is not supported");
+            return fail(begin, end, String(name) + " float literal is not supported");
         }
         if (base == 2 || base == 8) {
-            for (std::size_t k = begin + 2; k < digits_end; ++k) {
+            for (size_t k = begin + 2; k < digits_end; ++k) {
                 char d = src_[k];
                 if (d != '_' && d - '0' >= base) {
-                    return fail(k, k + 1, "invalid digit for a base " + std::to_string(base) + " literal");
+                    return fail(k, k + 1, "invalid digit for a base " + to_string(base) + " literal");
                 }
             }
         }
@@ -690,29 +658,29 @@ private:
     // ---- comments
 
     void line_comment() {
-        std::size_t begin = pos_;
-        std::size_t eol = src_.find('\n', begin);
-        std::size_t end = eol == std::string_view::npos ? src_.size() : eol;
+        size_t begin = pos_;
+        size_t eol = src_.find('\n', begin);
+        size_t end = eol == Str::npos ? src_.size() : eol;
         pos_ = end;
         char third = byte_at(begin + 2);
         bool inner = third == '!';
         bool outer = third == '/' && byte_at(begin + 3) != '/';
         if (!inner && !outer) return;
-        std::size_t content_end = end;
+        size_t content_end = end;
         if (content_end > begin + 3 && src_[content_end - 1] == '\r') --content_end;
         doc_comment(begin, end, src_.substr(begin + 3, content_end - begin - 3), inner);
     }
 
     void block_comment() {
-        std::size_t begin = pos_;
+        size_t begin = pos_;
         char third = byte_at(begin + 2);
         bool inner = third == '!';
         bool outer = third == '*' && byte_at(begin + 3) != '*' && byte_at(begin + 3) != '/';
-        std::size_t depth = 1;
-        std::size_t i = begin + 2;
+        size_t depth = 1;
+        size_t i = begin + 2;
         while (depth > 0) {
             i = src_.find_first_of("/*", i);
-            if (i == std::string_view::npos) {
+            if (i == Str::npos) {
                 return fail(begin, begin + 2,
                             inner || outer ? "unterminated block doc-comment" : "unterminated block comment");
             }
@@ -733,10 +701,10 @@ private:
 
     // `#[doc = "..."]` (`#![doc = "..."]` for an inner comment), every token
     // at the comment's span.
-    void doc_comment(std::size_t begin, std::size_t end, std::string_view content, bool inner) {
-        for (std::size_t k = 0; k < content.size(); ++k) {
+    void doc_comment(size_t begin, size_t end, Str content, bool inner) {
+        for (size_t k = 0; k < content.size(); ++k) {
             if (content[k] == '\r' && (k + 1 >= content.size() || content[k + 1] != '\n')) {
-                std::size_t at = content.data() - src_.data() + k;
+                size_t at = content.data() - src_.data() + k;
                 return fail(at, at + 1, "bare CR not allowed in doc-comment");
             }
         }
@@ -747,13 +715,13 @@ private:
         attr.push_back(TokenTree::ident("doc", id));
         attr.push_back(TokenTree::punct_token('=', Spacing::Alone, id));
         attr.push_back(string_literal(token_text(content).view(), id));
-        push(TokenTree::group(Delimiter::Bracket, std::move(attr), id));
+        push(TokenTree::group(Delimiter::Bracket, kestrow::move(attr), id));
     }
 
     // ---- groups
 
     void open(Delimiter d) {
-        if (stack_.size() > static_cast<std::size_t>(kMaxNesting)) return fail(pos_, pos_ + 1, "nesting too deep");
+        if (stack_.size() > static_cast<size_t>(kMaxNesting)) return fail(pos_, pos_ + 1, "nesting too deep");
         Frame frame;
         frame.delimiter = d;
         frame.open_offset = pos_;
@@ -765,43 +733,44 @@ private:
 
     void close(char c) {
         if (stack_.size() == 1) {
-            return fail(pos_, pos_ + 1, std::string("unexpected closing delimiter: `") + c + "`");
+            return fail(pos_, pos_ + 1, String("unexpected closing delimiter: `") + c + "`");
         }
         if (close_of(stack_.back().delimiter) != c) {
-            return fail(pos_, pos_ + 1, std::string("mismatched closing delimiter: `") + c + "`");
+            return fail(pos_, pos_ + 1, String("mismatched closing delimiter: `") + c + "`");
         }
         Frame frame = stack_.back();
         TokenStream& gathered = pending_[stack_.size() - 1];
-        TokenStream tokens(std::make_move_iterator(gathered.begin()), std::make_move_iterator(gathered.end()));
+        TokenStream tokens;
+        tokens.append_moved(gathered.begin(), gathered.end());
         gathered.clear();
         stack_.pop_back();
         SpanId close_id = span(pos_, pos_ + 1);
         SpanId whole = kCallSite;
         if (spans_) whole = spans_->add(frame.open_offset, pos_ + 1);
         ++pos_;
-        TokenTree group = TokenTree::group(frame.delimiter, std::move(tokens), whole);
+        TokenTree group = TokenTree::group(frame.delimiter, kestrow::move(tokens), whole);
         group.open = frame.open;
         group.close = close_id;
-        push(std::move(group));
+        push(kestrow::move(group));
     }
 
-    std::string_view src_;
+    Str src_;
     SpanTable* spans_;
-    std::size_t pos_ = 0;
-    std::size_t origin_ = 0;  // where column counting starts (after a BOM)
-    std::vector<Frame> stack_;
-    std::vector<TokenStream> pending_;  // by depth
-    std::optional<Error> error_;
+    size_t pos_ = 0;
+    size_t origin_ = 0;  // where column counting starts (after a BOM)
+    Vec<Frame> stack_;
+    Vec<TokenStream> pending_;  // by depth
+    Optional<Error> error_;
 };
 
 }  // namespace
 
-Result<TokenStream> lex(std::string_view source, SpanTable& spans) { return Lexer(source, &spans).run(); }
+Result<TokenStream> lex(Str source, SpanTable& spans) { return Lexer(source, &spans).run(); }
 
-TokenStream lex_fixed(std::string_view source) {
+TokenStream lex_fixed(Str source) {
     auto lexed = Lexer(source, nullptr).run();
-    if (!lexed) internal_error("lexical error in fixed text: " + lexed.error().message);
-    return std::move(lexed).value();
+    if (!lexed) return internal_error("lexical error in fixed text: " + lexed.error().message);
+    return kestrow::move(lexed).value();
 }
 
 }  // namespace kestrow

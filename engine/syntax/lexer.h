@@ -3,10 +3,10 @@
 // attributes, lifetimes as a joint `'` and an identifier.
 #pragma once
 
-#include <cstdint>
-#include <string_view>
-#include <vector>
+#include <stdint.h>
 
+#include "base/str.h"
+#include "base/vec.h"
 #include "syntax/error.h"
 #include "syntax/span_table.h"
 #include "syntax/token.h"
@@ -16,10 +16,10 @@ namespace kestrow {
 // Lexes `source`, recording every token's position in `spans` (each group
 // gets three ids: whole, open, close). A lexical error is reported at the
 // offending character with a span added to `spans`.
-Result<TokenStream> lex(std::string_view source, SpanTable& spans);
+Result<TokenStream> lex(Str source, SpanTable& spans);
 
 // For templates and tests: lexes text that is known to be valid, with every
 // span the call site. A lexical error is an internal error.
-TokenStream lex_fixed(std::string_view source);
+TokenStream lex_fixed(Str source);
 
 }  // namespace kestrow

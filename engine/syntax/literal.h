@@ -1,23 +1,22 @@
-// What literal tokens' source text stands for, and the UTF-8 steps that
-// reading and writing it takes.
+// What literal tokens' source text stands for.
 #pragma once
 
-#include <cstddef>
-#include <string>
-#include <string_view>
+#include <stddef.h>
+#include <stdint.h>
+
+#include "base/optional.h"
+#include "base/str.h"
+#include "base/string.h"
+#include "syntax/chars.h"
 
 namespace kestrow {
 
-// Decodes the UTF-8 sequence at `s[i]`, advancing `i` past it. A malformed
-// sequence decodes to U+FFFD one byte at a time, so whatever the input, what
-// is re-encoded is UTF-8.
-char32_t decode_utf8(std::string_view s, std::size_t& i);
-
-// Appends `c` as UTF-8; a surrogate or a value past U+10FFFF as U+FFFD.
-void append_utf8(char32_t c, std::string& out);
-
 // The value of a string literal's source text: "..." with its escapes
 // undone, or r#"..."# as it stands. Any other text is returned as written.
-std::string string_literal_value(std::string_view text);
+String string_literal_value(Str text);
+
+// The value of an integer literal's source text ("0x1F", "1_000u16"), or
+// absent when the text is not an integer literal or does not fit in 64 bits.
+Optional<uint64_t> integer_literal_value(Str text);
 
 }  // namespace kestrow

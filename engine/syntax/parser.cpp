@@ -2,8 +2,7 @@
 // struct, enum and union bodies, fields and variants.
 #include "syntax/parser.h"
 
-#include <utility>
-
+#include "base/move.h"
 #include "syntax/grammar.h"
 
 namespace kestrow {
@@ -74,9 +73,9 @@ bool is_restriction_word(const TokenTree& tt) {
 
 // ---- Attributes ----
 
-Failure Grammar::outer_attributes(Cursor& c, std::vector<Attribute>& out) {
+Failure Grammar::outer_attributes(Cursor& c, Vec<Attribute>& out) {
     while (c.is_punct('#')) {
-        std::size_t start = c.pos();
+        size_t start = c.pos();
         if (c.is_punct('!', 1)) {
             c.skip(c.is_group(Delimiter::Bracket, 2) ? 3 : 2);
             return Error("an inner attribute is not permitted in this context", c.range_from(start));
@@ -89,7 +88,7 @@ Failure Grammar::outer_attributes(Cursor& c, std::vector<Attribute>& out) {
         if (auto f = attribute(*c.peek(1), attr)) return f;
         c.skip(2);
         attr.tokens = c.slice(start);
-        out.push_back(std::move(attr));
+        out.push_back(kestrow::move(attr));
     }
     return {};
 }
@@ -114,7 +113,7 @@ Failure Grammar::attribute(const TokenTree& brackets, Attribute& out) {
     if (in.is_eq()) {
         in.skip(1);
         if (in.at_end()) return in.expected("an expression");
-        std::size_t start = in.pos();
+        size_t start = in.pos();
         while (!in.at_end()) in.skip(1);
         out.args = Attribute::Args::NameValue;
         out.args_tokens = in.slice(start);
@@ -126,7 +125,7 @@ Failure Grammar::attribute(const TokenTree& brackets, Attribute& out) {
 // ---- Visibility ----
 
 Failure Grammar::visibility(Cursor& c, VisContext context, Visibility& out) {
-    std::size_t start = c.pos();
+    size_t start = c.pos();
     if (c.is_ident("pub")) {
         c.skip(1);
         if (c.is_group(Delimiter::Parenthesis)) {
@@ -257,40 +256,24 @@ Failure Grammar::named_fields(const TokenTree& group, Fields& out) {
     out.kind = Fields::Kind::Named;
     out.group = delimiters_of(group);
     Cursor in = Cursor::inside(group);
-    while (!in.at_end()) {
-        Field f;
-        if (auto err = field(in, true, f)) return err;
-        out.list.push_back(std::move(f));
-        if (in.at_end()) break;
-        if (!in.is_punct(',')) return in.expected("`,`");
-        in.skip(1);
-    }
-    return {};
+    return comma_list(in, [&] { return field(in, true, out.list.emplace_back()); });
 }
 
 Failure Grammar::tuple_fields(const TokenTree& group, Fields& out) {
     out.kind = Fields::Kind::Tuple;
     out.group = delimiters_of(group);
     Cursor in = Cursor::inside(group);
-    while (!in.at_end()) {
-        Field f;
-        if (auto err = field(in, false, f)) return err;
-        out.list.push_back(std::move(f));
-        if (in.at_end()) break;
-        if (!in.is_punct(',')) return in.expected("`,`");
-        in.skip(1);
-    }
-    return {};
+    return comma_list(in, [&] { return field(in, false, out.list.emplace_back()); });
 }
 
 Failure Grammar::field(Cursor& c, bool named, Field& out) {
-    std::size_t start = c.pos();
+    size_t start = c.pos();
     if (auto f = outer_attributes(c, out.attrs)) return f;
     if (auto f = visibility(c, named ? VisContext::NamedField : VisContext::TupleField, out.vis)) return f;
     if (named) {
         TokenTree name;
         if (auto f = ident(c, name)) return f;
-        out.ident = std::move(name);
+        out.ident = kestrow::move(name);
         if (!c.is_colon()) return c.expected("`:`");
         c.skip(1);
     }
@@ -299,21 +282,13 @@ Failure Grammar::field(Cursor& c, bool named, Field& out) {
     return {};
 }
 
-Failure Grammar::variants(const TokenTree& group, std::vector<Variant>& out) {
+Failure Grammar::variants(const TokenTree& group, Vec<Variant>& out) {
     Cursor in = Cursor::inside(group);
-    while (!in.at_end()) {
-        Variant v;
-        if (auto f = variant(in, v)) return f;
-        out.push_back(std::move(v));
-        if (in.at_end()) break;
-        if (!in.is_punct(',')) return in.expected("`,`");
-        in.skip(1);
-    }
-    return {};
+    return comma_list(in, [&] { return variant(in, out.emplace_back()); });
 }
 
 Failure Grammar::variant(Cursor& c, Variant& out) {
-    std::size_t start = c.pos();
+    size_t start = c.pos();
     if (auto f = outer_attributes(c, out.attrs)) return f;
     if (auto f = ident(c, out.ident)) return f;
     if (c.is_group(Delimiter::Brace)) {
@@ -323,7 +298,7 @@ Failure Grammar::variant(Cursor& c, Variant& out) {
     }
     if (c.is_eq()) {
         c.skip(1);
-        std::size_t expr = c.pos();
+        size_t expr = c.pos();
         skip_expression(c);
         if (c.pos() == expr) return c.expected("an expression");
         out.discriminant = c.slice(expr);
@@ -351,16 +326,6 @@ Result<Item> parse_item(const TokenStream& tokens) {
     return item;
 }
 
-Result<Type> parse_type(const TokenStream& tokens) {
-    if (auto too_deep = check_nesting(tokens)) return *too_deep;
-    Cursor c = whole(tokens);
-    Type ty;
-    Grammar grammar;
-    if (auto f = grammar.type(c, true, ty)) return *f;
-    if (!c.at_end()) return c.unexpected();
-    return ty;
-}
-
 Result<TokenTree> parse_ident(const TokenStream& tokens) {
     Cursor c = whole(tokens);
     TokenTree id;
@@ -369,17 +334,10 @@ Result<TokenTree> parse_ident(const TokenStream& tokens) {
     return id;
 }
 
-Result<std::vector<TokenTree>> parse_ident_list(const TokenStream& tokens) {
+Result<Vec<TokenTree>> parse_ident_list(const TokenStream& tokens) {
     Cursor c = whole(tokens);
-    std::vector<TokenTree> idents;
-    while (!c.at_end()) {
-        TokenTree id;
-        if (auto f = parsing::ident(c, id)) return *f;
-        idents.push_back(std::move(id));
-        if (c.at_end()) break;
-        if (!c.is_punct(',')) return c.expected("`,`");
-        c.skip(1);
-    }
+    Vec<TokenTree> idents;
+    if (auto f = comma_list(c, [&] { return parsing::ident(c, idents.emplace_back()); })) return *f;
     return idents;
 }
 
@@ -398,13 +356,13 @@ Result<TokenTree> parse_literal(const TokenStream& tokens) {
     return literal;
 }
 
-std::optional<Error> check_nesting(const TokenStream& tokens) {
+Optional<Error> check_nesting(const TokenStream& tokens) {
     // An explicit stack: the input may nest far deeper than the call stack allows.
     struct Frame {
         const TokenStream* stream;
-        std::size_t next;
+        size_t next;
     };
-    std::vector<Frame> stack{{&tokens, 0}};
+    Vec<Frame> stack{Frame{&tokens, 0}};
     while (!stack.empty()) {
         Frame& top = stack.back();
         if (top.next == top.stream->size()) {
@@ -419,7 +377,7 @@ std::optional<Error> check_nesting(const TokenStream& tokens) {
         }
         stack.push_back({&tt.stream, 0});
     }
-    return std::nullopt;
+    return nullopt;
 }
 
 }  // namespace kestrow

@@ -6,8 +6,7 @@
 // a crash.
 #pragma once
 
-#include <vector>
-
+#include "base/vec.h"
 #include "syntax/error.h"
 #include "syntax/item.h"
 
@@ -19,21 +18,18 @@ inline constexpr int kMaxNesting = 256;
 // nothing after it.
 Result<Item> parse_item(const TokenStream& tokens);
 
-// The whole stream as one type.
-Result<Type> parse_type(const TokenStream& tokens);
-
 // Exactly one identifier that is not a keyword, and nothing else.
 Result<TokenTree> parse_ident(const TokenStream& tokens);
 
 // A comma-separated list of non-keyword identifiers, possibly empty, with an
 // optional trailing comma.
-Result<std::vector<TokenTree>> parse_ident_list(const TokenStream& tokens);
+Result<Vec<TokenTree>> parse_ident_list(const TokenStream& tokens);
 
 // The whole stream as one literal token (a `-` before a numeric literal is
 // not part of it).
 Result<TokenTree> parse_literal(const TokenStream& tokens);
 
 // Checks that no group in `tokens` nests deeper than kMaxNesting.
-std::optional<Error> check_nesting(const TokenStream& tokens);
+[[nodiscard]] Optional<Error> check_nesting(const TokenStream& tokens);
 
 }  // namespace kestrow

@@ -1,6 +1,6 @@
 #include "syntax/printer.h"
 
-#include <vector>
+#include "base/vec.h"
 
 namespace kestrow {
 
@@ -36,7 +36,7 @@ public:
             const TokenTree* end;
             Delimiter delimiter;
         };
-        std::vector<Frame> stack{{begin, end, Delimiter::None}};
+        Vec<Frame> stack{Frame{begin, end, Delimiter::None}};
         while (!stack.empty()) {
             Frame& frame = stack.back();
             if (frame.next == frame.end) {
@@ -70,7 +70,7 @@ public:
         }
     }
 
-    std::string take() { return std::move(out_); }
+    String take() { return kestrow::move(out_); }
 
 private:
     // What was printed last decides whether a space goes before `next`: a
@@ -85,19 +85,19 @@ private:
         if (!glue) out_ += ' ';
     }
 
-    std::string out_;
+    String out_;
     Prev prev_ = Prev::Nothing;
 };
 
 }  // namespace
 
-std::string to_string(const TokenStream& tokens) {
+String to_string(const TokenStream& tokens) {
     Printer printer;
     printer.print(tokens.data(), tokens.data() + tokens.size());
     return printer.take();
 }
 
-std::string to_string(const TokenTree& token) {
+String to_string(const TokenTree& token) {
     Printer printer;
     printer.print(&token, &token + 1);
     return printer.take();

@@ -1,8 +1,7 @@
 // Tokens to text.
 #pragma once
 
-#include <string>
-
+#include "base/string.h"
 #include "syntax/token.h"
 
 namespace kestrow {
@@ -10,7 +9,7 @@ namespace kestrow {
 // Normalised text: one space between tokens, except that a joint punctuation
 // character is glued to the punctuation after it (`::`, `->`, `'a`). Two
 // streams print alike exactly when they hold the same tokens.
-std::string to_string(const TokenStream& tokens);
-std::string to_string(const TokenTree& token);
+String to_string(const TokenStream& tokens);
+String to_string(const TokenTree& token);
 
 }  // namespace kestrow

@@ -4,13 +4,11 @@
 // site's span; spliced tokens keep their own.
 #pragma once
 
-#include <cstddef>
-#include <initializer_list>
-#include <string>
-#include <string_view>
-#include <utility>
-#include <vector>
+#include <stddef.h>
 
+#include "base/str.h"
+#include "base/string.h"
+#include "base/vec.h"
 #include "syntax/token.h"
 
 namespace kestrow {
@@ -18,7 +16,7 @@ namespace kestrow {
 class Template {
 public:
     // One value for a hole: a stream, or a single token. A stream bound as
-    // an rvalue (`std::move(pieces)`, or a temporary) is moved into a hole
+    // an rvalue (`kestrow::move(pieces)`, or a temporary) is moved into a hole
     // that appears once in the template, copied into one that repeats; such
     // a binding serves one expansion, and a second use is an internal error.
     struct Value {
@@ -30,14 +28,29 @@ public:
         TokenStream* movable = nullptr;
         mutable bool moved = false;
     };
-    using Bindings = std::initializer_list<std::pair<std::string_view, Value>>;
+    struct Binding {
+        Str name;
+        Value value;
+    };
 
-    explicit Template(std::string_view text);
+    explicit Template(Str text);
 
-    // Every hole must be bound; an unbound hole is an internal error.
-    TokenStream expand(Bindings bindings = {}) const;
+    // `expand({{"name", ident}, {"body", body}})`. Every hole must be bound:
+    // an unbound hole, like a moved value used twice, expands to an internal
+    // error (see syntax/error.h).
+    TokenStream expand() const { return expand(nullptr, 0); }
+    template <size_t N>
+    TokenStream expand(const Binding (&bindings)[N]) const {
+        return expand(bindings, N);
+    }
+    TokenStream expand(const Binding* bindings, size_t count) const;
     // Appends the expansion to `out`.
-    void expand_into(TokenStream& out, Bindings bindings = {}) const;
+    void expand_into(TokenStream& out) const { expand_into(out, nullptr, 0); }
+    template <size_t N>
+    void expand_into(TokenStream& out, const Binding (&bindings)[N]) const {
+        expand_into(out, bindings, N);
+    }
+    void expand_into(TokenStream& out, const Binding* bindings, size_t count) const;
 
 private:
     // The template text as a tree of pieces: a token to copy, a hole, or a
@@ -45,12 +58,12 @@ private:
     struct Piece {
         TokenTree token;     // a group's token has an empty stream
         int hole = -1;       // index into holes_, or -1
-        std::vector<Piece> inside;
-        std::size_t tokens_inside = 0;  // pieces in `inside` that are not holes
-        std::vector<int> holes_inside;  // the holes directly in `inside`
+        Vec<Piece> inside;
+        size_t tokens_inside = 0;  // pieces in `inside` that are not holes
+        Vec<int> holes_inside;  // the holes directly in `inside`
     };
     struct Hole {
-        std::string name;
+        String name;
         int uses = 0;
     };
     class Expansion;
@@ -58,7 +71,7 @@ private:
     void build(TokenStream tokens, Piece& into);
 
     Piece root_;  // a group of no delimiter holding the whole text
-    std::vector<Hole> holes_;
+    Vec<Hole> holes_;
 };
 
 }  // namespace kestrow

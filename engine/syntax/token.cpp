@@ -1,10 +1,10 @@
 #include "syntax/token.h"
 
-#include <algorithm>
-#include <array>
-#include <cstdio>
-#include <cstring>
+#include <stdio.h>
+#include <string.h>
 
+#include "base/format.h"
+#include "base/sort.h"
 #include "syntax/literal.h"
 
 namespace kestrow {
@@ -12,7 +12,7 @@ namespace kestrow {
 TokenTree TokenTree::ident(Text text, SpanId span) {
     TokenTree tt;
     tt.kind = Kind::Ident;
-    tt.text = std::move(text);
+    tt.text = kestrow::move(text);
     tt.span = span;
     return tt;
 }
@@ -29,7 +29,7 @@ TokenTree TokenTree::punct_token(char c, Spacing spacing, SpanId span) {
 TokenTree TokenTree::literal(Text text, SpanId span) {
     TokenTree tt;
     tt.kind = Kind::Literal;
-    tt.text = std::move(text);
+    tt.text = kestrow::move(text);
     tt.span = span;
     return tt;
 }
@@ -38,7 +38,7 @@ TokenTree TokenTree::group(Delimiter delimiter, TokenStream stream, SpanId span)
     TokenTree tt;
     tt.kind = Kind::Group;
     tt.delimiter = delimiter;
-    tt.stream = std::move(stream);
+    tt.stream = kestrow::move(stream);
     tt.span = span;
     tt.open = span;
     tt.close = span;
@@ -50,18 +50,18 @@ SpanRange SpanRange::of(const TokenStream& ts) {
     return {ts.front().first_span(), ts.back().last_span()};
 }
 
-void append(TokenStream& to, const TokenStream& from) { to.insert(to.end(), from.begin(), from.end()); }
+void append(TokenStream& to, const TokenStream& from) { to.append(from.begin(), from.end()); }
 
 void append(TokenStream& to, TokenStream&& from) {
     // Taking over `from`'s buffer would drop room made in `to` beforehand.
     if (to.empty() && to.capacity() < from.size()) {
-        to = std::move(from);
+        to = kestrow::move(from);
         return;
     }
-    to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
+    to.append_moved(from.begin(), from.end());
 }
 
-void append(TokenStream& to, TokenTree tt) { to.push_back(std::move(tt)); }
+void append(TokenStream& to, TokenTree tt) { to.push_back(kestrow::move(tt)); }
 
 namespace {
 
@@ -72,13 +72,13 @@ bool is_plain(char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; }
 
 }  // namespace
 
-TokenTree string_literal(std::string_view value, SpanId span) {
-    std::string text;
+TokenTree string_literal(Str value, SpanId span) {
+    String text;
     text.reserve(value.size() + 2);
     text += '"';
-    for (std::size_t i = 0; i < value.size();) {
+    for (size_t i = 0; i < value.size();) {
         // Messages and docs are mostly plain text: copy it in runs.
-        std::size_t run = i;
+        size_t run = i;
         while (run < value.size() && is_plain(value[run])) ++run;
         text.append(value.substr(i, run - i));
         i = run;
@@ -94,7 +94,7 @@ TokenTree string_literal(std::string_view value, SpanId span) {
             default:
                 if (is_control(c)) {
                     char buf[16];
-                    std::snprintf(buf, sizeof buf, "\\u{%x}", static_cast<unsigned>(c));
+                    snprintf(buf, sizeof buf, "\\u{%x}", static_cast<unsigned>(c));
                     text += buf;
                 } else {
                     append_utf8(c, text);
@@ -102,27 +102,27 @@ TokenTree string_literal(std::string_view value, SpanId span) {
         }
     }
     text += '"';
-    return TokenTree::literal(std::move(text), span);
+    return TokenTree::literal(kestrow::move(text), span);
 }
 
-TokenTree raw_string_literal(std::string_view value, SpanId span) {
+TokenTree raw_string_literal(Str value, SpanId span) {
     // A carriage return may not stand bare in a raw string, and anything
     // that is not UTF-8 cannot be written raw: the escaped form says the same.
-    std::size_t probe = 0;
+    size_t probe = 0;
     while (probe < value.size()) {
         if (value[probe] == '\r' || decode_utf8(value, probe) == 0xFFFD) return string_literal(value, span);
     }
     // The literal ends at the first quote followed by as many hashes as it
     // opened with, so use one more than the longest run after any quote.
-    std::size_t hashes = 0;
-    for (std::size_t i = 0; i < value.size(); ++i) {
+    size_t hashes = 0;
+    for (size_t i = 0; i < value.size(); ++i) {
         if (value[i] != '"') continue;
-        std::size_t run = 0;
+        size_t run = 0;
         while (i + 1 + run < value.size() && value[i + 1 + run] == '#') ++run;
-        hashes = std::max(hashes, run + 1);
+        hashes = kestrow::max(hashes, run + 1);
     }
-    std::string fence(hashes, '#');
-    std::string text;
+    String fence(hashes, '#');
+    String text;
     text.reserve(value.size() + 2 * hashes + 3);
     text += 'r';
     text += fence;
@@ -130,35 +130,17 @@ TokenTree raw_string_literal(std::string_view value, SpanId span) {
     text += value;
     text += '"';
     text += fence;
-    return TokenTree::literal(std::move(text), span);
+    return TokenTree::literal(kestrow::move(text), span);
 }
 
-TokenTree int_literal(std::uint64_t value, std::string_view suffix, SpanId span) {
-    std::string text = std::to_string(value);
+TokenTree int_literal(uint64_t value, Str suffix, SpanId span) {
+    String text = to_string(value);
     text += suffix;
-    return TokenTree::literal(std::move(text), span);
+    return TokenTree::literal(kestrow::move(text), span);
 }
 
-TokenStream respan(TokenStream ts, SpanId span) {
-    // Iterative, so that no input depth can exhaust the stack.
-    std::vector<TokenStream*> pending{&ts};
-    while (!pending.empty()) {
-        TokenStream* stream = pending.back();
-        pending.pop_back();
-        for (TokenTree& tt : *stream) {
-            tt.span = span;
-            if (tt.is_group()) {
-                tt.open = span;
-                tt.close = span;
-                pending.push_back(&tt.stream);
-            }
-        }
-    }
-    return ts;
-}
-
-bool is_keyword(std::string_view word) {
-    static constexpr std::string_view kKeywords[] = {
+bool is_keyword(Str word) {
+    static constexpr Str kKeywords[] = {
         // Strict, every edition.
         "as", "break", "const", "continue", "crate", "else", "enum", "extern", "false", "fn", "for",
         "if", "impl", "in", "let", "loop", "match", "mod", "move", "mut", "pub", "ref", "return",
@@ -174,21 +156,30 @@ bool is_keyword(std::string_view word) {
     // Every identifier is checked, often more than once. A keyword fits in
     // eight bytes, so the words are compared as integers, zero-padded (a
     // word holding a NUL, which only garbage input has, would be ambiguous).
-    constexpr std::size_t kMaxLength = sizeof(std::uint64_t);
-    static_assert(std::ranges::all_of(kKeywords, [](std::string_view w) { return w.size() <= kMaxLength; }));
-    auto pack = [](std::string_view w) {
-        std::uint64_t packed = 0;
-        std::memcpy(&packed, w.data(), w.size());
+    constexpr size_t kMaxLength = sizeof(uint64_t);
+    static_assert([] {
+        for (Str w : kKeywords) {
+            if (w.size() > kMaxLength) return false;
+        }
+        return true;
+    }());
+    constexpr size_t kCount = sizeof kKeywords / sizeof kKeywords[0];
+    struct Packed {
+        uint64_t words[kCount];
+    };
+    auto pack = [](Str w) {
+        uint64_t packed = 0;
+        memcpy(&packed, w.data(), w.size());
         return packed;
     };
     static const auto packed = [pack] {
-        std::array<std::uint64_t, std::size(kKeywords)> words{};
-        for (std::size_t i = 0; i < words.size(); ++i) words[i] = pack(kKeywords[i]);
-        std::sort(words.begin(), words.end());
-        return words;
+        Packed p{};
+        for (size_t i = 0; i < kCount; ++i) p.words[i] = pack(kKeywords[i]);
+        sort(p.words, p.words + kCount);
+        return p;
     }();
-    if (word.size() > kMaxLength || word.find('\0') != std::string_view::npos) return false;
-    return std::binary_search(packed.begin(), packed.end(), pack(word));
+    if (word.size() > kMaxLength || word.find('\0') != Str::npos) return false;
+    return binary_search(packed.words, packed.words + kCount, pack(word));
 }
 
 }  // namespace kestrow

@@ -5,26 +5,28 @@
 // SpanTable). Id 0 is always "the call site of the macro".
 #pragma once
 
-#include <cstdint>
-#include <string>
-#include <string_view>
-#include <vector>
+#include <stdint.h>
 
+#include "base/str.h"
+#include "base/vec.h"
 #include "syntax/text.h"
 
 namespace kestrow {
 
-using SpanId = std::uint32_t;
+using SpanId = uint32_t;
 inline constexpr SpanId kCallSite = 0;
+// Carried by the tokens of an internal failure (see syntax/error.h) and by
+// no input token: the wire form refuses it.
+inline constexpr SpanId kInternalSpan = 0xFFFFFFFF;
 
-enum class Delimiter : std::uint8_t { Parenthesis, Brace, Bracket, None };
-enum class Spacing : std::uint8_t { Alone, Joint };
+enum class Delimiter : uint8_t { Parenthesis, Brace, Bracket, None };
+enum class Spacing : uint8_t { Alone, Joint };
 
 struct TokenTree;
-using TokenStream = std::vector<TokenTree>;
+using TokenStream = Vec<TokenTree>;
 
 struct TokenTree {
-    enum class Kind : std::uint8_t { Ident, Punct, Literal, Group };
+    enum class Kind : uint8_t { Ident, Punct, Literal, Group };
 
     Kind kind = Kind::Punct;
     // Punct only.
@@ -70,7 +72,7 @@ struct TokenTree {
     static TokenTree group(Delimiter delimiter, TokenStream stream, SpanId span = kCallSite);
 
     bool is_ident() const { return kind == Kind::Ident; }
-    bool is_ident(std::string_view t) const { return kind == Kind::Ident && text == t; }
+    bool is_ident(Str t) const { return kind == Kind::Ident && text == t; }
     bool is_punct() const { return kind == Kind::Punct; }
     bool is_punct(char c) const { return kind == Kind::Punct && punct == c; }
     bool is_literal() const { return kind == Kind::Literal; }
@@ -93,7 +95,6 @@ struct SpanRange {
     static SpanRange of(const TokenTree& tt) { return {tt.first_span(), tt.last_span()}; }
     // The range covered by a stream; the call site for an empty stream.
     static SpanRange of(const TokenStream& ts);
-    static SpanRange between(const SpanRange& a, const SpanRange& b) { return {a.first, b.last}; }
 
     friend bool operator==(const SpanRange&, const SpanRange&) = default;
 };
@@ -104,17 +105,13 @@ void append(TokenStream& to, TokenStream&& from);
 void append(TokenStream& to, TokenTree tt);
 
 // Literal builders, with the source text the compiler expects.
-TokenTree string_literal(std::string_view value, SpanId span = kCallSite);
-TokenTree raw_string_literal(std::string_view value, SpanId span = kCallSite);
+TokenTree string_literal(Str value, SpanId span = kCallSite);
+TokenTree raw_string_literal(Str value, SpanId span = kCallSite);
 // `suffix` is "u8", "usize", ... or empty for an unsuffixed literal.
-TokenTree int_literal(std::uint64_t value, std::string_view suffix = "", SpanId span = kCallSite);
-
-// Returns a copy of `ts` with every span (groups' delimiters included) set to
-// `span`: generated code that must be reported at one user position.
-TokenStream respan(TokenStream ts, SpanId span);
+TokenTree int_literal(uint64_t value, Str suffix = "", SpanId span = kCallSite);
 
 // True for words that a plain (non-raw) identifier may not be: strict and
 // reserved keywords of every edition. `_` is not an identifier either.
-bool is_keyword(std::string_view word);
+bool is_keyword(Str word);
 
 }  // namespace kestrow

@@ -2,19 +2,25 @@
 // the stream they walk; nodes copy only the slices they keep.
 #pragma once
 
-#include <algorithm>
-#include <cstddef>
-#include <optional>
-#include <string>
-#include <string_view>
+#include <stddef.h>
 
+#include "base/optional.h"
+#include "base/sort.h"
+#include "base/str.h"
+#include "base/string.h"
 #include "syntax/error.h"
 #include "syntax/token.h"
 
 namespace kestrow::parsing {
 
-// A parse step either succeeds (nothing) or yields the one error.
-using Failure = std::optional<Error>;
+// A parse step either succeeds (nothing) or yields the one error, which
+// must not be dropped.
+class [[nodiscard]] Failure : public Optional<Error> {
+public:
+    using Optional<Error>::Optional;
+    Failure() = default;
+    Failure(Optional<Error> error) : Optional<Error>(kestrow::move(error)) {}
+};
 
 class Cursor {
 public:
@@ -24,35 +30,35 @@ public:
     static Cursor inside(const TokenTree& group) { return Cursor(group.stream, SpanRange::of(group)); }
 
     bool at_end() const { return pos_ >= tokens_->size(); }
-    std::size_t pos() const { return pos_; }
-    void seek(std::size_t pos) { pos_ = pos; }
+    size_t pos() const { return pos_; }
+    void seek(size_t pos) { pos_ = pos; }
 
     // The token `ahead` places on, or null past the end.
-    const TokenTree* peek(std::size_t ahead = 0) const {
-        std::size_t at = pos_ + ahead;
+    const TokenTree* peek(size_t ahead = 0) const {
+        size_t at = pos_ + ahead;
         return at < tokens_->size() ? &(*tokens_)[at] : nullptr;
     }
     const TokenTree& advance() { return (*tokens_)[pos_++]; }
-    void skip(std::size_t count) { pos_ += count; }
+    void skip(size_t count) { pos_ += count; }
 
-    bool is_ident(std::size_t ahead = 0) const { return peek(ahead) && peek(ahead)->is_ident(); }
-    bool is_ident(std::string_view text, std::size_t ahead = 0) const {
+    bool is_ident(size_t ahead = 0) const { return peek(ahead) && peek(ahead)->is_ident(); }
+    bool is_ident(Str text, size_t ahead = 0) const {
         return peek(ahead) && peek(ahead)->is_ident(text);
     }
-    bool is_punct(char c, std::size_t ahead = 0) const { return peek(ahead) && peek(ahead)->is_punct(c); }
-    bool is_group(Delimiter d, std::size_t ahead = 0) const {
+    bool is_punct(char c, size_t ahead = 0) const { return peek(ahead) && peek(ahead)->is_punct(c); }
+    bool is_group(Delimiter d, size_t ahead = 0) const {
         return peek(ahead) && peek(ahead)->is_group(d);
     }
-    bool is_literal(std::size_t ahead = 0) const { return peek(ahead) && peek(ahead)->is_literal(); }
+    bool is_literal(size_t ahead = 0) const { return peek(ahead) && peek(ahead)->is_literal(); }
     // `'` joined to an identifier.
-    bool is_lifetime(std::size_t ahead = 0) const {
+    bool is_lifetime(size_t ahead = 0) const {
         const TokenTree* tick = peek(ahead);
         return tick && tick->is_punct('\'') && tick->spacing == Spacing::Joint && is_ident(ahead + 1);
     }
     // A multi-character operator such as `::` or `->`: joint punctuation
     // spelling `op`, starting `ahead` places on.
-    bool is_op(std::string_view op, std::size_t ahead = 0) const {
-        for (std::size_t i = 0; i < op.size(); ++i) {
+    bool is_op(Str op, size_t ahead = 0) const {
+        for (size_t i = 0; i < op.size(); ++i) {
             const TokenTree* tt = peek(ahead + i);
             if (!tt || !tt->is_punct(op[i])) return false;
             if (i + 1 < op.size() && tt->spacing != Spacing::Joint) return false;
@@ -60,28 +66,28 @@ public:
         return true;
     }
     // A lone `c`, not the start of the multi-character operator `c` + `next`.
-    bool is_punct_not_op(char c, std::string_view nexts, std::size_t ahead = 0) const {
+    bool is_punct_not_op(char c, Str nexts, size_t ahead = 0) const {
         if (!is_punct(c, ahead)) return false;
         if (peek(ahead)->spacing != Spacing::Joint) return true;
         const TokenTree* after = peek(ahead + 1);
-        return !(after && after->is_punct() && nexts.find(after->punct) != std::string_view::npos);
+        return !(after && after->is_punct() && nexts.find(after->punct) != Str::npos);
     }
-    bool is_path_sep(std::size_t ahead = 0) const { return is_op("::", ahead); }
+    bool is_path_sep(size_t ahead = 0) const { return is_op("::", ahead); }
     // A single `:`, not half of `::`.
-    bool is_colon(std::size_t ahead = 0) const { return is_punct(':', ahead) && !is_path_sep(ahead); }
+    bool is_colon(size_t ahead = 0) const { return is_punct(':', ahead) && !is_path_sep(ahead); }
     // A single `=`, not the start of `==` or `=>`.
-    bool is_eq(std::size_t ahead = 0) const { return is_punct_not_op('=', "=>", ahead); }
-    bool is_arrow(std::size_t ahead = 0) const { return is_op("->", ahead); }
+    bool is_eq(size_t ahead = 0) const { return is_punct_not_op('=', "=>", ahead); }
+    bool is_arrow(size_t ahead = 0) const { return is_op("->", ahead); }
 
     // Copies of [from, pos), exactly as written, spacing included: a node
     // spliced back prints as the user wrote it.
-    TokenStream slice(std::size_t from) const {
-        return TokenStream(tokens_->begin() + static_cast<std::ptrdiff_t>(from),
-                           tokens_->begin() + static_cast<std::ptrdiff_t>(pos_));
+    TokenStream slice(size_t from) const {
+        return TokenStream(tokens_->begin() + static_cast<ptrdiff_t>(from),
+                           tokens_->begin() + static_cast<ptrdiff_t>(pos_));
     }
 
     // The range of [from, pos), or the current token when nothing was consumed.
-    SpanRange range_from(std::size_t from) const {
+    SpanRange range_from(size_t from) const {
         if (from >= pos_) return here();
         return {(*tokens_)[from].first_span(), (*tokens_)[pos_ - 1].last_span()};
     }
@@ -92,26 +98,26 @@ public:
     SpanRange here() const {
         if (at_end()) return end_span();
         const TokenTree& tt = *peek();
-        std::size_t len = is_lifetime() ? 2 : operator_length();
+        size_t len = is_lifetime() ? 2 : operator_length();
         return {tt.first_span(), peek(len - 1)->last_span()};
     }
     SpanRange end_span() const {
         if (pos_ == 0 || tokens_->empty()) return fallback_;
-        return SpanRange::of((*tokens_)[std::min(pos_, tokens_->size()) - 1]);
+        return SpanRange::of((*tokens_)[kestrow::min(pos_, tokens_->size()) - 1]);
     }
 
     // "expected X" at the current token, or "unexpected end of input,
     // expected X" at the last token seen.
-    Error expected(std::string_view what) const {
-        if (at_end()) return Error("unexpected end of input, expected " + std::string(what), end_span());
-        return Error("expected " + std::string(what), here());
+    Error expected(Str what) const {
+        if (at_end()) return Error("unexpected end of input, expected " + String(what), end_span());
+        return Error("expected " + String(what), here());
     }
     // The same, naming a keyword found where an identifier or a type belongs.
-    Error expected_found_keyword(std::string_view what) const {
+    Error expected_found_keyword(Str what) const {
         const TokenTree* tt = peek();
-        if (tt && tt->is_ident("_")) return Error("expected " + std::string(what) + ", found `_`", here());
+        if (tt && tt->is_ident("_")) return Error("expected " + String(what) + ", found `_`", here());
         if (tt && tt->is_ident() && is_keyword(tt->text)) {
-            return Error("expected " + std::string(what) + ", found keyword `" + tt->text + "`", here());
+            return Error("expected " + String(what) + ", found keyword `" + tt->text + "`", here());
         }
         return expected(what);
     }
@@ -120,11 +126,11 @@ public:
 private:
     // How many joint punctuation tokens spell the operator at the cursor (1
     // for anything that is not a multi-character operator).
-    std::size_t operator_length() const {
-        static constexpr std::string_view kOperators[] = {
+    size_t operator_length() const {
+        static constexpr Str kOperators[] = {
             "...", "..=", "<<=", ">>=", "::", "->", "=>", "==", "!=", "<=", ">=", "&&", "||", "..",
             "<<",  ">>",  "+=",  "-=",  "*=", "/=", "%=", "^=", "&=", "|="};
-        for (std::string_view op : kOperators) {
+        for (Str op : kOperators) {
             if (is_op(op)) return op.size();
         }
         return 1;
@@ -132,7 +138,7 @@ private:
 
     const TokenStream* tokens_;
     SpanRange fallback_;
-    std::size_t pos_ = 0;
+    size_t pos_ = 0;
 };
 
 // A non-keyword identifier (raw identifiers included).

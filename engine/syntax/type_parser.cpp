@@ -1,6 +1,5 @@
 // The type grammar: types, paths and their generic arguments, bounds,
 // generic parameter lists and where clauses.
-#include <memory>
 
 #include "syntax/grammar.h"
 
@@ -46,17 +45,17 @@ void skip_const(Cursor& c) { c.skip(c.is_punct('-') ? 2 : 1); }
 Failure Grammar::type(Cursor& c, bool allow_plus, Type& out) {
     Level level(*this);
     if (auto f = level.check(c)) return f;
-    std::size_t start = c.pos();
+    size_t start = c.pos();
     if (auto f = type_kind(c, allow_plus, out)) return f;
     out.tokens = c.slice(start);
     if (out.qualified) out.path.tokens = out.tokens;
     return {};
 }
 
-Failure Grammar::elem(Cursor& c, bool allow_plus, std::shared_ptr<const Type>& out) {
-    auto inner = std::make_shared<Type>();
+Failure Grammar::elem(Cursor& c, bool allow_plus, Box<Type>& out) {
+    Box<Type> inner{Type{}};
     if (auto f = type(c, allow_plus, *inner)) return f;
-    out = std::move(inner);
+    out = kestrow::move(inner);
     return {};
 }
 
@@ -126,7 +125,7 @@ Failure Grammar::path_type(Cursor& c, bool allow_plus, Type& out) {
 // followed by the rest.
 Failure Grammar::qualified_path(Cursor& c, Type& out) {
     c.skip(1);
-    auto qself = std::make_shared<Type>();
+    Box<Type> qself{Type{}};
     if (auto f = type(c, true, *qself)) return f;
     Path path;
     bool has_trait = c.is_ident("as");
@@ -142,14 +141,14 @@ Failure Grammar::qualified_path(Cursor& c, Type& out) {
     while (true) {
         PathSegment seg;
         if (auto f = segment(c, PathStyle::Type, seg)) return f;
-        path.segments.push_back(std::move(seg));
+        path.segments.push_back(kestrow::move(seg));
         if (!(c.is_path_sep() && c.is_ident(2))) break;
         c.skip(2);
     }
     out.kind = Type::Kind::Path;
     out.qualified = true;
-    out.qself = std::move(qself);
-    out.path = std::move(path);
+    out.qself = kestrow::move(qself);
+    out.path = kestrow::move(path);
     return {};
 }
 
@@ -199,11 +198,11 @@ Failure Grammar::parenthesized(Cursor& c, Type& out) {
     Cursor in = Cursor::inside(c.advance());
     out.kind = Type::Kind::Tuple;
     if (in.at_end()) return {};
-    auto first = std::make_shared<Type>();
+    Box<Type> first{Type{}};
     if (auto f = type(in, true, *first)) return f;
     if (in.at_end()) {
         out.kind = Type::Kind::Paren;
-        out.elem = std::move(first);
+        out.elem = kestrow::move(first);
         return {};
     }
     while (!in.at_end()) {
@@ -247,27 +246,23 @@ Failure Grammar::bare_fn(Cursor& c, Type& out) {
 }
 
 Failure Grammar::fn_args(Cursor& c) {
-    while (!c.at_end()) {
-        std::vector<Attribute> attrs;
+    return comma_list(c, [&]() -> Failure {
+        Vec<Attribute> attrs;
         if (auto f = outer_attributes(c, attrs)) return f;
         const TokenTree* name = c.peek();
         if (name && (is_plain_ident(*name) || name->is_ident("_")) && c.is_colon(1)) c.skip(2);
         if (c.is_op("...")) {
             c.skip(3);
-        } else {
-            Type arg;
-            if (auto f = type(c, true, arg)) return f;
+            return {};
         }
-        if (c.at_end()) break;
-        if (!c.is_punct(',')) return c.expected("`,`");
-        c.skip(1);
-    }
-    return {};
+        Type arg;
+        return type(c, true, arg);
+    });
 }
 
 // `for<'a>` begins a function pointer or a trait object bound.
 Failure Grammar::for_type(Cursor& c, bool allow_plus, Type& out) {
-    std::size_t start = c.pos();
+    size_t start = c.pos();
     if (auto f = for_binder(c)) return f;
     if (c.is_ident("fn") || c.is_ident("unsafe") || c.is_ident("extern")) return bare_fn(c, out);
     c.seek(start);
@@ -278,7 +273,7 @@ Failure Grammar::for_type(Cursor& c, bool allow_plus, Type& out) {
 // ---- Paths ----
 
 Failure Grammar::path(Cursor& c, PathStyle style, Path& out) {
-    std::size_t start = c.pos();
+    size_t start = c.pos();
     if (c.is_path_sep()) {
         out.leading_colon = true;
         c.skip(2);
@@ -286,7 +281,7 @@ Failure Grammar::path(Cursor& c, PathStyle style, Path& out) {
     while (true) {
         PathSegment seg;
         if (auto f = segment(c, style, seg)) return f;
-        out.segments.push_back(std::move(seg));
+        out.segments.push_back(kestrow::move(seg));
         if (!(c.is_path_sep() && c.is_ident(2))) break;
         c.skip(2);
     }
@@ -295,7 +290,7 @@ Failure Grammar::path(Cursor& c, PathStyle style, Path& out) {
 }
 
 Failure Grammar::segment(Cursor& c, PathStyle style, PathSegment& out) {
-    std::size_t start = c.pos();
+    size_t start = c.pos();
     const TokenTree* tt = c.peek();
     bool accepted = tt && tt->is_ident() &&
                     (style == PathStyle::Attribute || is_plain_ident(*tt) || is_path_keyword(*tt));
@@ -317,12 +312,12 @@ Failure Grammar::segment(Cursor& c, PathStyle style, PathSegment& out) {
 
 // At `<`: generic arguments through the closing `>`. The lexer gives `>>`
 // as two `>`, so a nested list closes on the first and leaves the second.
-Failure Grammar::angle_args(Cursor& c, std::vector<GenericArgument>& out) {
+Failure Grammar::angle_args(Cursor& c, Vec<GenericArgument>& out) {
     c.skip(1);
     while (!c.is_punct('>')) {
         GenericArgument arg;
         if (auto f = generic_arg(c, arg)) return f;
-        out.push_back(std::move(arg));
+        out.push_back(kestrow::move(arg));
         if (c.is_punct(',')) {
             c.skip(1);
         } else if (!c.is_punct('>')) {
@@ -347,7 +342,7 @@ bool is_binding_name(const Type& ty) {
 }  // namespace
 
 Failure Grammar::generic_arg(Cursor& c, GenericArgument& out) {
-    std::size_t start = c.pos();
+    size_t start = c.pos();
     if (c.is_lifetime()) {
         out.kind = GenericArgument::Kind::Lifetime;
         c.skip(2);
@@ -355,7 +350,7 @@ Failure Grammar::generic_arg(Cursor& c, GenericArgument& out) {
         out.kind = GenericArgument::Kind::Const;
         skip_const(c);
     } else {
-        auto ty = std::make_shared<Type>();
+        Box<Type> ty{Type{}};
         if (auto f = type(c, true, *ty)) return f;
         // `Item = T`, `N = 3`, `Item: Bound`: the name was read as a type.
         if (is_binding_name(*ty) && c.is_eq()) {
@@ -374,7 +369,7 @@ Failure Grammar::generic_arg(Cursor& c, GenericArgument& out) {
             if (auto f = bounds(c, true, true)) return f;
         } else {
             out.kind = GenericArgument::Kind::Type;
-            out.type = std::move(ty);
+            out.type = kestrow::move(ty);
         }
     }
     out.tokens = c.slice(start);
@@ -384,13 +379,11 @@ Failure Grammar::generic_arg(Cursor& c, GenericArgument& out) {
 // `(A, B) -> C` after `Fn`.
 Failure Grammar::paren_args(Cursor& c) {
     Cursor in = Cursor::inside(c.advance());
-    while (!in.at_end()) {
-        Type arg;
-        if (auto f = type(in, true, arg)) return f;
-        if (in.at_end()) break;
-        if (!in.is_punct(',')) return in.expected("`,`");
-        in.skip(1);
-    }
+    auto arg = [&] {
+        Type ty;
+        return type(in, true, ty);
+    };
+    if (auto f = comma_list(in, arg)) return f;
     if (c.is_arrow()) {
         c.skip(2);
         Type ret;
@@ -473,12 +466,12 @@ Failure Grammar::precise_capture(Cursor& c) {
 // ---- Generic parameters and where clauses ----
 
 Failure Grammar::generic_params(Cursor& c, Generics& out) {
-    std::size_t start = c.pos();
+    size_t start = c.pos();
     c.skip(1);
     while (!c.is_punct('>')) {
         GenericParam param;
         if (auto f = generic_param(c, param)) return f;
-        out.params.push_back(std::move(param));
+        out.params.push_back(kestrow::move(param));
         if (c.is_punct(',')) {
             c.skip(1);
         } else if (!c.is_punct('>')) {
@@ -504,8 +497,8 @@ void skip_lifetime_bounds(Cursor& c) {
 }  // namespace
 
 Failure Grammar::generic_param(Cursor& c, GenericParam& out) {
-    std::size_t start = c.pos();
-    std::vector<Attribute> attrs;
+    size_t start = c.pos();
+    Vec<Attribute> attrs;
     if (auto f = outer_attributes(c, attrs)) return f;
     if (c.is_lifetime()) {
         out.kind = GenericParam::Kind::Lifetime;
@@ -562,7 +555,7 @@ Failure Grammar::const_default(Cursor& c) {
 }
 
 Failure Grammar::where_clause(Cursor& c, TokenStream& out) {
-    std::size_t start = c.pos();
+    size_t start = c.pos();
     c.skip(1);
     while (!c.at_end() && !c.is_group(Delimiter::Brace) && !c.is_punct(';')) {
         if (auto f = where_predicate(c)) return f;

@@ -1,7 +1,6 @@
 #include "syntax/unicode_ident.h"
 
-#include <algorithm>
-#include <iterator>
+#include "base/sort.h"
 
 namespace kestrow {
 
@@ -332,11 +331,10 @@ const Range kXidContinue[] = {
     {0x2F800, 0x2FA1D}, {0x30000, 0x3134A}, {0xE0100, 0xE01EF},
 };
 
-template <std::size_t N>
+template <size_t N>
 bool contains(const Range (&table)[N], char32_t c) {
-    auto it = std::upper_bound(std::begin(table), std::end(table), c,
-                               [](char32_t v, const Range& r) { return v < r.first; });
-    return it != std::begin(table) && c <= std::prev(it)->last;
+    const Range* it = upper_bound(table, table + N, c, [](char32_t v, const Range& r) { return v < r.first; });
+    return it != table && c <= (it - 1)->last;
 }
 
 }  // namespace

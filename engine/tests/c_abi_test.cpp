@@ -1,3 +1,4 @@
+#include "tests/test_support.h"
 #include "lib/kestrow_engine.h"
 
 #include <gtest/gtest.h>
@@ -60,7 +61,7 @@ TEST(CAbi, ExpandsWhatTheEntryExpands) {
 // The message of the lone compile error in `output`, or "" when it is not one.
 std::string error_message(const TokenStream& output) {
     if (output.size() != 8 || !output[6].is_punct('!') || output[7].stream.size() != 1) return "";
-    return output[7].stream[0].text;
+    return to_std(output[7].stream[0].text);
 }
 
 TEST(CAbi, UndecodableInputIsACompileErrorNotAFailure) {

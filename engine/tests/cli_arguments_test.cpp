@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/std_bridge.h"
 #include "cli/arguments.h"
 
 namespace kestrow::cli {

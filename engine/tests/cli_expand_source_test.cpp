@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/std_bridge.h"
 #include "cli/expand_source.h"
 #include "syntax/error.h"
 #include "syntax/lexer.h"
@@ -16,7 +17,7 @@ namespace {
 
 std::string item_name(const TokenStream& item) {
     for (std::size_t i = 0; i + 1 < item.size(); ++i) {
-        if (item[i].is_ident("struct") || item[i].is_ident("enum")) return item[i + 1].text;
+        if (item[i].is_ident("struct") || item[i].is_ident("enum")) return to_std(item[i + 1].text);
     }
     return "Unknown";
 }
@@ -26,7 +27,7 @@ std::string item_name(const TokenStream& item) {
 TokenStream fake(MacroKind kind, const TokenStream& argument, const TokenStream& item) {
     if (kind == MacroKind::DeriveULE) return lex_fixed("impl ULE for " + item_name(item) + " {}");
     if (kind == MacroKind::DeriveVarULE) return lex_fixed("impl VarULE for " + item_name(item) + " {}");
-    return lex_fixed("struct " + to_string(argument) + ";");
+    return lex_fixed("struct " + to_std(to_string(argument)) + ";");
 }
 
 ExpandResult run(std::string_view source, Expander expander = fake) {
@@ -93,7 +94,7 @@ TEST(CliExpandSource, PlacesOutputsWithTheItemsIndentation) {
         "}\n";
     Expander multi_line = [](MacroKind kind, const TokenStream& argument, const TokenStream& item) {
         if (kind == MacroKind::DeriveULE) return lex_fixed("impl ULE for S { fn f() { g(); } }");
-        return lex_fixed("struct " + to_string(argument) + "; impl Tr for N { fn f() { g(); } }");
+        return lex_fixed("struct " + to_std(to_string(argument)) + "; impl Tr for N { fn f() { g(); } }");
     };
     EXPECT_EQ(run(source, multi_line).output,
               "mod a {\n"

@@ -34,19 +34,19 @@ struct FakeEngine {
 
     static std::string item_name(const TokenStream& item) {
         for (std::size_t i = 0; i + 1 < item.size(); ++i) {
-            if (item[i].is_ident("struct") || item[i].is_ident("enum")) return item[i + 1].text;
+            if (item[i].is_ident("struct") || item[i].is_ident("enum")) return to_std(item[i + 1].text);
         }
         return "Unknown";
     }
 
     Expander expander() {
         return [this](MacroKind kind, const TokenStream& argument, const TokenStream& item) {
-            calls.push_back(norm(std::string(name_of(kind)) + "(" + to_string(argument) + ") on " + to_string(item)));
+            calls.push_back(norm(std::string(name_of(kind)) + "(" + to_std(to_string(argument)) + ") on " + to_std(to_string(item))));
             if (kind == MacroKind::DeriveULE || kind == MacroKind::DeriveVarULE) {
                 return lex_fixed(std::string("impl ") + name_of(kind) + " for " + item_name(item) + " {}");
             }
             TokenStream out = item;
-            append(out, lex_fixed("struct " + to_string(argument) + ";"));
+            append(out, lex_fixed("struct " + to_std(to_string(argument)) + ";"));
             return out;
         };
     }
@@ -66,7 +66,7 @@ Expanded expand_first_item(const std::string& source, Expander expander = {}, Fa
     Expansion expansion(expander);
     auto items = split_items(ts);
     auto out = expansion.expand_item(ts, items.at(0));
-    return {out ? to_string(*out) : "(unchanged)", engine->calls, expansion.failures()};
+    return {out ? to_std(to_string(*out)) : "(unchanged)", engine->calls, expansion.failures()};
 }
 
 std::vector<std::string> normalised(std::vector<std::string> calls) {
@@ -142,13 +142,13 @@ TEST(CliItemExpansion, CompileErrorsInTheOutputAreFailures) {
     EXPECT_EQ(call.begin.line, 1u);
     EXPECT_EQ(call.begin.column, 17u);
     // The compile errors stay in the output.
-    EXPECT_NE(to_string(*item).find("compile_error"), std::string::npos);
+    EXPECT_NE(to_std(to_string(*item)).find("compile_error"), std::string::npos);
 }
 
 TEST(CliItemExpansion, AMacroThatThrowsFailsThatUseOnly) {
     Expander throwing = [](MacroKind kind, const TokenStream&, const TokenStream&) -> TokenStream {
         if (kind == MacroKind::DeriveVarULE) return lex_fixed("impl VarULE for S {}");
-        throw InternalError("internal error: entered unreachable code");
+        return internal_error("internal error: entered unreachable code");
     };
     Expanded attr = expand_first_item("#[make_ule(X)] struct S;", throwing);
     EXPECT_EQ(attr.text, "(unchanged)");

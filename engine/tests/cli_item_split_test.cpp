@@ -19,7 +19,7 @@ using Kind = ItemRange::Kind;
 std::vector<std::string> items_of(const TokenStream& ts) {
     std::vector<std::string> out;
     for (const ItemRange& r : split_items(ts)) {
-        out.push_back(to_string(TokenStream(ts.begin() + r.begin, ts.begin() + r.end)));
+        out.push_back(to_std(to_string(TokenStream(ts.begin() + r.begin, ts.begin() + r.end))));
     }
     return out;
 }
@@ -103,7 +103,7 @@ std::string name_of(const AnnotatedItem& item) {
     for (std::size_t i = item.range.begin; i + 1 < item.range.end; ++i) {
         const TokenTree& t = ts[i];
         if (t.is_ident("struct") || t.is_ident("enum") || t.is_ident("union") || t.is_ident("fn")) {
-            return ts[i + 1].text;
+            return to_std(ts[i + 1].text);
         }
     }
     return "?";

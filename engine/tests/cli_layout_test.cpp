@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/std_bridge.h"
 #include "cli/layout.h"
 #include "lib/entry.h"
 #include "syntax/lexer.h"
@@ -39,7 +40,7 @@ std::string difference(const TokenStream& want, const TokenStream& got, const st
         bool same_text = w.text == g.text || (w.is_literal() && g.is_literal() && w.text.find('"') != std::string::npos &&
                                               string_literal_value(w.text) == string_literal_value(g.text));
         if (w.kind != g.kind || !same_text || w.punct != g.punct || w.delimiter != g.delimiter) {
-            return here + ": `" + to_string(w) + "` became `" + to_string(g) + "`";
+            return here + ": `" + to_std(to_string(w)) + "` became `" + to_std(to_string(g)) + "`";
         }
         if (w.is_punct() && spacing_matters(w, i + 1 < want.size() ? &want[i + 1] : nullptr) &&
             w.spacing != g.spacing) {
@@ -57,7 +58,7 @@ std::string round_trip(const TokenStream& tokens) {
     std::string text = layout(tokens);
     SpanTable spans;
     auto relexed = lex(text, spans);
-    if (!relexed) return "does not lex: " + relexed.error().message + "\n" + text;
+    if (!relexed) return "does not lex: " + to_std(relexed.error().message) + "\n" + text;
     std::string diff = difference(tokens, relexed.value());
     return diff.empty() ? "" : diff + "\n" + text;
 }

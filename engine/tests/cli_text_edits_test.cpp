@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/std_bridge.h"
 #include "cli/text_edits.h"
 
 namespace kestrow::cli {

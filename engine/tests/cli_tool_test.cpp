@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/std_bridge.h"
 #include "syntax/lexer.h"
 #include "syntax/printer.h"
 
@@ -84,7 +85,7 @@ std::vector<std::string> words_of(const std::string& rust) {
             if (t.is_group()) {
                 walk(t.stream);
             } else if (!t.is_punct() && !t.is_ident("derive")) {
-                words.push_back(t.text);
+                words.push_back(to_std(t.text));
             }
         }
     };

@@ -36,7 +36,7 @@ Call attribute_call(std::string_view text) {
     }
     const TokenStream& attr = all[1].stream;
     if (attr.size() == 2 && attr[1].is_group(Delimiter::Parenthesis)) call.argument = attr[1].stream;
-    call.item.assign(all.begin() + 2, all.end());
+    call.item = TokenStream(all.begin() + 2, all.end());
     return call;
 }
 
@@ -170,7 +170,9 @@ TEST(Entry, GeneratorOutputIsReturnedUnchanged) {
 }
 
 TEST(Entry, UnknownKindIsAnInternalError) {
-    EXPECT_THROW(expand(static_cast<MacroKind>(4), {}, {}), InternalError);
+    auto failure = find_internal_error(expand(static_cast<MacroKind>(4), {}, {}));
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->message, "internal error: unknown macro kind 4");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <string>
 #include <vector>
 
@@ -110,9 +112,9 @@ TEST(SuffixedIdent, JoinsNameAndDecimalNumber) {
 TEST(WrapFieldInits, DelimitersFollowTheFieldKind) {
     Parsed named = parse("struct S { a: u8, b: u8 }");
     Parsed tuple = parse("struct S(u8, u8);");
-    const std::vector<TokenStream> two = {lex_fixed("x"), lex_fixed("y: T")};
-    const std::vector<TokenStream> one = {lex_fixed("x")};
-    const std::vector<TokenStream> none = {};
+    const Vec<TokenStream> two = {lex_fixed("x"), lex_fixed("y: T")};
+    const Vec<TokenStream> one = {lex_fixed("x")};
+    const Vec<TokenStream> none = {};
 
     EXPECT_EQ(norm(wrap_field_inits(two, named.item.fields)), norm("{ x, y: T }"));
     EXPECT_EQ(norm(wrap_field_inits(two, tuple.item.fields)), norm("( x, y: T )"));
@@ -126,20 +128,19 @@ TEST(WrapFieldInits, DelimitersFollowTheFieldKind) {
 
 TEST(WrapFieldInits, UnitBodyIsAnInternalError) {
     Parsed unit = parse("struct S;");
-    try {
-        wrap_field_inits({lex_fixed("x")}, unit.item.fields);
-        FAIL() << "expected an internal error";
-    } catch (const InternalError& e) {
-        EXPECT_STREQ(e.what(),
-                     "internal error: entered unreachable code: #[make_(var)ule] should have "
-                     "already checked that there are fields");
-    }
+    auto failure = find_internal_error(wrap_field_inits({lex_fixed("x")}, unit.item.fields));
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->message,
+              "internal error: entered unreachable code: #[make_(var)ule] should have "
+              "already checked that there are fields");
 }
 
 // A per-field callback that records its arguments in the code it returns.
-PerFieldFn recording(std::vector<std::string>& calls) {
+// A callable that outlives the calls it is handed to as a PerFieldFn.
+std::function<TokenStream(const FieldInfo&, const TokenTree&, const TokenTree&)> recording(
+    std::vector<std::string>& calls) {
     return [&calls](const FieldInfo& info, const TokenTree& prev, const TokenTree& size) {
-        calls.push_back(norm(info.accessor) + " " + prev.text + " " + size.text);
+        calls.push_back(norm(info.accessor) + " " + to_std(prev.text) + " " + to_std(size.text));
         TokenStream out = lex_fixed("check");
         append(out, TokenTree::group(Delimiter::Parenthesis, {prev, TokenTree::punct_token(','), size}));
         return out;
@@ -194,7 +195,7 @@ TEST(PerFieldOffsets, ChainsSizesAndOffsets) {
 TEST(PerFieldOffsets, NumbersByListPositionNotFieldIndex) {
     Parsed p = parse("struct S(u8, u16, u32);");
     const auto& all = p.item.fields.list;
-    std::vector<FieldInfo> fields = {FieldInfo::new_for_field(all[1], 1),
+    Vec<FieldInfo> fields = {FieldInfo::new_for_field(all[1], 1),
                                      FieldInfo::new_for_field(all[2], 2)};
     std::vector<std::string> calls;
     auto out = generate_per_field_offsets(fields, true, recording(calls));

@@ -17,10 +17,10 @@ using test::norm;
 using Parsed = test::ParsedItem;
 constexpr auto parse = test::parse_item_source;
 
-std::string attrs_text(const std::vector<Attribute>& attrs) {
+std::string attrs_text(const Vec<Attribute>& attrs) {
     TokenStream ts;
     for (const auto& attr : attrs) append(ts, attr.tokens);
-    return to_string(ts);
+    return to_std(to_string(ts));
 }
 
 // The set flags by name, in declaration order, and the format tokens.
@@ -39,7 +39,7 @@ std::string flags_text(const KestRowAttrs& a) {
     add(a.derive_deserialize, "derive_deserialize");
     add(a.derive_debug, "derive_debug");
     add(a.derive_hash, "derive_hash");
-    if (a.format) out += (out.empty() ? "" : " ") + ("format(" + to_string(*a.format) + ")");
+    if (a.format) out += (out.empty() ? "" : " ") + ("format(" + to_std(to_string(*a.format)) + ")");
     return out;
 }
 
@@ -247,7 +247,7 @@ TEST(KestrowAttributes, SingleTokenTreeAttrTakesAnyTokens) {
     auto value = extract_single_tt_attr(p.item.attrs, "format");
     ASSERT_TRUE(value.ok());
     ASSERT_TRUE(value->has_value());
-    EXPECT_EQ(to_string(**value), norm("a = (1, \"s\"), b"));
+    EXPECT_EQ(to_std(to_string(**value)), norm("a = (1, \"s\"), b"));
     EXPECT_EQ(attrs_text(p.item.attrs), norm("#[kestrow::derive(X)]"));
 
     auto none = extract_single_tt_attr(p.item.attrs, "format");

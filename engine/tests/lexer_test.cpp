@@ -19,8 +19,8 @@ void dump(const TokenStream& ts, std::string& out) {
     for (const TokenTree& tt : ts) {
         if (!out.empty() && out.back() != '(' && out.back() != '[' && out.back() != '{') out += ' ';
         switch (tt.kind) {
-            case TokenTree::Kind::Ident: out += "I:" + tt.text; break;
-            case TokenTree::Kind::Literal: out += "L:" + tt.text; break;
+            case TokenTree::Kind::Ident: out += "I:" + to_std(tt.text); break;
+            case TokenTree::Kind::Literal: out += "L:" + to_std(tt.text); break;
             case TokenTree::Kind::Punct:
                 out += tt.spacing == Spacing::Joint ? "J:" : "P:";
                 out += tt.punct;
@@ -42,7 +42,7 @@ void dump(const TokenStream& ts, std::string& out) {
 std::string dump(std::string_view source) {
     SpanTable spans;
     auto lexed = lex(source, spans);
-    if (!lexed) return "error: " + lexed.error().message;
+    if (!lexed) return "error: " + to_std(lexed.error().message);
     std::string out;
     dump(*lexed, out);
     return out;
@@ -462,8 +462,11 @@ TEST(LexFixed, EverySpanIsTheCallSite) {
 }
 
 TEST(LexFixed, LexicalErrorIsAnInternalError) {
-    EXPECT_THROW(lex_fixed("a ) b"), InternalError);
-    EXPECT_THROW(lex_fixed("\"open"), InternalError);
+    for (const char* text : {"a ) b", "\"open"}) {
+        auto failure = find_internal_error(lex_fixed(text));
+        ASSERT_TRUE(failure) << text;
+        EXPECT_EQ(sv(failure->message).substr(0, 29), "lexical error in fixed text: ") << text;
+    }
 }
 
 // ---- scale

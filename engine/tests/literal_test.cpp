@@ -1,3 +1,4 @@
+#include "cli/std_bridge.h"
 #include "syntax/literal.h"
 
 #include <gtest/gtest.h>
@@ -57,7 +58,7 @@ TEST(Utf8, MalformedInputDecodesToReplacementsAndBadCodePointsEncodeAsOne) {
     for (std::size_t i = 0; i < bytes.size();) decoded += decode_utf8(bytes, i);
     EXPECT_EQ(decoded, U"a\u00E9\uFFFD\uFFFD\uFFFD\U0001F600");
     for (char32_t bad : {char32_t{0xD800}, char32_t{0xDFFF}, char32_t{0x110000}}) {
-        std::string out;
+        String out;
         append_utf8(bad, out);
         EXPECT_EQ(out, "\xEF\xBF\xBD") << static_cast<unsigned>(bad);
     }
@@ -72,7 +73,7 @@ TEST(FindCompileErrors, FindsEveryErrorInOrderAtAnyDepth) {
     append(output, lex_fixed(R"(compile_error!(x) compile_error { "no bang" } compile_error ! )"));
     append(output, Error("third", SpanRange{5, 5}).to_compile_error());
 
-    std::vector<Error> found = find_compile_errors(output);
+    Vec<Error> found = find_compile_errors(output);
     ASSERT_EQ(found.size(), 3u);
     EXPECT_EQ(found[0].message, "first");
     EXPECT_EQ(found[0].span, (SpanRange{1, 2}));

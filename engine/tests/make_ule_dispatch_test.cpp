@@ -129,7 +129,7 @@ TEST(MakeUleDispatch, ReemitsItemWithOtherAttributesInOrder) {
     EXPECT_FALSE(e.error);
     auto items = test::split_items(e.output);
     ASSERT_FALSE(items.empty());
-    EXPECT_EQ(to_string(items[0]),
+    EXPECT_EQ(to_std(to_string(items[0])),
               norm("#[doc = \" Docs.\"] #[derive(Debug, Clone, Copy)] #[repr(u8)] "
                    "#[allow(dead_code)] pub enum Foo { A = 1, B = 2 }"));
 }
@@ -143,7 +143,7 @@ TEST(MakeUleDispatch, GeneratorErrorKeepsItemAndTrailingImpls) {
     EXPECT_EQ(item_heads(e.output),
               heads_of({"enum Foo", "::core::compile_error!", "impl ::core::fmt::Debug for FooULE",
                         "impl<'a> kestrow::maps::KestMapKV<'a> for Foo"}));
-    EXPECT_EQ(to_string(test::split_items(e.output)[0]), norm("#[repr(u8)] enum Foo { A = 0, B }"));
+    EXPECT_EQ(to_std(to_string(test::split_items(e.output)[0])), norm("#[repr(u8)] enum Foo { A = 0, B }"));
 }
 
 TEST(MakeUleDispatch, NoDebugUnlessAsked) {

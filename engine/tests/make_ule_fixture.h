@@ -32,15 +32,15 @@ inline Expansion expand_make_ule(std::string_view item_text, std::string_view ul
     }
     e.output = make_ule::make_ule_impl(TokenTree::ident(std::string(ule_name)),
                                        std::move(item).value());
-    e.text = to_string(e.output);
+    e.text = to_std(to_string(e.output));
     e.error = find_compile_error(e.output, e.source.spans);
     return e;
 }
 
 // The top-level items of `output`, each with its outer attributes: an item
 // ends at its first brace group or `;`.
-inline std::vector<TokenStream> split_items(const TokenStream& output) {
-    std::vector<TokenStream> items;
+inline Vec<TokenStream> split_items(const TokenStream& output) {
+    Vec<TokenStream> items;
     TokenStream item;
     bool in_attrs = true;
     for (std::size_t i = 0; i < output.size(); ++i) {
@@ -78,7 +78,7 @@ inline std::vector<std::string> item_heads(const TokenStream& output) {
             if (item[i].is_group(Delimiter::Brace) || item[i].is_punct(';')) break;
             head.push_back(item[i]);
         }
-        heads.push_back(to_string(head));
+        heads.push_back(to_std(to_string(head)));
     }
     return heads;
 }

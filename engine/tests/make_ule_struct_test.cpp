@@ -21,7 +21,7 @@ std::string ule_impl_of(const std::string& companion) {
         ADD_FAILURE() << "companion does not parse: " << item.error().message;
         return "";
     }
-    return to_string(ule::derive_impl(*item));
+    return to_std(to_string(ule::derive_impl(*item)));
 }
 
 const std::string kOrd =
@@ -106,7 +106,7 @@ TEST(MakeUleStruct, TupleFieldsUsePositions) {
 // The companion as the output holds it: the item after the AsULE impl.
 std::string companion_of(const test::Expansion& e) {
     auto items = test::split_items(e.output);
-    return items.size() < 3 ? "<missing>" : to_string(items[2]);
+    return items.size() < 3 ? "<missing>" : to_std(to_string(items[2]));
 }
 
 TEST(MakeUleStruct, CompanionShape) {
@@ -132,7 +132,7 @@ TEST(MakeUleStruct, CompanionShape) {
     };
     // ... where the user's struct keeps them.
     auto documented = expand_make_ule("struct Foo { /// The a.\n#[serde(rename = \"x\")] a: u8, b: u8 }");
-    EXPECT_EQ(to_string(test::split_items(documented.output).front()),
+    EXPECT_EQ(to_std(to_string(test::split_items(documented.output).front())),
               norm("struct Foo { #[doc = \" The a.\"] #[serde(rename = \"x\")] a : u8, b : u8 }"));
     for (const auto& c : cases) {
         auto e = expand_make_ule(c.item);

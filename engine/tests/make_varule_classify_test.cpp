@@ -43,8 +43,8 @@ Type type_of(const std::string& text) {
     return ty ? std::move(ty).value() : Type{};
 }
 
-std::optional<TokenTree> attr(const char* name) {
-    if (name == nullptr) return std::nullopt;
+Optional<TokenTree> attr(const char* name) {
+    if (name == nullptr) return nullopt;
     return TokenTree::ident(name);
 }
 
@@ -55,7 +55,7 @@ struct Accepted {
     const char* varule_ty;
     const char* encodeable_ty;
     const char* value;  // of `self . x`
-    bool has_zf;
+    bool has_kest_from;
 };
 
 class ClassifyAccepts : public testing::TestWithParam<Accepted> {};
@@ -69,7 +69,13 @@ TEST_P(ClassifyAccepts, GivesTheTypesTheCompanionUses) {
     EXPECT_EQ(norm(kind.value().varule_ty()), norm(row.varule_ty));
     EXPECT_EQ(norm(kind.value().encodeable_ty()), norm(row.encodeable_ty));
     EXPECT_EQ(norm(kind.value().encodeable_value(lex_fixed("self . x"))), norm(row.value));
-    EXPECT_EQ(kind.value().has_zf(), row.has_zf);
+    EXPECT_EQ(kind.value().has_kest_from(), row.has_kest_from);
+    // Each kind carries exactly its own parts.
+    const UnsizedFieldKind& k = kind.value();
+    const bool typed = row.kind == Kind::KestRow || row.kind == Kind::VarKestRow || row.kind == Kind::Custom;
+    EXPECT_EQ(k.own() != nullptr, !typed) << row.ty;
+    EXPECT_EQ(k.type() != nullptr, typed) << row.ty;
+    EXPECT_EQ(k.custom() != nullptr, row.kind == Kind::Custom) << row.ty;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -191,7 +197,7 @@ TEST(OwnULETy, SliceKeepsItsElementAsWritten) {
 
 TEST(UnsizedFieldKind, GenericsMessageKeepsItsLineBreakAndIndent) {
     Type ty = type_of("VarKestRow<'a, str, kestrow::vecs::Index32>");
-    auto kind = UnsizedFieldKind::make(ty, std::nullopt);
+    auto kind = UnsizedFieldKind::make(ty, nullopt);
     ASSERT_FALSE(kind.ok());
     EXPECT_NE(kind.message().find("VarKestRowFormat\n            types"), std::string::npos)
         << kind.message();

@@ -38,24 +38,29 @@ Tail tail_of(const std::string& item_text, std::optional<std::string> format = s
         return tail;
     }
     tail.item = std::make_unique<Item>(std::move(parsed).value());
-    std::vector<UnsizedField> unsized;
+    Vec<UnsizedField> unsized;
     const auto& list = tail.item->fields.list;
     for (std::size_t i = 0; i < list.size(); ++i) {
         // `custom` marks the field named `c` as a user VarULE type.
-        std::optional<TokenTree> ident;
+        Optional<TokenTree> ident;
         if (custom && list[i].ident && list[i].ident->text == "c") ident = TokenTree::ident(*custom);
         auto f = UnsizedField::make(list[i], i, ident);
         if (f.ok()) unsized.push_back(std::move(f).value());
     }
-    std::optional<TokenStream> fmt;
+    Optional<TokenStream> fmt;
     if (format) fmt = lex_fixed(*format);
-    tail.fields.emplace(std::move(unsized), std::move(fmt));
+    auto made = UnsizedFields::make(std::move(unsized), std::move(fmt));
+    if (!made) {
+        ADD_FAILURE() << "no unsized field: " << made.error().message;
+        return tail;
+    }
+    tail.fields.emplace(std::move(made).value());
     return tail;
 }
 
-std::string zf_setters(const UnsizedFields& fields) {
-    std::vector<TokenStream> inits;
-    fields.push_zf_setters(lex_fixed("'a"), inits);
+std::string kest_from_setters(const UnsizedFields& fields) {
+    Vec<TokenStream> inits;
+    fields.push_kest_from_setters(lex_fixed("'a"), inits);
     std::string out;
     for (const auto& init : inits) out += norm(init) + "\n";
     return out;
@@ -63,7 +68,7 @@ std::string zf_setters(const UnsizedFields& fields) {
 
 TEST(UnsizedField, EncodeFuncEndsInACommaWithoutArguments) {
     auto tail = tail_of("struct S { a: u32, name: String }");
-    const UnsizedField& name = tail.fields->fields().at(0);
+    const UnsizedField& name = tail.fields->fields()[0];
     EXPECT_EQ(name.field.index, 1u);
     EXPECT_EQ(norm(name.encode_func(lex_fixed("encode_var_ule_len"), {})),
               norm("< str as kestrow::ule::EncodeAsVarULE < str >> :: encode_var_ule_len ( & * self . name , )"));
@@ -81,7 +86,7 @@ TEST(UnsizedFields, OneNamedFieldIsItsOwnTail) {
     EXPECT_EQ(norm(f.varule_accessor()), norm("name"));
     EXPECT_FALSE(f.maybe_multi_getters().has_value());
     EXPECT_FALSE(f.varule_validator().has_value());
-    EXPECT_FALSE(f.has_zf());
+    EXPECT_FALSE(f.has_kest_from());
     EXPECT_EQ(norm(f.encode_len()),
               norm("< str as kestrow::ule::EncodeAsVarULE < str >> :: encode_var_ule_len ( & * self . name , )"));
     EXPECT_EQ(norm(f.encode_write(lex_fixed("out"))),
@@ -99,8 +104,8 @@ TEST(UnsizedFields, OneTupleFieldIsReachedByPosition) {
 
 TEST(UnsizedFields, OneBorrowedTupleFieldLendsFromItsPosition) {
     auto tail = tail_of("struct S<'a>(u32, char, &'a [u8]);");
-    EXPECT_TRUE(tail.fields->has_zf());
-    EXPECT_EQ(zf_setters(*tail.fields),
+    EXPECT_TRUE(tail.fields->has_kest_from());
+    EXPECT_EQ(kest_from_setters(*tail.fields),
               norm("< & 'a [ u8 ] as kestrow :: __kestrow_internal_reexport :: KestFrom < 'a , [ u8 ] >> :: "
                    "kest_from ( & other . 2 )") +
                   "\n");
@@ -124,7 +129,7 @@ TEST_F(UnsizedFieldsTwo, ShareOnePrivateContainer) {
     EXPECT_EQ(norm(f.varule_setter()), norm("unsized_fields :"));
     EXPECT_EQ(norm(f.varule_ty()), norm(multi));
     EXPECT_EQ(norm(f.varule_accessor()), norm("unsized_fields"));
-    EXPECT_TRUE(f.has_zf());
+    EXPECT_TRUE(f.has_kest_from());
 }
 
 TEST_F(UnsizedFieldsTwo, EncodeLenSumsThroughTheContainer) {
@@ -161,7 +166,7 @@ TEST_F(UnsizedFieldsTwo, GettersReadTheSamePositionsAndTypes) {
 }
 
 TEST_F(UnsizedFieldsTwo, KestFromGoesThroughTheGetters) {
-    EXPECT_EQ(zf_setters(f),
+    EXPECT_EQ(kest_from_setters(f),
               norm("a : < Cow < 'a , str > as kestrow :: __kestrow_internal_reexport :: KestFrom < 'a , str >> "
                    ":: kest_from ( & other . a ( ) )") +
                   "\n" +
@@ -193,7 +198,7 @@ TEST(UnsizedFields, TupleGettersAreNumberedByStructPositionAndIndexedByTailPosit
                    "'a self ) -> & 'a str { unsafe { self . 1 . get_field :: < str > ( 0usize ) } }"
                    "# [ doc = \"Access the VarULE type behind tuple struct field #2\" ] pub fn field_2 < 'a > ( & "
                    "'a self ) -> & 'a [ u8 ] { unsafe { self . 1 . get_field :: < [ u8 ] > ( 1usize ) } }"));
-    EXPECT_FALSE(f.has_zf());
+    EXPECT_FALSE(f.has_kest_from());
 }
 
 TEST(UnsizedFields, CustomFieldUsesTheUserTypes) {
@@ -214,17 +219,20 @@ TEST(UnsizedFields, CustomFieldUsesTheUserTypes) {
     };
     EXPECT_NE(squeeze(norm(f.encode_write(lex_fixed("out")))).find("set_field_at::<MyULE,MyType<'a>>(0usize,&self.c)"),
               std::string::npos);
-    EXPECT_TRUE(f.has_zf());
+    EXPECT_TRUE(f.has_kest_from());
 }
 
 TEST(UnsizedFields, HasZfOnlyWhenEveryFieldCanBorrow) {
-    EXPECT_TRUE(tail_of("struct S<'a> { a: Cow<'a, str>, b: &'a [u8] }").fields->has_zf());
-    EXPECT_FALSE(tail_of("struct S<'a> { a: Cow<'a, str>, b: Box<[u8]> }").fields->has_zf());
-    EXPECT_FALSE(tail_of("struct S { a: String }").fields->has_zf());
+    EXPECT_TRUE(tail_of("struct S<'a> { a: Cow<'a, str>, b: &'a [u8] }").fields->has_kest_from());
+    EXPECT_FALSE(tail_of("struct S<'a> { a: Cow<'a, str>, b: Box<[u8]> }").fields->has_kest_from());
+    EXPECT_FALSE(tail_of("struct S { a: String }").fields->has_kest_from());
 }
 
 TEST(UnsizedFields, EmptyListIsAnInternalError) {
-    EXPECT_THROW(UnsizedFields({}, std::nullopt), InternalError);
+    auto made = UnsizedFields::make({}, nullopt);
+    ASSERT_FALSE(made);
+    EXPECT_TRUE(made.error().is_internal());
+    EXPECT_EQ(made.error().message, "Must have at least one unsized field");
 }
 
 }  // namespace

@@ -241,7 +241,7 @@ TEST(ParseItem, NodesKeepTheSpacingAsWritten) {
     ASSERT_TRUE(p.item);
     const Type& ty = p.item->fields.list[0].ty;
     EXPECT_EQ(ty.tokens.back().spacing, Spacing::Joint);  // it was followed by `,`
-    const auto& arg = ty.path.segments[0].generic_args.at(0);
+    const auto& arg = ty.path.segments[0].generic_args[0];
     EXPECT_EQ(arg.type->tokens.back().spacing, Spacing::Joint);  // the first of `>>`
     // Only the separators the printer writes itself are new.
     EXPECT_EQ(norm(p.item->to_tokens()), norm("struct S { a: Vec<Vec<u8>>, b: u8 }"));
@@ -346,14 +346,14 @@ TEST(ParseType, ReadsEveryTypeForm) {
          }},
         {"Vec<Vec<u8>>", K::Path,
          [](const Type& t) {
-             const auto& inner = t.path.segments[0].generic_args.at(0);
+             const auto& inner = t.path.segments[0].generic_args[0];
              ASSERT_TRUE(inner.type);
              EXPECT_EQ(norm(inner.type->tokens), norm("Vec<u8>"));
          }},
         {"A<B<C<D>>>", K::Path, none},
         {"X<<T as Tr>::Y>", K::Path,
          [](const Type& t) {
-             const auto& arg = t.path.segments[0].generic_args.at(0);
+             const auto& arg = t.path.segments[0].generic_args[0];
              ASSERT_TRUE(arg.type);
              EXPECT_TRUE(arg.type->qualified);
          }},
@@ -439,6 +439,25 @@ TEST(ParseType, ReadsEveryTypeForm) {
     }
 }
 
+TEST(ParseType, KindCheckedAccessorsAnswerOnlyForTheirKinds) {
+    const struct {
+        const char* text;
+        bool has_inner;
+        bool has_plain_path;
+    } cases[] = {
+        {"&'a mut T", true, false}, {"[u8]", true, false},  {"[u8; 4]", true, false},
+        {"*const T", true, false},  {"(T)", true, false},   {"a::B<C>", false, true},
+        {"<T as Tr>::X", false, false}, {"(A, B)", false, false}, {"fn(u8)", false, false},
+        {"dyn Tr", false, false},   {"!", false, false},    {"m!()", false, false},
+    };
+    for (const auto& c : cases) {
+        auto ty = parse_type(lex_fixed(c.text));
+        ASSERT_TRUE(ty) << c.text;
+        EXPECT_EQ(ty->inner() != nullptr, c.has_inner) << c.text;
+        EXPECT_EQ(ty->plain_path() != nullptr, c.has_plain_path) << c.text;
+    }
+}
+
 TEST(ParseType, ClassifiesGenericArguments) {
     using A = GenericArgument::Kind;
     auto src = test::lex_source(
@@ -446,7 +465,7 @@ TEST(ParseType, ClassifiesGenericArguments) {
         "Y<'c>: Copy, &'a u8, Vec<u8>, <T as Tr>::N>");
     auto ty = parse_type(src.tokens);
     ASSERT_TRUE(ty) << ty.error().message;
-    const auto& args = ty->path.segments.at(0).generic_args;
+    const auto& args = ty->path.segments[0].generic_args;
     const std::vector<std::pair<A, const char*>> want = {
         {A::Lifetime, "'a"},
         {A::Type, "T"},
@@ -485,7 +504,7 @@ TEST(ParseType, SplitsJointClosingBrackets) {
     auto lexed = test::lex_source("Tr<Item<Vec<u8>>= X>");
     auto ty = parse_type(lexed.tokens);
     ASSERT_TRUE(ty);
-    const auto& arg = ty->path.segments[0].generic_args.at(0);
+    const auto& arg = ty->path.segments[0].generic_args[0];
     EXPECT_EQ(arg.kind, GenericArgument::Kind::AssocType);
 }
 
@@ -510,7 +529,7 @@ TEST(ParseItem, LooksThroughInvisibleGroupsOfMacroFragments) {
     auto item = parse_item(tokens);
     ASSERT_TRUE(item) << item.error().message;
     EXPECT_EQ(item->vis.tokens.size(), 1u);
-    const Field& f = item->fields.list.at(0);
+    const Field& f = item->fields.list[0];
     ASSERT_EQ(f.attrs.size(), 1u);
     EXPECT_EQ(norm(f.attrs[0].path.tokens), "doc");
     EXPECT_EQ(f.attrs[0].args, Attribute::Args::NameValue);
@@ -698,7 +717,7 @@ TEST(ParseIdentList, ReadsCommaSeparatedIdentifiers) {
         if (!c.message) {
             ASSERT_TRUE(list) << list.error().message;
             std::vector<std::string> got;
-            for (const TokenTree& tt : *list) got.push_back(tt.text);
+            for (const TokenTree& tt : *list) got.push_back(to_std(tt.text));
             EXPECT_EQ(got, c.idents);
             continue;
         }
@@ -756,7 +775,7 @@ public:
         tokens = std::move(inner);
     }
     ~DeepTokens() {
-        std::vector<TokenStream> pending;
+        Vec<TokenStream> pending;
         pending.push_back(std::move(tokens));
         while (!pending.empty()) {
             TokenStream ts = std::move(pending.back());

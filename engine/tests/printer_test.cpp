@@ -1,3 +1,4 @@
+#include "cli/std_bridge.h"
 #include "syntax/printer.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +28,7 @@ TEST(Printer, NormalisedText) {
         {"/// doc\nstruct", "# [doc = \" doc\"] struct"},
         {"", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(to_string(lex_fixed(c.source)), c.printed) << c.source;
+    for (const Case& c : cases) EXPECT_EQ(to_std(to_string(lex_fixed(c.source))), c.printed) << c.source;
 }
 
 TEST(Printer, PrintedTextLexesBackToTheSameTokens) {
@@ -40,7 +41,7 @@ TEST(Printer, PrintedTextLexesBackToTheSameTokens) {
     };
     for (const char* source : sources) {
         TokenStream tokens = lex_fixed(source);
-        std::string printed = to_string(tokens);
+        std::string printed = to_std(to_string(tokens));
         EXPECT_EQ(lex_fixed(printed), tokens) << source << "\nprinted as: " << printed;
     }
 }
@@ -48,32 +49,32 @@ TEST(Printer, PrintedTextLexesBackToTheSameTokens) {
 TEST(Printer, SpacingTellsStreamsApart) {
     TokenStream joint{TokenTree::punct_token(':', Spacing::Joint), TokenTree::punct_token(':')};
     TokenStream alone{TokenTree::punct_token(':'), TokenTree::punct_token(':')};
-    EXPECT_EQ(to_string(joint), "::");
-    EXPECT_EQ(to_string(alone), ": :");
+    EXPECT_EQ(to_std(to_string(joint)), "::");
+    EXPECT_EQ(to_std(to_string(alone)), ": :");
 
     TokenStream lifetime{TokenTree::punct_token('\'', Spacing::Joint), TokenTree::ident("a")};
-    EXPECT_EQ(to_string(lifetime), "'a");
+    EXPECT_EQ(to_std(to_string(lifetime)), "'a");
     // A joint character is not glued across the end of its group.
     TokenStream in_group{TokenTree::group(Delimiter::Parenthesis, {TokenTree::punct_token('+', Spacing::Joint)}),
                          TokenTree::ident("x")};
-    EXPECT_EQ(to_string(in_group), "(+) x");
+    EXPECT_EQ(to_std(to_string(in_group)), "(+) x");
 }
 
 TEST(Printer, InvisibleGroupPrintsItsContents) {
     TokenStream inner{TokenTree::ident("b"), TokenTree::ident("c")};
     TokenStream ts{TokenTree::ident("a"), TokenTree::group(Delimiter::None, inner), TokenTree::ident("d")};
-    EXPECT_EQ(to_string(ts), "a b c d");
+    EXPECT_EQ(to_std(to_string(ts)), "a b c d");
 
     TokenStream empty{TokenTree::ident("a"), TokenTree::group(Delimiter::None, {}), TokenTree::ident("d")};
-    EXPECT_EQ(to_string(empty), "a d");
-    EXPECT_EQ(to_string(TokenTree::group(Delimiter::None, inner)), "b c");
+    EXPECT_EQ(to_std(to_string(empty)), "a d");
+    EXPECT_EQ(to_std(to_string(TokenTree::group(Delimiter::None, inner))), "b c");
 }
 
 TEST(Printer, SingleTokens) {
-    EXPECT_EQ(to_string(TokenTree::ident("x")), "x");
-    EXPECT_EQ(to_string(TokenTree::punct_token('+', Spacing::Joint)), "+");
-    EXPECT_EQ(to_string(TokenTree::literal("1u8")), "1u8");
-    EXPECT_EQ(to_string(lex_fixed("{ a [b] }").front()), "{a [b]}");
+    EXPECT_EQ(to_std(to_string(TokenTree::ident("x"))), "x");
+    EXPECT_EQ(to_std(to_string(TokenTree::punct_token('+', Spacing::Joint))), "+");
+    EXPECT_EQ(to_std(to_string(TokenTree::literal("1u8"))), "1u8");
+    EXPECT_EQ(to_std(to_string(lex_fixed("{ a [b] }").front())), "{a [b]}");
 }
 
 // Takes a deep chain apart level by level, since the recursive destructor
@@ -94,7 +95,7 @@ TEST(Printer, DeepNestingDoesNotExhaustTheStack) {
         outer.push_back(TokenTree::group(Delimiter::Bracket, std::move(chain)));
         chain = std::move(outer);
     }
-    std::string printed = to_string(chain);
+    std::string printed = to_std(to_string(chain));
     EXPECT_EQ(printed, std::string(kDepth, '[') + "x" + std::string(kDepth, ']'));
     dismantle(chain);
 }

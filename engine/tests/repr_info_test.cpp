@@ -76,7 +76,7 @@ TEST(IdentListAttribute, AcceptsCommaSeparatedPlainIdentifiers) {
         auto list = IdentListAttribute::parse(item.attrs[0]);
         ASSERT_TRUE(list.ok()) << list.error().message;
         std::vector<std::string> words;
-        for (const auto& tt : list->idents) words.push_back(tt.text);
+        for (const auto& tt : list->idents) words.push_back(to_std(tt.text));
         EXPECT_EQ(words, expected);
     }
 }

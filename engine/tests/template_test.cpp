@@ -109,14 +109,11 @@ TEST(Template, ARvalueBindingServesOneExpansion) {
     static const Template first{"a $v"};
     static const Template second{"b $v"};
     TokenStream value = lex_fixed("x");
-    Template::Bindings reused = {{"v", std::move(value)}};
+    const Template::Binding reused[] = {{"v", std::move(value)}};
     EXPECT_EQ(norm(first.expand(reused)), "a x");
-    try {
-        second.expand(reused);
-        FAIL() << "did not throw";
-    } catch (const InternalError& e) {
-        EXPECT_STREQ(e.what(), "template value $v used after it was moved");
-    }
+    auto failure = find_internal_error(second.expand(reused));
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->message, "template value $v used after it was moved");
 }
 
 TEST(Template, DollarWithoutANameStaysPunctuation) {
@@ -127,12 +124,9 @@ TEST(Template, DollarWithoutANameStaysPunctuation) {
 TEST(Template, UnboundHoleIsAnInternalError) {
     static const Template t{"fn f() { [$missing] }"};
     TokenTree x = TokenTree::ident("x");
-    try {
-        t.expand({{"other", x}});
-        FAIL() << "did not throw";
-    } catch (const InternalError& e) {
-        EXPECT_STREQ(e.what(), "unbound template hole $missing");
-    }
+    auto failure = find_internal_error(t.expand({{"other", x}}));
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->message, "unbound template hole $missing");
 }
 
 }  // namespace

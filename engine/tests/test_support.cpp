@@ -2,9 +2,53 @@
 
 #include <gtest/gtest.h>
 
+#include "lib/wire.h"
 #include "syntax/error.h"
+#include "syntax/grammar.h"
 #include "syntax/parser.h"
 #include "syntax/printer.h"
+
+namespace kestrow {
+
+Result<Type> parse_type(const TokenStream& tokens) {
+    if (auto too_deep = check_nesting(tokens)) return *too_deep;
+    parsing::Cursor c(tokens, SpanRange::of(kCallSite));
+    Type ty;
+    parsing::Grammar grammar;
+    if (auto f = grammar.type(c, true, ty)) return *f;
+    if (!c.at_end()) return c.unexpected();
+    return ty;
+}
+
+TokenStream respan(TokenStream ts, SpanId span) {
+    // Iterative, so that no input depth can exhaust the stack.
+    Vec<TokenStream*> pending{&ts};
+    while (!pending.empty()) {
+        TokenStream* stream = pending.back();
+        pending.pop_back();
+        for (TokenTree& tt : *stream) {
+            tt.span = span;
+            if (tt.is_group()) {
+                tt.open = span;
+                tt.close = span;
+                pending.push_back(&tt.stream);
+            }
+        }
+    }
+    return ts;
+}
+
+namespace wire {
+
+std::vector<uint8_t> encode(const TokenStream& tokens) {
+    std::vector<uint8_t> out(encoded_size(tokens));
+    encode_to(tokens, out.data());
+    return out;
+}
+
+}  // namespace wire
+
+}  // namespace kestrow
 
 namespace kestrow::test {
 
@@ -30,8 +74,8 @@ ParsedItem parse_item_source(std::string_view text) {
     return parsed;
 }
 
-std::string norm(std::string_view rust_text) { return to_string(lex_fixed(rust_text)); }
-std::string norm(const TokenStream& tokens) { return to_string(tokens); }
+std::string norm(std::string_view rust_text) { return to_std(to_string(lex_fixed(rust_text))); }
+std::string norm(const TokenStream& tokens) { return to_std(to_string(tokens)); }
 
 namespace {
 
@@ -42,11 +86,11 @@ std::string position(const SourcePos& pos) {
 }  // namespace
 
 std::optional<Diagnostic> find_compile_error(const TokenStream& output, const SpanTable& spans) {
-    std::vector<Error> found = find_compile_errors(output);
+    Vec<Error> found = find_compile_errors(output);
     if (found.size() > 1) ADD_FAILURE() << "more than one compile_error! in the output";
     if (found.empty()) return std::nullopt;
     const Error& error = found.front();
-    return Diagnostic{error.message, position(spans[error.span.first].begin) + "-" + position(spans[error.span.last].end)};
+    return Diagnostic{to_std(error.message), position(spans[error.span.first].begin) + "-" + position(spans[error.span.last].end)};
 }
 
 SourcePos position_at(std::string_view text, std::size_t offset) {

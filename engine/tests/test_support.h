@@ -2,13 +2,35 @@
 // positioned diagnostics out.
 #pragma once
 
+#include <stdint.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "cli/std_bridge.h"
 
 #include "syntax/item.h"
 #include "syntax/lexer.h"
 #include "syntax/token.h"
+
+namespace kestrow {
+
+// Test-only views of the engine, kept out of it.
+
+// The whole stream as one type, nothing after it.
+Result<Type> parse_type(const TokenStream& tokens);
+
+// A copy of `ts` with every span (groups' delimiters included) set to `span`.
+TokenStream respan(TokenStream ts, SpanId span);
+
+namespace wire {
+// The byte form of `tokens` as a vector.
+std::vector<uint8_t> encode(const TokenStream& tokens);
+}  // namespace wire
+
+}  // namespace kestrow
 
 namespace kestrow::test {
 

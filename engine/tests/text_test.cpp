@@ -1,3 +1,4 @@
+#include "cli/std_bridge.h"
 #include "syntax/text.h"
 
 #include <gtest/gtest.h>

@@ -54,7 +54,7 @@ TEST(CompileError, CoversTheRangeOfTheTokensItNames) {
         {SpanRange::of(fields[6]), "(u16, u32)"},  // a group: from its open to its close
         {SpanRange::of(TokenStream(fields.begin() + 4, fields.begin() + 7)), "b: (u16, u32)"},
         {SpanRange::of(source.tokens), text.c_str()},
-        {SpanRange::between(SpanRange::of(source.tokens[0]), SpanRange::of(source.tokens[1])), "struct S"},
+        {SpanRange{SpanRange::of(source.tokens[0]).first, SpanRange::of(source.tokens[1]).last}, "struct S"},
     };
     for (const Case& c : cases) {
         auto diagnostic = test::find_compile_error(Error("m", c.range).to_compile_error(), source.spans);
@@ -78,13 +78,17 @@ TEST(CompileError, EmptyStreamRangeIsTheCallSite) {
     EXPECT_EQ(SpanRange::of(TokenStream{}), (SpanRange{kCallSite, kCallSite}));
 }
 
-TEST(InternalErrorTest, ThrowsWithItsMessage) {
-    try {
-        internal_error("internal error: entered unreachable code: x");
-        FAIL() << "did not throw";
-    } catch (const InternalError& e) {
-        EXPECT_STREQ(e.what(), "internal error: entered unreachable code: x");
-    }
+TEST(InternalErrorTest, TravelsInTheOutputWithItsMessage) {
+    // Spliced into other output, at any depth, it is still found.
+    TokenStream inner = internal_error("internal error: entered unreachable code: x");
+    TokenStream output = lex_fixed("impl A {}");
+    output.push_back(TokenTree::group(Delimiter::Brace, std::move(inner)));
+    auto failure = find_internal_error(output);
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(failure->is_internal());
+    EXPECT_EQ(failure->message, "internal error: entered unreachable code: x");
+    // A user's compile error, even one at the call site, is not one.
+    EXPECT_FALSE(find_internal_error(Error("internal error: x", SpanRange::of(kCallSite)).to_compile_error()));
 }
 
 // ---- literal builders

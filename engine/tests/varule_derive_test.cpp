@@ -77,7 +77,7 @@ TEST(VarUleDerive, PrefixFieldsThenTail) {
     std::string expected =
         impl_text("Foo", "+ ::core::mem::size_of::<u8>() + ::core::mem::size_of::<char>()",
                   "__KESTROW_OFFSET_1", validators, default_tail("[u8]"), "[u8]");
-    EXPECT_EQ(norm(derive_impl(p.item, std::nullopt)), norm(expected));
+    EXPECT_EQ(norm(derive_impl(p.item, nullopt)), norm(expected));
 }
 
 TEST(VarUleDerive, TailOnlyStructUsesZero) {
@@ -85,14 +85,14 @@ TEST(VarUleDerive, TailOnlyStructUsesZero) {
     std::string expected =
         impl_text("Foo", "", "__KESTROW_ZERO", "const __KESTROW_ZERO: ::core::primitive::usize = 0;",
                   default_tail("str"), "str");
-    EXPECT_EQ(norm(derive_impl(p.item, std::nullopt)), norm(expected));
+    EXPECT_EQ(norm(derive_impl(p.item, nullopt)), norm(expected));
 }
 
 TEST(VarUleDerive, TupleAndNamedStructsGiveTheSameCode) {
     Parsed named = parse("#[repr(C, packed)] struct Foo { first: u16, second: u8, rest: str }");
     Parsed tuple = parse("#[repr(C, packed)] struct Foo(u16, u8, str);");
-    std::string out = norm(derive_impl(named.item, std::nullopt));
-    EXPECT_EQ(out, norm(derive_impl(tuple.item, std::nullopt)));
+    std::string out = norm(derive_impl(named.item, nullopt));
+    EXPECT_EQ(out, norm(derive_impl(tuple.item, nullopt)));
     for (const char* name : {"first", "second", "rest"}) EXPECT_EQ(out.find(name), std::string::npos);
 }
 
@@ -111,7 +111,7 @@ TEST(VarUleDerive, CustomValidatorReplacesTheDefaultTailCheck) {
 // ever written whole.
 TEST(VarUleDerive, RawNameAppearsOnlyAsTheImplementedType) {
     Parsed p = parse("#[repr(transparent)] struct r#type(str);");
-    TokenStream out = derive_impl(p.item, std::nullopt);
+    TokenStream out = derive_impl(p.item, nullopt);
     std::string text = norm(out);
     EXPECT_EQ(text.rfind(norm("unsafe impl kestrow::ule::VarULE for r#type"), 0), 0u) << text;
     EXPECT_EQ(text.find("type_"), std::string::npos) << text;
@@ -126,7 +126,7 @@ TEST(VarUleDerive, AcceptedShapes) {
     for (const char* text : cases) {
         SCOPED_TRACE(text);
         Parsed p = parse(text);
-        TokenStream out = derive_impl(p.item, std::nullopt);
+        TokenStream out = derive_impl(p.item, nullopt);
         EXPECT_FALSE(test::find_compile_error(out, p.source.spans).has_value());
         EXPECT_NE(norm(out).find(norm("unsafe impl kestrow::ule::VarULE for Foo")), std::string::npos);
     }
@@ -135,13 +135,15 @@ TEST(VarUleDerive, AcceptedShapes) {
 TEST(VarUleDerive, NamesTheStructAndTailAtTheirSpans) {
     const char* text = "#[repr(C, packed)]\nstruct Foo {\n    a: u8,\n    tail: str,\n}";
     Parsed p = parse(text);
-    TokenStream out = derive_impl(p.item, std::nullopt);
+    TokenStream out = derive_impl(p.item, nullopt);
     std::vector<SpanId> foo_spans, str_spans;
     std::function<void(const TokenStream&)> walk = [&](const TokenStream& ts) {
         for (const auto& tt : ts) {
             if (tt.is_ident("Foo")) foo_spans.push_back(tt.span);
             if (tt.is_ident("str")) str_spans.push_back(tt.span);
-            if (tt.is_ident("__KESTROW_PREFIX_SIZE")) EXPECT_EQ(tt.span, kCallSite);
+            if (tt.is_ident("__KESTROW_PREFIX_SIZE")) {
+                EXPECT_EQ(tt.span, kCallSite);
+            }
             if (tt.is_group()) walk(tt.stream);
         }
     };
@@ -182,7 +184,7 @@ TEST(VarUleDerive, RejectsWithTheFirstFailingCheck) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         Parsed p = parse(c.text);
-        TokenStream out = derive_impl(p.item, std::nullopt);
+        TokenStream out = derive_impl(p.item, nullopt);
         auto diag = test::find_compile_error(out, p.source.spans);
         ASSERT_TRUE(diag.has_value()) << norm(out);
         EXPECT_EQ(diag->message, c.message);

@@ -1,3 +1,4 @@
+#include "tests/test_support.h"
 #include "lib/wire.h"
 
 #include <gtest/gtest.h>
@@ -70,7 +71,7 @@ TEST(Wire, RoundTripsEveryKindWithItsSpans) {
         punct('>', Spacing::Alone, 6),
         leaf(TokenTree::Kind::Literal, "r#\"x\"#", 7),
         leaf(TokenTree::Kind::Literal, "", 0),  // empty text is carried, not checked
-        group(Delimiter::Brace, nested, 0xFFFFFFFFu, 8, 9),
+        group(Delimiter::Brace, nested, 0xFFFFFFFEu, 8, 9),
         group(Delimiter::Bracket, {punct('#', Spacing::Alone, 18)}, 19, 20, 21),
     };
     auto decoded = decode(bytes_of(encode(ts)));
@@ -124,6 +125,10 @@ TEST(Wire, MalformedBytesAreAnErrorAtTheCallSite) {
         {"unterminated group", begin(1) + plus},
         {"unterminated inner group", begin(1) + begin(2) + Bytes{4}},
         {"good record then garbage", plus + Bytes{9}},
+        // The last id marks the engine's own internal failures.
+        {"reserved leaf span", {0, 0xff, 0xff, 0xff, 0xff, 0, 0, 0, 0}},
+        {"reserved group span", Bytes{3, 0, 0xff, 0xff, 0xff, 0xff} + Bytes(8, 0) + Bytes{4}},
+        {"reserved close span", Bytes{3, 0} + Bytes(8, 0) + Bytes{0xff, 0xff, 0xff, 0xff, 4}},
     };
     for (const auto& c : cases) {
         auto decoded = decode(bytes_of(c.bytes));

@@ -33,7 +33,7 @@ TokenStream derive_impl(const Item& item) {
         }
     )"};
     return ule_impl.expand(
-        {{"name", item.ident}, {"validators", std::move(validators)}, {"last_offset", last_offset}});
+        {{"name", item.ident}, {"validators", kestrow::move(validators)}, {"last_offset", last_offset}});
 }
 
 }  // namespace kestrow::ule

@@ -2,8 +2,7 @@
 // generators reuse.
 #pragma once
 
-#include <vector>
-
+#include "base/vec.h"
 #include "syntax/item.h"
 #include "utils/field_info.h"
 
@@ -15,9 +14,9 @@ struct Validators {
     TokenStream validators;
     TokenTree last_offset;
 };
-Validators generate_ule_validators(const std::vector<utils::FieldInfo>& fields);
+Validators generate_ule_validators(const Vec<utils::FieldInfo>& fields);
 
 // One `vis setter <T as kestrow::ule::AsULE>::ULE` per field.
-std::vector<TokenStream> make_ule_fields(const std::vector<utils::FieldInfo>& fields);
+Vec<TokenStream> make_ule_fields(const Vec<utils::FieldInfo>& fields);
 
 }  // namespace kestrow::ule

@@ -1,7 +1,6 @@
 #include "ule/layout_check.h"
 
-#include <string>
-
+#include "base/string.h"
 #include "utils/repr_info.h"
 
 namespace kestrow::ule {
@@ -16,8 +15,8 @@ bool has_generic_params(const Generics& generics) {
 
 }  // namespace
 
-std::optional<Error> check_layout(const Item& item, std::string_view macro) {
-    const std::string name(macro);
+Optional<Error> check_layout(const Item& item, Str macro) {
+    const String name(macro);
     if (!utils::ReprInfo::compute(item.attrs).cpacked_or_transparent()) {
         return Error(name + " must be applied to a #[repr(C, packed)] or #[repr(transparent)] type",
                      item.span());
@@ -31,7 +30,7 @@ std::optional<Error> check_layout(const Item& item, std::string_view macro) {
     if (item.fields.empty()) {
         return Error(name + " must be applied to a non-empty struct", item.span());
     }
-    return std::nullopt;
+    return nullopt;
 }
 
 }  // namespace kestrow::ule

@@ -2,9 +2,8 @@
 // layout, no generic parameters, a struct, at least one field.
 #pragma once
 
-#include <optional>
-#include <string_view>
-
+#include "base/optional.h"
+#include "base/str.h"
 #include "syntax/error.h"
 #include "syntax/item.h"
 
@@ -12,6 +11,6 @@ namespace kestrow::ule {
 
 // `macro` names the derive in the messages: "derive(ULE)" or "derive(VarULE)".
 // The first failing check wins.
-std::optional<Error> check_layout(const Item& item, std::string_view macro);
+Optional<Error> check_layout(const Item& item, Str macro);
 
 }  // namespace kestrow::ule

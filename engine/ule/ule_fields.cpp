@@ -3,11 +3,11 @@
 
 namespace kestrow::ule {
 
-std::vector<TokenStream> make_ule_fields(const std::vector<utils::FieldInfo>& fields) {
+Vec<TokenStream> make_ule_fields(const Vec<utils::FieldInfo>& fields) {
     // The field's attributes stay behind: they belong to the user's field,
     // not to its unaligned counterpart.
     static const Template ule_field{"$vis $setter <$T as kestrow::ule::AsULE>::ULE"};
-    std::vector<TokenStream> out;
+    Vec<TokenStream> out;
     out.reserve(fields.size());
     for (const auto& info : fields) {
         TokenStream setter = info.setter();

@@ -3,7 +3,7 @@
 
 namespace kestrow::ule {
 
-Validators generate_ule_validators(const std::vector<utils::FieldInfo>& fields) {
+Validators generate_ule_validators(const Vec<utils::FieldInfo>& fields) {
     // A range outside `bytes` cannot happen when the field sizes add up to
     // the element size; it is an error rather than a panic all the same.
     static const Template validate_field{R"(
@@ -17,7 +17,7 @@ Validators generate_ule_validators(const std::vector<utils::FieldInfo>& fields) 
         return validate_field.expand({{"prev", prev}, {"size", size}, {"T", info.field->ty.tokens}});
     };
     auto offsets = utils::generate_per_field_offsets(fields, false, per_field);
-    return Validators{std::move(offsets.code), std::move(offsets.last_offset)};
+    return Validators{kestrow::move(offsets.code), kestrow::move(offsets.last_offset)};
 }
 
 }  // namespace kestrow::ule

@@ -1,29 +1,29 @@
 #include "utils/field_info.h"
 
-#include <string>
-
+#include "base/format.h"
+#include "base/string.h"
 #include "syntax/error.h"
 #include "syntax/template.h"
 
 namespace kestrow::utils {
 
-FieldInfo FieldInfo::new_for_field(const Field& field, std::size_t index) {
+FieldInfo FieldInfo::new_for_field(const Field& field, size_t index) {
     TokenStream accessor;
     if (field.is_named()) {
         accessor.push_back(*field.ident);
     } else {
         accessor.push_back(int_literal(index));
     }
-    return FieldInfo{std::move(accessor), &field, index};
+    return FieldInfo{kestrow::move(accessor), &field, index};
 }
 
-std::vector<FieldInfo> FieldInfo::make_list(const std::vector<Field>& fields) {
+Vec<FieldInfo> FieldInfo::make_list(const Vec<Field>& fields) {
     return make_list(fields.data(), fields.data() + fields.size());
 }
 
-std::vector<FieldInfo> FieldInfo::make_list(const Field* begin, const Field* end) {
-    std::vector<FieldInfo> list;
-    std::size_t n = 0;
+Vec<FieldInfo> FieldInfo::make_list(const Field* begin, const Field* end) {
+    Vec<FieldInfo> list;
+    size_t n = 0;
     for (const Field* f = begin; f != end; ++f) list.push_back(new_for_field(*f, n++));
     return list;
 }
@@ -39,40 +39,40 @@ TokenStream FieldInfo::getter() const {
     return {suffixed_ident("field", index, field->span.first)};
 }
 
-std::string FieldInfo::getter_doc_name() const {
+String FieldInfo::getter_doc_name() const {
     if (field->is_named()) return "the unsized `" + field->ident->text + "` field";
-    return "tuple struct field #" + std::to_string(index);
+    return "tuple struct field #" + to_string(index);
 }
 
-TokenTree suffixed_ident(std::string_view name, std::size_t number, SpanId span) {
-    return TokenTree::ident(std::string(name) + "_" + std::to_string(number), span);
+TokenTree suffixed_ident(Str name, size_t number, SpanId span) {
+    return TokenTree::ident(String(name) + "_" + to_string(number), span);
 }
 
-TokenStream wrap_field_inits(std::vector<TokenStream> pieces, const Fields& fields) {
+TokenStream wrap_field_inits(Vec<TokenStream> pieces, const Fields& fields) {
     Delimiter delimiter = Delimiter::None;
     switch (fields.kind) {
         case Fields::Kind::Named: delimiter = Delimiter::Brace; break;
         case Fields::Kind::Tuple: delimiter = Delimiter::Parenthesis; break;
         case Fields::Kind::Unit:
-            internal_error(
+            return internal_error(
                 "internal error: entered unreachable code: #[make_(var)ule] should have already checked "
                 "that there are fields");
     }
     TokenStream inner;
-    std::size_t size = pieces.empty() ? 0 : pieces.size() - 1;
+    size_t size = pieces.empty() ? 0 : pieces.size() - 1;
     for (const TokenStream& piece : pieces) size += piece.size();
     inner.reserve(size);
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
+    for (size_t i = 0; i < pieces.size(); ++i) {
         if (i != 0) append(inner, TokenTree::punct_token(','));
-        append(inner, std::move(pieces[i]));
+        append(inner, kestrow::move(pieces[i]));
     }
     TokenStream out;
-    out.push_back(TokenTree::group(delimiter, std::move(inner)));  // a braced list would copy it
+    out.push_back(TokenTree::group(delimiter, kestrow::move(inner)));  // a braced list would copy it
     return out;
 }
 
-PerFieldOffsets generate_per_field_offsets(const std::vector<FieldInfo>& fields, bool fields_are_asule,
-                                           const PerFieldFn& per_field) {
+PerFieldOffsets generate_per_field_offsets(const Vec<FieldInfo>& fields, bool fields_are_asule,
+                                           PerFieldFn per_field) {
     static const Template zero{"const __KESTROW_ZERO: ::core::primitive::usize = 0;"};
     static const Template asule_ty{"<$T as kestrow::ule::AsULE>::ULE"};
     // Each field's piece starts with `;`, after a stream that already ends in one: an
@@ -85,7 +85,7 @@ PerFieldOffsets generate_per_field_offsets(const std::vector<FieldInfo>& fields,
     )"};
 
     PerFieldOffsets out{zero.expand(), TokenTree::ident("__KESTROW_ZERO")};
-    for (std::size_t i = 0; i < fields.size(); ++i) {
+    for (size_t i = 0; i < fields.size(); ++i) {
         const FieldInfo& info = fields[i];
         const TokenStream& written = info.field->ty.tokens;
         TokenStream as_ule = fields_are_asule ? asule_ty.expand({{"T", written}}) : TokenStream();
@@ -98,8 +98,8 @@ PerFieldOffsets generate_per_field_offsets(const std::vector<FieldInfo>& fields,
                                          {"ty", ty},
                                          {"offset", offset},
                                          {"prev", out.last_offset},
-                                         {"pf", std::move(pf)}});
-        out.last_offset = std::move(offset);
+                                         {"pf", kestrow::move(pf)}});
+        out.last_offset = kestrow::move(offset);
     }
     return out;
 }

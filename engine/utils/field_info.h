@@ -2,12 +2,12 @@
 // the per-field offset constants of a packed layout.
 #pragma once
 
-#include <cstddef>
-#include <functional>
-#include <string>
-#include <string_view>
-#include <vector>
+#include <stddef.h>
 
+#include "base/function_ref.h"
+#include "base/str.h"
+#include "base/string.h"
+#include "base/vec.h"
 #include "syntax/item.h"
 
 namespace kestrow::utils {
@@ -15,24 +15,24 @@ namespace kestrow::utils {
 struct FieldInfo {
     TokenStream accessor;  // `name`, or the unsuffixed position `0`, `1`, ...
     const Field* field;    // borrowed from the item
-    std::size_t index;
+    size_t index;
 
-    static FieldInfo new_for_field(const Field& field, std::size_t index);
-    static std::vector<FieldInfo> make_list(const std::vector<Field>& fields);
-    static std::vector<FieldInfo> make_list(const Field* begin, const Field* end);
+    static FieldInfo new_for_field(const Field& field, size_t index);
+    static Vec<FieldInfo> make_list(const Vec<Field>& fields);
+    static Vec<FieldInfo> make_list(const Field* begin, const Field* end);
 
     TokenStream setter() const;           // `name :`, or nothing for a tuple field
     TokenStream getter() const;           // `name`, or `field_i`
-    std::string getter_doc_name() const;  // "the unsized `name` field" / "tuple struct field #i"
+    String getter_doc_name() const;  // "the unsized `name` field" / "tuple struct field #i"
 };
 
 // `name_number` at `span`, e.g. OFFSET_0.
-TokenTree suffixed_ident(std::string_view name, std::size_t number, SpanId span);
+TokenTree suffixed_ident(Str name, size_t number, SpanId span);
 
 // `{ p0 , p1 }` for named fields, `( p0 , p1 )` for tuple fields; a unit body
-// is an internal error. The pieces are moved in: pass a temporary or std::move
+// is an internal error. The pieces are moved in: pass a temporary or kestrow::move
 // what is no longer needed.
-TokenStream wrap_field_inits(std::vector<TokenStream> pieces, const Fields& fields);
+TokenStream wrap_field_inits(Vec<TokenStream> pieces, const Fields& fields);
 
 struct PerFieldOffsets {
     TokenStream code;
@@ -40,9 +40,9 @@ struct PerFieldOffsets {
 };
 
 // (field, prev_offset, size) -> the field's own statements.
-using PerFieldFn = std::function<TokenStream(const FieldInfo&, const TokenTree&, const TokenTree&)>;
+using PerFieldFn = FunctionRef<TokenStream(const FieldInfo&, const TokenTree&, const TokenTree&)>;
 
-PerFieldOffsets generate_per_field_offsets(const std::vector<FieldInfo>& fields, bool fields_are_asule,
-                                           const PerFieldFn& per_field);
+PerFieldOffsets generate_per_field_offsets(const Vec<FieldInfo>& fields, bool fields_are_asule,
+                                           PerFieldFn per_field);
 
 }  // namespace kestrow::utils

@@ -3,9 +3,8 @@
 // run on the removed list, and the first failing step wins.
 #include "utils/kestrow_attrs.h"
 
-#include <string>
-#include <utility>
-
+#include "base/move.h"
+#include "base/string.h"
 #include "syntax/printer.h"
 #include "utils/repr_info.h"
 
@@ -19,87 +18,85 @@ bool is_helper(const Attribute& attr) {
 }
 
 // The helper's own name: the second segment (only called on helpers).
-bool has_name(const Attribute& attr, std::string_view name) {
+bool has_name(const Attribute& attr, Str name) {
     return attr.path.segments[1].ident.is_ident(name);
 }
 
 // Removes the attributes named `name`, handing each to `take` in order.
 template <class Fn>
-void take_named(std::vector<Attribute>& attrs, std::string_view name, Fn&& take) {
-    std::vector<Attribute> kept;
+void take_named(Vec<Attribute>& attrs, Str name, Fn&& take) {
+    Vec<Attribute> kept;
     for (auto& attr : attrs) {
         if (has_name(attr, name)) {
             take(attr);
         } else {
-            kept.push_back(std::move(attr));
+            kept.push_back(kestrow::move(attr));
         }
     }
-    attrs = std::move(kept);
+    attrs = kestrow::move(kept);
 }
 
-Error unknown_derive(std::string_view macro, std::string_view list, const std::string& word,
+Error unknown_derive(Str macro, Str list, const String& word,
                      SpanRange span) {
-    return Error("Found unknown derive attribute for #[" + std::string(macro) + "]: #[kestrow::" +
-                     std::string(list) + "(" + word + ")]",
+    return Error("Found unknown derive attribute for #[" + String(macro) + "]: #[kestrow::" +
+                     String(list) + "(" + word + ")]",
                  span);
 }
 
 }  // namespace
 
-std::vector<Attribute> extract_kestrow_attributes(std::vector<Attribute>& attrs) {
-    std::vector<Attribute> helpers;
-    std::vector<Attribute> kept;
+Vec<Attribute> extract_kestrow_attributes(Vec<Attribute>& attrs) {
+    Vec<Attribute> helpers;
+    Vec<Attribute> kept;
     for (auto& attr : attrs) {
         if (is_helper(attr)) {
-            helpers.push_back(std::move(attr));
+            helpers.push_back(kestrow::move(attr));
         } else {
-            kept.push_back(std::move(attr));
+            kept.push_back(kestrow::move(attr));
         }
     }
-    attrs = std::move(kept);
+    attrs = kestrow::move(kept);
     return helpers;
 }
 
-Result<std::vector<TokenTree>> extract_parenthetical_kestrow_attrs(std::vector<Attribute>& attrs,
-                                                                   std::string_view name) {
-    std::vector<TokenTree> idents;
-    std::optional<Error> error;
+Result<Vec<TokenTree>> extract_parenthetical_kestrow_attrs(Vec<Attribute>& attrs,
+                                                                   Str name) {
+    Vec<TokenTree> idents;
+    Vec<Error> errors;  // the last one is reported
     take_named(attrs, name, [&](const Attribute& attr) {
         auto list = IdentListAttribute::parse(attr);
         if (list) {
-            append(idents, std::move(list->idents));
+            append(idents, kestrow::move(list->idents));
         } else {
-            error = Error("#[kestrow::" + std::string(name) +
-                              "(..)] takes in a comma separated list of identifiers",
-                          attr.span());
+            errors.push_back(Error("#[kestrow::" + String(name) + "(..)] takes in a comma separated list of identifiers",
+                                   attr.span()));
         }
     });
-    if (error) return *error;
+    if (!errors.empty()) return errors.back();
     return idents;
 }
 
-Result<std::optional<TokenStream>> extract_single_tt_attr(std::vector<Attribute>& attrs,
-                                                          std::string_view name) {
-    std::optional<TokenStream> value;
-    std::optional<Error> error;
+Result<Optional<TokenStream>> extract_single_tt_attr(Vec<Attribute>& attrs,
+                                                          Str name) {
+    Optional<TokenStream> value;
+    Vec<Error> errors;  // the last one is reported
     take_named(attrs, name, [&](const Attribute& attr) {
         if (value) {
-            error = Error("Can only specify a single VarKestRowFormat via #[kestrow::format(..)]",
-                          attr.span());
+            errors.push_back(
+                Error("Can only specify a single VarKestRowFormat via #[kestrow::format(..)]", attr.span()));
         } else if (attr.args == Attribute::Args::Delimited &&
                    attr.args_delimiter == Delimiter::Parenthesis) {
             value = attr.args_tokens;
         } else {
-            error = Error("#[kestrow::" + std::string(name) +
-                              "(..)] takes in a comma separated list of identifiers",
-                          attr.span());
+            errors.push_back(Error("#[kestrow::" + String(name) + "(..)] takes in a comma separated list of identifiers",
+                                   attr.span()));
         }
     });
-    if (error) return *error;
+    if (!errors.empty()) return errors.back();
     return value;
 }
 
-Result<std::optional<TokenTree>> extract_field_attributes(std::vector<Attribute>& attrs) {
+Result<Optional<TokenTree>> extract_field_attributes(Vec<Attribute>& attrs) {
     auto helpers = extract_kestrow_attributes(attrs);
     auto varule = extract_parenthetical_kestrow_attrs(helpers, "varule");
     if (!varule) return varule.error();
@@ -110,11 +107,11 @@ Result<std::optional<TokenTree>> extract_field_attributes(std::vector<Attribute>
         return Error("Found unusable #[kestrow::] attrs on field, only #[kestrow::varule()] supported",
                      helpers.front().span());
     }
-    if (varule->empty()) return std::optional<TokenTree>();
-    return std::optional<TokenTree>(varule->front());
+    if (varule->empty()) return Optional<TokenTree>();
+    return Optional<TokenTree>(varule->front());
 }
 
-Result<KestRowAttrs> extract_attributes_common(std::vector<Attribute>& attrs, SpanRange item_span,
+Result<KestRowAttrs> extract_attributes_common(Vec<Attribute>& attrs, SpanRange item_span,
                                                bool is_make_varule) {
     auto helpers = extract_kestrow_attributes(attrs);
     auto derives = extract_parenthetical_kestrow_attrs(helpers, "derive");
@@ -124,9 +121,9 @@ Result<KestRowAttrs> extract_attributes_common(std::vector<Attribute>& attrs, Sp
     auto format = extract_single_tt_attr(helpers, "format");
     if (!format) return format.error();
 
-    const std::string_view macro = is_make_varule ? "make_varule" : "make_ule";
+    const Str macro = is_make_varule ? "make_varule" : "make_ule";
     if (!helpers.empty()) {
-        return Error("Found unknown or duplicate attribute for #[" + std::string(macro) + "]",
+        return Error("Found unknown or duplicate attribute for #[" + String(macro) + "]",
                      helpers.front().span());
     }
 
@@ -161,7 +158,7 @@ Result<KestRowAttrs> extract_attributes_common(std::vector<Attribute>& attrs, Sp
         const auto& tokens = **format;
         return unknown_derive(macro, "format", to_string(tokens), SpanRange::of(tokens));
     }
-    result.format = std::move(*format);
+    result.format = kestrow::move(*format);
 
     if (!is_make_varule && (result.derive_serialize || result.derive_deserialize)) {
         return Error("#[make_ule] does not support #[kestrow::derive(Serialize, Deserialize)]",

@@ -2,10 +2,9 @@
 // removed, validated and condensed.
 #pragma once
 
-#include <optional>
-#include <string_view>
-#include <vector>
-
+#include "base/optional.h"
+#include "base/str.h"
+#include "base/vec.h"
 #include "syntax/error.h"
 #include "syntax/item.h"
 
@@ -20,24 +19,24 @@ struct KestRowAttrs {
     bool derive_deserialize = false;
     bool derive_debug = false;
     bool derive_hash = false;
-    std::optional<TokenStream> format;
+    Optional<TokenStream> format;
 };
 
 // Removes every `kestrow::name` attribute from `attrs` and returns them in order.
-std::vector<Attribute> extract_kestrow_attributes(std::vector<Attribute>& attrs);
+Vec<Attribute> extract_kestrow_attributes(Vec<Attribute>& attrs);
 
 // Removes the `kestrow::name(...)` attributes and returns their identifiers.
-Result<std::vector<TokenTree>> extract_parenthetical_kestrow_attrs(std::vector<Attribute>& attrs,
-                                                                   std::string_view name);
+Result<Vec<TokenTree>> extract_parenthetical_kestrow_attrs(Vec<Attribute>& attrs,
+                                                                   Str name);
 
 // Removes the `kestrow::name(...)` attributes and returns the tokens of the only one.
-Result<std::optional<TokenStream>> extract_single_tt_attr(std::vector<Attribute>& attrs,
-                                                          std::string_view name);
+Result<Optional<TokenStream>> extract_single_tt_attr(Vec<Attribute>& attrs,
+                                                          Str name);
 
 // A field's `#[kestrow::varule(Name)]`.
-Result<std::optional<TokenTree>> extract_field_attributes(std::vector<Attribute>& attrs);
+Result<Optional<TokenTree>> extract_field_attributes(Vec<Attribute>& attrs);
 
-Result<KestRowAttrs> extract_attributes_common(std::vector<Attribute>& attrs, SpanRange item_span,
+Result<KestRowAttrs> extract_attributes_common(Vec<Attribute>& attrs, SpanRange item_span,
                                                bool is_make_varule);
 
 }  // namespace kestrow::utils

@@ -15,7 +15,7 @@ bool is_repr(const Attribute& attr) {
 }
 
 void note_word(ReprInfo& info, const TokenTree& word) {
-    const std::string& w = word.text;
+    const String& w = word.text;
     if (w == "C" || w == "c") {
         info.repr_c = true;
     } else if (w == "transparent") {
@@ -29,7 +29,7 @@ void note_word(ReprInfo& info, const TokenTree& word) {
 
 }  // namespace
 
-ReprInfo ReprInfo::compute(const std::vector<Attribute>& attrs) {
+ReprInfo ReprInfo::compute(const Vec<Attribute>& attrs) {
     ReprInfo info;
     for (const Attribute& attr : attrs) {
         if (!is_repr(attr)) continue;
@@ -48,7 +48,7 @@ Result<IdentListAttribute> IdentListAttribute::parse(const Attribute& attr) {
     }
     auto idents = parse_ident_list(attr.args_tokens);
     if (!idents) return idents.error();
-    return IdentListAttribute{std::move(idents).value()};
+    return IdentListAttribute{kestrow::move(idents).value()};
 }
 
 TokenStream repr_for(const Fields& fields) {

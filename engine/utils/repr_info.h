@@ -2,8 +2,7 @@
 // generated struct.
 #pragma once
 
-#include <vector>
-
+#include "base/vec.h"
 #include "syntax/error.h"
 #include "syntax/item.h"
 
@@ -15,13 +14,13 @@ struct ReprInfo {
     bool repr_u8 = false;
     bool repr_packed = false;
 
-    static ReprInfo compute(const std::vector<Attribute>& attrs);
+    static ReprInfo compute(const Vec<Attribute>& attrs);
     bool cpacked_or_transparent() const { return (repr_c && repr_packed) || repr_transparent; }
 };
 
 // An attribute's arguments read as `(ident, ident, ...)`.
 struct IdentListAttribute {
-    std::vector<TokenTree> idents;
+    Vec<TokenTree> idents;
 
     // Fails for anything but a parenthesised list of identifiers, a bare
     // path and `name = value` included.

@@ -1,8 +1,7 @@
 #include "varule/derive.h"
 
-#include <string>
-#include <string_view>
-
+#include "base/str.h"
+#include "base/string.h"
 #include "syntax/error.h"
 #include "syntax/template.h"
 #include "ule/derive.h"
@@ -14,7 +13,7 @@ namespace kestrow::varule {
 namespace {
 
 // "+ size_of::<A>() + size_of::<B>() ..." over the fixed-size prefix.
-TokenStream prefix_sizes(const std::vector<utils::FieldInfo>& prefix) {
+TokenStream prefix_sizes(const Vec<utils::FieldInfo>& prefix) {
     static const Template size_term{"+ ::core::mem::size_of::<$ty>()"};
     TokenStream sizes;
     for (const auto& info : prefix) size_term.expand_into(sizes, {{"ty", info.field->ty.tokens}});
@@ -22,7 +21,7 @@ TokenStream prefix_sizes(const std::vector<utils::FieldInfo>& prefix) {
 }
 
 // The prefix validators; with no prefix, just the `ZERO` they would have declared.
-ule::Validators prefix_validators(const std::vector<utils::FieldInfo>& prefix) {
+ule::Validators prefix_validators(const Vec<utils::FieldInfo>& prefix) {
     static const Template zero_only{"const __KESTROW_ZERO: ::core::primitive::usize = 0;"};
     if (!prefix.empty()) return ule::generate_ule_validators(prefix);
     return ule::Validators{zero_only.expand(), TokenTree::ident("__KESTROW_ZERO")};
@@ -30,11 +29,11 @@ ule::Validators prefix_validators(const std::vector<utils::FieldInfo>& prefix) {
 
 }  // namespace
 
-TokenStream derive_impl(const Item& item, std::optional<TokenStream> custom_validator) {
+TokenStream derive_impl(const Item& item, Optional<TokenStream> custom_validator) {
     if (auto error = ule::check_layout(item, "derive(VarULE)")) return error->to_compile_error();
 
-    const std::vector<Field>& all = item.fields.list;
-    if (all.empty()) internal_error("Already verified that struct is not empty");
+    const Vec<Field>& all = item.fields.list;
+    if (all.empty()) return internal_error("Already verified that struct is not empty");
     const Field& last = all.back();
     auto prefix = utils::FieldInfo::make_list(all.data(), all.data() + all.size() - 1);
 
@@ -43,7 +42,7 @@ TokenStream derive_impl(const Item& item, std::optional<TokenStream> custom_vali
 
     static const Template default_tail{
         "<$last_ty as kestrow::ule::VarULE>::validate_bytes(last_field_bytes)?;"};
-    TokenStream tail_validator = custom_validator ? std::move(*custom_validator)
+    TokenStream tail_validator = custom_validator ? kestrow::move(*custom_validator)
                                                   : default_tail.expand({{"last_ty", last.ty.tokens}});
 
     // The prefix constants come later in the block than their first use;
@@ -78,11 +77,11 @@ TokenStream derive_impl(const Item& item, std::optional<TokenStream> custom_vali
             }
         }
     )"};
-    return varule_impl.expand({{"sizes", std::move(sizes)},
+    return varule_impl.expand({{"sizes", kestrow::move(sizes)},
                                {"name", item.ident},
                                {"last_offset", last_offset},
-                               {"validators", std::move(validators)},
-                               {"tail_validator", std::move(tail_validator)},
+                               {"validators", kestrow::move(validators)},
+                               {"tail_validator", kestrow::move(tail_validator)},
                                {"last_ty", last.ty.tokens}});
 }
 

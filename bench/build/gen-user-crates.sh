@@ -1,0 +1,165 @@
+#!/usr/bin/env bash
+# Writes the user crates that scripts/bench-build.sh builds and checks.
+#
+#   gen-user-crates.sh OUT_DIR REPO_ROOT KESTROW_EXPAND
+#
+# Each crate is a workspace of its own under OUT_DIR. The `*_pasted` crates
+# hold what the macros write, pasted in by kestrow-expand, so that checking
+# them costs what the generated code costs and nothing more.
+set -euo pipefail
+
+out=$1
+root=$(cd "$2" && pwd)
+expand=$3
+mkdir -p "$out"
+
+# crate NAME DEPENDENCY-LINES...: a library crate with those dependencies.
+crate() {
+    local name=$1
+    shift
+    mkdir -p "$out/$name/src"
+    {
+        printf '[package]\nname = "%s"\nversion = "0.1.0"\nedition = "2021"\npublish = false\n\n' "$name"
+        printf '[dependencies]\n'
+        printf '%s\n' "$@"
+        printf '\n[workspace]\n'
+    } >"$out/$name/Cargo.toml"
+}
+
+runtime_dep="kestrow = { path = \"$root/runtime\" }"
+ours_dep="kestrow_derive = { path = \"$root\" }"
+peer_dep="syn_peer = { path = \"$root/bench/build/syn_peer\" }"
+serde_dep='serde = { version = "1", features = ["derive"] }'
+
+# derive(ULE) on COUNT structs, the derive named by the path $1.
+ule_items() {
+    local path=$1 count=$2
+    echo '#![allow(warnings)]'
+    for ((i = 0; i < count; i++)); do
+        cat <<RUST
+#[derive($path, Clone, Copy)]
+#[repr(C, packed)]
+pub struct Row$i {
+    pub id: kestrow::ule::U32ULE,
+    pub flag: bool,
+    pub level: u8,
+}
+RUST
+    done
+}
+
+# make_varule on COUNT structs with three variable-size fields.
+varule_items() {
+    local count=$1
+    printf '#![allow(warnings)]\nuse kestrow::{KestRow, VarKestRow};\nuse std::borrow::Cow;\n'
+    for ((i = 0; i < count; i++)); do
+        cat <<RUST
+#[kestrow_derive::make_varule(Record${i}ULE)]
+#[derive(Clone, PartialEq, Eq, PartialOrd, Ord, Debug)]
+pub struct Record$i<'a> {
+    pub id: u32,
+    pub name: Cow<'a, str>,
+    pub nums: KestRow<'a, u32>,
+    pub tags: VarKestRow<'a, str>,
+}
+RUST
+    done
+}
+
+# A small crate that uses each of the four macros a few times.
+small_items() {
+    cat <<'RUST'
+#![allow(warnings)]
+use kestrow::{KestRow, VarKestRow};
+use std::borrow::Cow;
+
+#[derive(kestrow_derive::ULE, Clone, Copy)]
+#[repr(C, packed)]
+pub struct Header {
+    pub magic: kestrow::ule::U32ULE,
+    pub version: u8,
+    pub sealed: bool,
+}
+
+#[derive(kestrow_derive::VarULE)]
+#[repr(C, packed)]
+pub struct Named {
+    pub tag: u8,
+    pub name: str,
+}
+
+#[kestrow_derive::make_ule(PointULE)]
+#[derive(Copy, Clone, PartialEq, Eq, PartialOrd, Ord, Debug)]
+pub struct Point {
+    pub x: u32,
+    pub y: u16,
+    pub label: char,
+}
+
+#[kestrow_derive::make_ule(ShapeULE)]
+#[derive(Copy, Clone, PartialEq, Eq, PartialOrd, Ord, Debug)]
+#[repr(u8)]
+pub enum Shape {
+    Circle = 0,
+    Square = 1,
+    Triangle = 2,
+}
+
+#[kestrow_derive::make_varule(PersonULE)]
+#[derive(Clone, PartialEq, Eq, PartialOrd, Ord, Debug)]
+#[kestrow::derive(Debug)]
+pub struct Person<'a> {
+    pub age: u32,
+    pub name: Cow<'a, str>,
+}
+
+#[kestrow_derive::make_varule(RecordULE)]
+#[derive(Clone, PartialEq, Eq, PartialOrd, Ord, Debug)]
+pub struct Record<'a> {
+    pub id: u16,
+    pub name: Cow<'a, str>,
+    pub nums: KestRow<'a, u32>,
+    pub tags: VarKestRow<'a, str>,
+}
+
+pub fn round_trip(person: &Person<'_>) -> Person<'static> {
+    let stored: Box<PersonULE> = kestrow::ule::encode_varule_to_box(person);
+    let back = Person::from(&*stored);
+    Person { age: back.age, name: Cow::Owned(back.name.into_owned()) }
+}
+RUST
+}
+
+# pasted NAME SOURCE-CRATE: NAME holds SOURCE-CRATE's code with every macro
+# use expanded, and depends on the runtime only.
+pasted() {
+    crate "$1" "$runtime_dep"
+    "$expand" --no-format "$out/$2/src/lib.rs" >"$out/$1/src/lib.rs"
+}
+
+crate derive_ours "$runtime_dep" "$ours_dep"
+ule_items kestrow_derive::ULE 2000 >"$out/derive_ours/src/lib.rs"
+crate derive_peer "$runtime_dep" "$peer_dep"
+ule_items syn_peer::ULE 2000 >"$out/derive_peer/src/lib.rs"
+pasted derive_pasted derive_ours
+
+crate varule_ours "$runtime_dep" "$ours_dep"
+varule_items 500 >"$out/varule_ours/src/lib.rs"
+pasted varule_pasted varule_ours
+
+crate small_ours "$runtime_dep" "$ours_dep"
+small_items >"$out/small_ours/src/lib.rs"
+pasted small_pasted small_ours
+
+# A crate that already builds serde_derive, alone and with each macro crate.
+serde_item='#[derive(serde::Serialize, serde::Deserialize)]
+pub struct Settings {
+    pub name: String,
+    pub level: u8,
+}'
+crate serde_base "$serde_dep"
+echo "$serde_item" >"$out/serde_base/src/lib.rs"
+crate serde_ours "$serde_dep" "$ours_dep"
+printf '%s\npub use kestrow_derive::ULE;\n' "$serde_item" >"$out/serde_ours/src/lib.rs"
+crate serde_peer "$serde_dep" "$peer_dep"
+printf '%s\npub use syn_peer::ULE;\n' "$serde_item" >"$out/serde_peer/src/lib.rs"
