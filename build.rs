@@ -36,11 +36,7 @@ fn main() {
         PathBuf::from(env::var_os("CARGO_MANIFEST_DIR").expect("cargo sets CARGO_MANIFEST_DIR"));
     let engine = root.join("engine");
     let out_dir = PathBuf::from(env::var_os("OUT_DIR").expect("cargo sets OUT_DIR"));
-    let mut sources = engine_sources(&engine);
-    // The bridge's own C++: the planning pass of src/wire.rs.
-    let plan = root.join("src").join("plan.cpp");
-    println!("cargo:rerun-if-changed={}", plan.display());
-    sources.push(plan);
+    let sources = engine_sources(&engine);
 
     #[cfg(windows)]
     windows::build(&engine, &sources, &out_dir);

@@ -126,7 +126,7 @@ pub(crate) const OP_PUNCT: u32 = 2;
 pub(crate) const OP_LITERAL: u32 = 3;
 pub(crate) const OP_BEGIN: u32 = 4;
 
-/// How to rebuild an expansion's tokens (src/plan.cpp): the source text of
+/// How to rebuild an expansion's tokens (engine/lib/bridge_plan.cpp): the source text of
 /// its runs of call-site tokens and the operations for everything else.
 pub(crate) struct Plan {
     pub(crate) text: Vec<u8>,

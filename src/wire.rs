@@ -150,7 +150,7 @@ pub(crate) enum DecodeFault {
 /// Rebuilds a token stream from the engine's records, mapping span ids back
 /// through `spans`.
 ///
-/// A planning pass (src/plan.cpp) reads the records first. It runs as
+/// A planning pass (engine/lib/bridge_plan.cpp) reads the records first. It runs as
 /// optimised code in every build, where a loop over the records here would
 /// run unoptimised in the user's debug builds, and lists the tokens for
 /// this side to make. Tokens that carry exactly `Span::call_site()` need no
