@@ -93,4 +93,4 @@ extern "C" uint32_t kestrow_expand(uint32_t kind, const uint8_t* arg, size_t arg
     }
 }
 
-extern "C" void kestrow_free(uint8_t* buffer, size_t len) { std::free(buffer); }
+extern "C" void kestrow_free(uint8_t* buffer, size_t /*len*/) { std::free(buffer); }
