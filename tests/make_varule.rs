@@ -15,7 +15,7 @@ mod person {
     struct ToOwned;
     #[allow(dead_code)]
     struct VarULE;
-    #[allow(dead_code)]
+    #[allow(dead_code, clippy::upper_case_acronyms)]
     struct ULE;
     #[allow(dead_code)]
     struct AsULE;

@@ -139,7 +139,7 @@ TokenStream ule_impl(const TokenTree& ule_name, const TokenTree& min, const Toke
             #[inline]
             fn validate_bytes(bytes: &[u8]) -> Result<(), kestrow::ule::UleError> {
                 for byte in bytes {
-                    if *byte < $min || *byte > $max {
+                    if !($min..=$max).contains(byte) {
                         return Err(kestrow::ule::UleError::parse::<Self>())
                     }
                 }
@@ -173,7 +173,7 @@ TokenStream new_from_u8_impl(const TokenTree& name, const TokenTree& min, const 
             #[doc = $line1]
             #[doc = $line2]
             pub(crate) fn new_from_u8(value: u8) -> Option<Self> {
-                if value >= $min && value <= $max {
+                if ($min..=$max).contains(&value) {
                     unsafe { Some(::core::mem::transmute(value)) }
                 } else {
                     None

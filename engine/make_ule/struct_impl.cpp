@@ -109,7 +109,6 @@ TokenStream ord_impls(const TokenTree& name, const TokenTree& ule_name) {
 // Hashes the companion's raw bytes.
 TokenStream hash_impl(const TokenTree& ule_name) {
     static const Template tmpl{R"(
-        #[allow(clippy::derive_hash_xor_eq)]
         impl core::hash::Hash for $ule_name {
             fn hash<H>(&self, state: &mut H) where H: core::hash::Hasher {
                 state.write(<$ule_name as kestrow::ule::ULE>::slice_as_bytes(&[*self]));

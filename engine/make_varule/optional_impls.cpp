@@ -138,7 +138,6 @@ void to_owned(TokenStream& out, Bindings b) {
 
 void hash(TokenStream& out, Bindings b) {
     static const Template t{R"(
-        #[allow(clippy::derive_hash_xor_eq)]
         impl core::hash::Hash for $ule_name {
             fn hash<H>(&self, state: &mut H)
             where

@@ -25,7 +25,7 @@ std::string enum_output(const std::string& name, const std::string& vis, const s
            "  #[inline]"
            "  fn validate_bytes(bytes: &[u8]) -> Result<(), kestrow::ule::UleError> {"
            "    for byte in bytes {"
-           "      if *byte < " + min + " || *byte > " + max + " {"
+           "      if !(" + min + "..=" + max + ").contains(byte) {"
            "        return Err(kestrow::ule::UleError::parse::<Self>())"
            "      }"
            "    }"
@@ -41,7 +41,7 @@ std::string enum_output(const std::string& name, const std::string& vis, const s
            "  #[doc = r\" Attempt to construct the value from its corresponding integer,\"]"
            "  #[doc = r\" returning `None` if not possible\"]"
            "  pub(crate) fn new_from_u8(value: u8) -> Option<Self> {"
-           "    if value >= " + min + " && value <= " + max + " {"
+           "    if (" + min + "..=" + max + ").contains(&value) {"
            "      unsafe { Some(::core::mem::transmute(value)) }"
            "    } else {"
            "      None"
@@ -165,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MakeUleEnum, RangeNeedNotStartAtZero) {
     auto e = expand_make_ule("#[repr(u8)] enum Foo { B = 201, A = 200 }");
     EXPECT_FALSE(e.error);
-    EXPECT_NE(e.text.find(norm("*byte < 200u8 || *byte > 201u8")), std::string::npos);
+    EXPECT_NE(e.text.find(norm("!(200u8..=201u8).contains(byte)")), std::string::npos);
 }
 
 TEST(MakeUleEnum, SkipOrdAndHash) {

@@ -37,7 +37,6 @@ const std::string kOrd =
     "}";
 
 const std::string kHash =
-    "#[allow(clippy::derive_hash_xor_eq)]"
     "impl core::hash::Hash for FooULE {"
     "  fn hash<H>(&self, state: &mut H) where H: core::hash::Hasher {"
     "    state.write(<FooULE as kestrow::ule::ULE>::slice_as_bytes(&[*self]));"

@@ -412,7 +412,7 @@ const std::string kToOwned =
     "kestrow::__kestrow_internal_reexport::boxed::Box<Self>; fn to_owned(&self) -> Self::Owned { "
     "kestrow::ule::encode_varule_to_box(self) } }";
 const std::string kHash =
-    "#[allow(clippy::derive_hash_xor_eq)] impl core::hash::Hash for FooULE { fn hash<H>(&self, state: &mut H) "
+    "impl core::hash::Hash for FooULE { fn hash<H>(&self, state: &mut H) "
     "where H: core::hash::Hasher { state.write(<FooULE as kestrow::ule::VarULE>::as_bytes(&self)); } }";
 
 struct OptionalCase {

@@ -185,7 +185,6 @@ pub mod shapes {
             <Point as core::cmp::Ord>::cmp(&this, &other)
         }
     }
-    #[allow(clippy::derive_hash_xor_eq)]
     impl core::hash::Hash for PointULE {
         fn hash<H>(&self, state: &mut H) where H: core::hash::Hasher {
             state.write(<PointULE as kestrow::ule::ULE>::slice_as_bytes(&[*self]));
@@ -224,7 +223,7 @@ pub mod shapes {
         #[inline]
         fn validate_bytes(bytes: &[u8]) -> Result<(), kestrow::ule::UleError> {
             for byte in bytes {
-                if *byte < 0u8 || *byte > 2u8 {
+                if !(0u8 ..= 2u8).contains(byte) {
                     return Err(kestrow::ule::UleError::parse::<Self>())
                 }
             }
@@ -244,7 +243,7 @@ pub mod shapes {
         /// Attempt to construct the value from its corresponding integer,
         /// returning `None` if not possible
         pub(crate) fn new_from_u8(value: u8) -> Option<Self> {
-            if value >= 0u8 &&value <= 2u8 {
+            if (0u8 ..= 2u8).contains(&value) {
                 unsafe { Some(::core::mem::transmute(value)) }
             } else { None }
         }
