@@ -7,7 +7,15 @@
 
 use std::path::{Path, PathBuf};
 
-const SUBSYSTEMS: &[&str] = &["syntax", "lib", "utils", "ule", "varule", "make_ule", "make_varule"];
+const SUBSYSTEMS: &[&str] = &[
+    "syntax",
+    "lib",
+    "utils",
+    "ule",
+    "varule",
+    "make_ule",
+    "make_varule",
+];
 const UNITS: usize = 4;
 
 fn main() {
@@ -24,12 +32,18 @@ fn main() {
     let objects: Vec<PathBuf> = std::thread::scope(|scope| {
         let jobs: Vec<_> = units
             .iter()
-            .map(|unit| scope.spawn(move || engine_build(engine).file(unit).compile_intermediates()))
+            .map(|unit| {
+                scope.spawn(move || engine_build(engine).file(unit).compile_intermediates())
+            })
             .collect();
-        jobs.into_iter().flat_map(|job| job.join().expect("compiling the engine")).collect()
+        jobs.into_iter()
+            .flat_map(|job| job.join().expect("compiling the engine"))
+            .collect()
     });
 
-    engine_build(engine).objects(&objects).compile("kestrow_engine");
+    engine_build(engine)
+        .objects(&objects)
+        .compile("kestrow_engine");
 }
 
 /// The compiler settings every unit shares. The engine is optimised even in
@@ -37,7 +51,13 @@ fn main() {
 /// times more, while -O1 costs little to compile and runs as fast as -O2.
 fn engine_build(engine: &Path) -> cc::Build {
     let mut build = cc::Build::new();
-    build.cpp(true).std("c++20").include(engine).warnings(false).opt_level(1).debug(false);
+    build
+        .cpp(true)
+        .std("c++20")
+        .include(engine)
+        .warnings(false)
+        .opt_level(1)
+        .debug(false);
     build
 }
 
@@ -72,7 +92,10 @@ fn balance(sources: &[PathBuf], count: usize) -> Vec<Vec<PathBuf>> {
     by_size.sort_by_key(|path| std::cmp::Reverse(size(path)));
     let mut groups: Vec<(u64, Vec<PathBuf>)> = vec![(0, Vec::new()); count.max(1)];
     for path in by_size {
-        let lightest = groups.iter_mut().min_by_key(|(total, _)| *total).expect("one group at least");
+        let lightest = groups
+            .iter_mut()
+            .min_by_key(|(total, _)| *total)
+            .expect("one group at least");
         lightest.0 += size(path);
         lightest.1.push(path.clone());
     }

@@ -7,7 +7,9 @@ mod person {
     use std::borrow::Cow;
 
     #[kestrow_derive::make_varule(PersonULE)]
-    #[derive(Clone, Debug, PartialEq, Eq, PartialOrd, Ord, serde::Serialize, serde::Deserialize)]
+    #[derive(
+        Clone, Debug, PartialEq, Eq, PartialOrd, Ord, serde::Serialize, serde::Deserialize,
+    )]
     #[kestrow::derive(Serialize, Deserialize, Debug)]
     pub struct Person<'a> {
         pub age: u32,
@@ -82,8 +84,7 @@ fn bincode_rejects_bytes_that_are_not_an_encoding() {
         let encoded = bincode::serialize(&serde_bytes_like(payload)).unwrap();
         let err = bincode::deserialize::<&PersonULE>(&encoded).unwrap_err();
         // The runtime's validation error, passed through serde's custom error.
-        let parse_error =
-            <PersonULE as kestrow::ule::VarULE>::parse_bytes(payload).unwrap_err();
+        let parse_error = <PersonULE as kestrow::ule::VarULE>::parse_bytes(payload).unwrap_err();
         assert_eq!(err.to_string(), parse_error.to_string());
         assert!(bincode::deserialize::<Box<PersonULE>>(&encoded).is_err());
     }
