@@ -85,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
                     AcceptCase{"{ Hi = 255, Lo = 0xFe }", "254u8", "255u8"},
                     AcceptCase{"{ A = 1_0, B = 11 }", "10u8", "11u8"},
                     // Variant attributes do not get in the way.
-                    AcceptCase{"{ /// first\n A = 1, #[allow(unused)] B = 2 }", "1u8", "2u8"}));
+                    AcceptCase{"{ /// first\n A = 1, #[allow(unused)] B = 2 }", "1u8", "2u8"}),
+    [](const auto& info) { return kestrow::test::case_name(info.index, info.param.body); });
 
 struct RejectCase {
     std::string item;
@@ -159,7 +160,8 @@ INSTANTIATE_TEST_SUITE_P(
         RejectCase{"#[repr(u8)] enum Foo { A = 1, B = 3 }", kFill + "[2]", ""},
         RejectCase{"#[repr(u8)] enum Foo { A = 3, X = 7, B = 6 }", kFill + "[4, 5]", ""},
         RejectCase{"#[repr(u8)] enum Foo { E = 9, A = 2, C = 4 }", kFill + "[3, 5, 6, 7, 8]", ""},
-        RejectCase{"#[repr(u8)] enum Foo { A = 250, B = 0 }", kFill + wide_gap_list(), ""}));
+        RejectCase{"#[repr(u8)] enum Foo { A = 250, B = 0 }", kFill + wide_gap_list(), ""}),
+    [](const auto& info) { return kestrow::test::case_name(info.index, info.param.item); });
 
 // Values below the smallest discriminant are never missing.
 TEST(MakeUleEnum, RangeNeedNotStartAtZero) {

@@ -80,6 +80,23 @@ std::string range_of(std::string_view text, std::string_view needle) {
     return position(position_at(text, at)) + "-" + position(position_at(text, at + needle.size()));
 }
 
+std::string case_name(std::size_t index, std::string_view text) {
+    std::string name = std::to_string(index);
+    bool gap = true;
+    for (char c : text) {
+        const bool word = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!word) {
+            gap = true;
+            continue;
+        }
+        if (name.size() >= 48) break;
+        if (gap) name += '_';
+        name += c;
+        gap = false;
+    }
+    return name;
+}
+
 bool blessing() {
     const char* bless = std::getenv("KESTROW_BLESS");
     return bless != nullptr && std::string_view(bless) == "1";

@@ -41,6 +41,11 @@ struct Diagnostic {
 // more than one.
 std::optional<Diagnostic> find_compile_error(const TokenStream& output, const SpanTable& spans);
 
+// A parameterised test's name: its index, then `text` (the case's input)
+// cut down to letters, digits and underscores. Stable from run to run, and
+// readable in CTest's list.
+std::string case_name(std::size_t index, std::string_view text);
+
 // Golden files, under engine/tests/data: `actual` must equal the file at
 // `path` (relative to that folder). With KESTROW_BLESS=1 in the environment
 // the file is written from `actual` instead; read the diff before committing.
