@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "make_ule/enum_impl.h"
 #include "tests/make_ule_fixture.h"
@@ -14,47 +15,20 @@ using test::expand_make_ule;
 using test::item_heads;
 using test::norm;
 
-// What the enum generator emits after the enum for an accepted enum.
-std::string enum_output(const std::string& name, const std::string& vis, const std::string& min,
-                        const std::string& max, bool ord = true) {
-    return "#[repr(transparent)] #[derive(Copy, Clone, PartialEq, Eq)] " +
-           std::string(ord ? "#[derive(Ord, PartialOrd)] " : "") +
-           "#[doc = \"[`ULE`](kestrow::ule::ULE) type for " + name + "\"] " + vis +
-           " struct FooULE(u8);"
-           "unsafe impl kestrow::ule::ULE for FooULE {"
-           "  #[inline]"
-           "  fn validate_bytes(bytes: &[u8]) -> Result<(), kestrow::ule::UleError> {"
-           "    for byte in bytes {"
-           "      if !(" + min + "..=" + max + ").contains(byte) {"
-           "        return Err(kestrow::ule::UleError::parse::<Self>())"
-           "      }"
-           "    }"
-           "    Ok(())"
-           "  }"
-           "}"
-           "impl kestrow::ule::AsULE for " + name + " {"
-           "  type ULE = FooULE;"
-           "  fn to_unaligned(self) -> Self::ULE { unsafe { ::core::mem::transmute(self) } }"
-           "  fn from_unaligned(other: Self::ULE) -> Self { unsafe { ::core::mem::transmute(other) } }"
-           "}"
-           "impl " + name + " {"
-           "  #[doc = r\" Attempt to construct the value from its corresponding integer,\"]"
-           "  #[doc = r\" returning `None` if not possible\"]"
-           "  pub(crate) fn new_from_u8(value: u8) -> Option<Self> {"
-           "    if (" + min + "..=" + max + ").contains(&value) {"
-           "      unsafe { Some(::core::mem::transmute(value)) }"
-           "    } else {"
-           "      None"
-           "    }"
-           "  }"
-           "}";
+// The heads of what follows an accepted enum, in order.
+std::vector<std::string> accepted_heads(const std::string& name, const std::string& vis = "") {
+    return {norm(vis + " struct FooULE(u8)"), norm("unsafe impl kestrow::ule::ULE for FooULE"),
+            norm("impl kestrow::ule::AsULE for " + name), norm("impl " + name),
+            norm("impl<'a> kestrow::maps::KestMapKV<'a> for " + name)};
 }
 
-std::string map_impl(const std::string& name) {
-    return "impl<'a> kestrow::maps::KestMapKV<'a> for " + name +
-           " { type Container = kestrow::KestRow<'a, " + name +
-           ">; type Slice = kestrow::KestSlice<" + name + ">; type GetType = FooULE; type OwnedType = " +
-           name + "; }";
+// How often the range `min..=max` stands in the output: once in the
+// validator, once in `new_from_u8`.
+int range_uses(const std::string& text, const std::string& min, const std::string& max) {
+    const std::string range = norm("(" + min + "..=" + max + ")");
+    int uses = 0;
+    for (auto at = text.find(range); at != std::string::npos; at = text.find(range, at + 1)) ++uses;
+    return uses;
 }
 
 struct AcceptCase {
@@ -70,8 +44,34 @@ TEST_P(AcceptsEnum, ValidatesExactlyTheDiscriminantRange) {
     const std::string item = std::string("#[repr(u8)] enum Foo ") + c.body;
     auto e = expand_make_ule(item);
     EXPECT_FALSE(e.error) << e.error->message;
-    EXPECT_EQ(e.text, norm(item + enum_output("Foo", "", c.min, c.max) + map_impl("Foo")));
+    auto heads = item_heads(e.output);
+    ASSERT_FALSE(heads.empty());
+    EXPECT_EQ(heads.front(), norm("enum Foo"));
+    EXPECT_EQ(std::vector<std::string>(heads.begin() + 1, heads.end()), accepted_heads("Foo"));
+    EXPECT_EQ(range_uses(e.text, c.min, c.max), 2) << e.text;
 }
+
+struct GoldenCase {
+    const char* name;  // data/make_ule/<name>.rs
+    const char* item;
+};
+
+class MakeUleEnumGolden : public testing::TestWithParam<GoldenCase> {};
+
+TEST_P(MakeUleEnumGolden, MatchesItsFile) {
+    auto e = expand_make_ule(GetParam().item);
+    EXPECT_FALSE(e.error) << e.error->message;
+    test::expect_golden(test::golden_expansion("#[make_ule(FooULE)]", GetParam().item, e.output),
+                        std::string("make_ule/") + GetParam().name + ".rs");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, MakeUleEnumGolden,
+    testing::Values(GoldenCase{"enum", "#[repr(u8)] pub enum Foo { A = 1, B = 2, C = 3 }"},
+                    GoldenCase{"enum_without_ord",
+                               "#[kestrow::skip_derive(Ord)] #[repr(u8)] #[kestrow::derive(Hash)] "
+                               "pub enum Foo { A = 0 }"}),
+    [](const testing::TestParamInfo<GoldenCase>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AcceptsEnum,
@@ -167,15 +167,23 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MakeUleEnum, RangeNeedNotStartAtZero) {
     auto e = expand_make_ule("#[repr(u8)] enum Foo { B = 201, A = 200 }");
     EXPECT_FALSE(e.error);
-    EXPECT_NE(e.text.find(norm("!(200u8..=201u8).contains(byte)")), std::string::npos);
+    EXPECT_EQ(range_uses(e.text, "200u8", "201u8"), 2) << e.text;
 }
 
+// Skipping Ord drops the companion's ordering derive; Hash asks for nothing
+// more, the companion's bytes being the enum's.
 TEST(MakeUleEnum, SkipOrdAndHash) {
-    auto skip = expand_make_ule(
-        "#[kestrow::skip_derive(Ord)] #[repr(u8)] #[kestrow::derive(Hash)] pub enum Foo { A = 0 }");
-    EXPECT_FALSE(skip.error);
-    EXPECT_EQ(skip.text, norm("#[repr(u8)] pub enum Foo { A = 0 }" +
-                              enum_output("Foo", "pub", "0u8", "0u8", false) + map_impl("Foo")));
+    for (bool skip : {false, true}) {
+        const std::string item = std::string(skip ? "#[kestrow::skip_derive(Ord)] " : "") +
+                                 "#[repr(u8)] #[kestrow::derive(Hash)] pub enum Foo { A = 0 }";
+        auto e = expand_make_ule(item);
+        EXPECT_FALSE(e.error) << item;
+        auto heads = item_heads(e.output);
+        ASSERT_FALSE(heads.empty());
+        EXPECT_EQ(std::vector<std::string>(heads.begin() + 1, heads.end()), accepted_heads("Foo", "pub"));
+        const std::string companion = to_string(test::split_items(e.output)[1]);
+        EXPECT_EQ(companion.find("Ord") != std::string::npos, !skip) << companion;
+    }
 }
 
 TEST(MakeUleEnum, CompanionHasEnumVisibilityOnly) {
