@@ -94,9 +94,11 @@ if [ "$jobs" -ge $((2 * ${#configs[@]})) ]; then
         echo
         echo "==== ${titles[$i]}: started, in the background (build/logs/${configs[$i]}.log)"
         (
-            start=$SECONDS
-            run_config "${configs[$i]}" >"build/logs/${configs[$i]}.log" 2>&1
+            start=$SECONDS result=0
+            run_config "${configs[$i]}" >"build/logs/${configs[$i]}.log" 2>&1 &
+            wait $! || result=$?
             echo $((SECONDS - start)) >"build/logs/${configs[$i]}.time"
+            exit $result
         ) &
         pids+=($!)
     done
@@ -106,15 +108,15 @@ if [ "$jobs" -ge $((2 * ${#configs[@]})) ]; then
         wait "${pids[$i]}" || result=$?
         echo
         echo "==== ${titles[$i]}: $([ $result = 0 ] && echo ok || echo FAILED)"
+        took=$(cat "build/logs/${configs[$i]}.time" 2>/dev/null || echo '?')
         if [ $result = 0 ]; then
             # The build's progress lines add nothing when it worked.
             grep -v '^\[[0-9]*/[0-9]*\] ' "build/logs/${configs[$i]}.log" || true
-            took=$(cat "build/logs/${configs[$i]}.time")
             timings+=("$(printf '%6ss  %s (in parallel)' "$took" "${titles[$i]}")")
         else
             cat "build/logs/${configs[$i]}.log"
             failed+=("${titles[$i]}")
-            timings+=("$(printf '%6ss  %s  FAILED' '?' "${titles[$i]}")")
+            timings+=("$(printf '%6ss  %s (in parallel)  FAILED' "$took" "${titles[$i]}")")
         fi
     done
     if [ ${#failed[@]} -gt 0 ]; then
