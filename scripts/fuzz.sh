@@ -8,6 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/tools.sh
 seconds="${1:-60}"
+jobs="${KESTROW_JOBS:-$(nproc)}"
 build=build/fuzz
 
 scripts/ensure-tools.sh
@@ -15,7 +16,7 @@ clangxx=$(llvm_tool clang++)
 CXX="$clangxx" cmake -S engine -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DKESTROW_FUZZ=ON -DKESTROW_WERROR=ON >/dev/null
 targets=(fuzz_wire fuzz_source)
-cmake --build "$build" --target "${targets[@]}"
+cmake --build "$build" -j "$jobs" --target "${targets[@]}" -- -l "$jobs"
 
 run_one() {
     local target=$1 corpus="$build/corpus-$1"

@@ -53,7 +53,8 @@ engine() {
     shift 2
     CXX="$cxx" cmake -S engine -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DKESTROW_WERROR=ON "$@" >/dev/null
-    cmake --build "$dir" -j "$engine_jobs"
+    # Side by side, each build may take every core while the load leaves room.
+    cmake --build "$dir" -j "$jobs" -- -l "$jobs"
     ctest --test-dir "$dir" --output-on-failure -j "$engine_jobs"
 }
 
@@ -76,14 +77,15 @@ configs=(gcc clang asan fuzz)
 titles=(
     "engine, g++ -Werror: build and unit tests"
     "engine, clang -Werror: build and unit tests"
-    "engine, g++ with ASan+UBSan: build and unit tests"
+    "engine, clang with ASan+UBSan: build and unit tests"
     "engine fuzzers, ${fuzz_seconds}s each"
 )
 run_config() {
     case $1 in
         gcc) engine gcc g++ ;;
         clang) engine clang "$clangxx" ;;
-        asan) engine asan g++ -DKESTROW_SANITIZE=ON ;;
+        # clang: GCC takes several times longer to compile with the sanitizers.
+        asan) engine asan "$clangxx" -DKESTROW_SANITIZE=ON ;;
         fuzz) scripts/fuzz.sh "$fuzz_seconds" ;;
     esac
 }
