@@ -13,7 +13,7 @@ build=build/fuzz
 
 scripts/ensure-tools.sh
 clangxx=$(llvm_tool clang++)
-CXX="$clangxx" cmake -S engine -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S engine -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$clangxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DKESTROW_FUZZ=ON -DKESTROW_WERROR=ON >/dev/null
 targets=(fuzz_wire fuzz_source)
 cmake --build "$build" -j "$jobs" --target "${targets[@]}" -- -l "$jobs"

@@ -51,8 +51,10 @@ step() {
 engine() {
     local dir="build/$1" cxx=$2
     shift 2
-    CXX="$cxx" cmake -S engine -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DKESTROW_WERROR=ON "$@" >/dev/null
+    # The compiler is named on the command line, not through CXX, which a
+    # configured build folder would ignore.
+    cmake -S engine -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTROW_WERROR=ON "$@" >/dev/null
     # Side by side, each build may take every core while the load leaves room.
     cmake --build "$dir" -j "$jobs" -- -l "$jobs"
     ctest --test-dir "$dir" --output-on-failure -j "$engine_jobs"
