@@ -13,8 +13,8 @@ build=build/fuzz
 
 scripts/ensure-tools.sh
 clangxx=$(llvm_tool clang++)
-cmake -S engine -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$clangxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DKESTROW_FUZZ=ON -DKESTROW_WERROR=ON >/dev/null
+cmake_configure "$build" "$clangxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTROW_FUZZ=ON \
+    -DKESTROW_WERROR=ON
 targets=(fuzz_wire fuzz_source)
 cmake --build "$build" -j "$jobs" --target "${targets[@]}" -- -l "$jobs"
 

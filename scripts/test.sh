@@ -51,10 +51,7 @@ step() {
 engine() {
     local dir="build/$1" cxx=$2
     shift 2
-    # The compiler is named on the command line, not through CXX, which a
-    # configured build folder would ignore.
-    cmake -S engine -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" \
-        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTROW_WERROR=ON "$@" >/dev/null
+    cmake_configure "$dir" "$cxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTROW_WERROR=ON "$@"
     # Side by side, each build may take every core while the load leaves room.
     cmake --build "$dir" -j "$jobs" -- -l "$jobs"
     ctest --test-dir "$dir" --output-on-failure -j "$engine_jobs"

@@ -20,3 +20,20 @@ has_libfuzzer() {
     dir=$("$1" -print-resource-dir 2>/dev/null) || return 1
     [ -e "$dir/lib/linux/libclang_rt.fuzzer-$(uname -m).a" ]
 }
+
+# cmake_configure DIR CXX [CMAKE-OPTION...]: configures the engine in DIR
+# with the compiler CXX. A folder configured with another compiler is started
+# afresh: CMake would drop the other options given along with the change.
+cmake_configure() {
+    local dir=$1 cxx
+    cxx=$(command -v "$2") || {
+        echo "compiler not found: $2" >&2
+        return 1
+    }
+    shift 2
+    if [ -f "$dir/CMakeCache.txt" ] &&
+        ! grep -q "^CMAKE_CXX_COMPILER:[A-Z]*=$cxx\$" "$dir/CMakeCache.txt"; then
+        rm -rf "$dir"
+    fi
+    cmake -S engine -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" "$@" >/dev/null
+}
