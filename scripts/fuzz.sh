@@ -1,27 +1,53 @@
 #!/usr/bin/env bash
 # Runs each libFuzzer target of the engine for SECONDS (default 60), with
-# address and undefined-behaviour sanitizers, starting from engine/fuzz/corpus.
+# address and undefined-behaviour sanitizers, starting from its seed corpus
+# under engine/fuzz/corpus/TARGET. The targets run side by side when there
+# are cores enough. New inputs the fuzzer finds stay in build/fuzz; a crash
+# leaves its input there too (crash-*) and fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/tools.sh
 seconds="${1:-60}"
+jobs="${KESTROW_JOBS:-$(nproc)}"
+build=build/fuzz
 
-need=()
-command -v clang++-14 >/dev/null 2>&1 || need+=(clang-14)
-[ -e /usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-x86_64.a ] || need+=(libclang-rt-14-dev)
-if [ ${#need[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" = 0 ] || sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${need[@]}" >/dev/null
-fi
 scripts/ensure-tools.sh
+clangxx=$(llvm_tool clang++)
+cmake_configure "$build" "$clangxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTROW_FUZZ=ON \
+    -DKESTROW_WERROR=ON
+targets=(fuzz_wire fuzz_source)
+cmake --build "$build" -j "$jobs" --target "${targets[@]}" -- -l "$jobs"
 
-CXX=clang++-14 cmake -S engine -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTROW_FUZZ=ON >/dev/null
-cmake --build build-fuzz --target fuzz_wire fuzz_source
-for target in fuzz_wire fuzz_source; do
-  corpus="build-fuzz/corpus-$target"
-  mkdir -p "$corpus"
-  [ "$target" = fuzz_source ] && cp engine/fuzz/corpus/* "$corpus"/
-  echo "== $target for ${seconds}s"
-  "build-fuzz/$target" -max_total_time="$seconds" -max_len=4096 "$corpus"
-done
+run_one() {
+    local target=$1 corpus="$build/corpus-$1"
+    mkdir -p "$corpus"
+    "$build/$target" -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 \
+        -artifact_prefix="$build/$target-" "$corpus" "engine/fuzz/corpus/$target"
+}
+
+status=0
+if [ "$(nproc)" -ge $((2 * ${#targets[@]})) ]; then
+    pids=()
+    for target in "${targets[@]}"; do
+        run_one "$target" >"$build/$target.log" 2>&1 &
+        pids+=($!)
+    done
+    for i in "${!targets[@]}"; do
+        target=${targets[$i]}
+        result=0
+        wait "${pids[$i]}" || result=$?
+        echo "== $target, ${seconds}s: $([ $result = 0 ] && echo ok || echo "FAILED ($result)")"
+        if [ $result = 0 ]; then
+            grep -E '^(stat::|Done|#[0-9]+.*DONE)' "$build/$target.log" || true
+        else
+            tail -n 60 "$build/$target.log"
+            status=1
+        fi
+    done
+else
+    for target in "${targets[@]}"; do
+        echo "== $target, ${seconds}s"
+        run_one "$target" || status=1
+    done
+fi
+exit $status

@@ -90,7 +90,10 @@ fn kest_from_borrows_the_string_from_the_encoded_bytes() {
     match &back.name {
         Cow::Borrowed(s) => {
             let range = bytes.as_ptr_range();
-            assert!(range.contains(&s.as_ptr()), "the str points into the encoded bytes");
+            assert!(
+                range.contains(&s.as_ptr()),
+                "the str points into the encoded bytes"
+            );
             assert_eq!(s.as_ptr(), bytes[4..].as_ptr());
         }
         Cow::Owned(_) => panic!("KestFrom copied the string"),

@@ -87,7 +87,12 @@ macro_rules! record_tests {
             }
 
             fn sample() -> $name<'static> {
-                record(0xBEEF, "naïve", &[1, 0x0102_0304, u32::MAX], &["a", "", "tag ending in é"])
+                record(
+                    0xBEEF,
+                    "naïve",
+                    &[1, 0x0102_0304, u32::MAX],
+                    &["a", "", "tag ending in é"],
+                )
             }
 
             fn encode(r: &$name) -> Vec<u8> {
@@ -183,7 +188,11 @@ macro_rules! record_tests {
                 let cases: &[(&str, usize, usize)] = &[
                     ("second field past the end", 0, data_len + 1),
                     ("third field past the end", 1, data_len + 1),
-                    ("third field far past the end", 1, (1 << (8 * WIDTH.min(3))) - 1),
+                    (
+                        "third field far past the end",
+                        1,
+                        (1 << (8 * WIDTH.min(3))) - 1,
+                    ),
                     ("starts decrease", 1, name_len - 1),
                     // `name` ends inside a code point.
                     ("name cut inside a character", 0, 3),

@@ -37,7 +37,12 @@ mod types {
 
     #[kestrow_derive::make_varule(TrioULE)]
     #[derive(Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
-    pub struct Trio<'a>(pub char, pub &'a str, pub KestRow<'a, u16>, pub VarKestRow<'a, [u8]>);
+    pub struct Trio<'a>(
+        pub char,
+        pub &'a str,
+        pub KestRow<'a, u16>,
+        pub VarKestRow<'a, [u8]>,
+    );
 }
 
 use kestrow::ule::{AsULE, VarULE};
@@ -158,7 +163,10 @@ fn seeds() -> Vec<Vec<Vec<u8>>> {
         kestrow::VarKestRow::from_elements(&raws),
     );
     vec![
-        vec![encode::<_, RecordULE>(&record), encode::<_, RecordULE>(&empty)],
+        vec![
+            encode::<_, RecordULE>(&record),
+            encode::<_, RecordULE>(&empty),
+        ],
         vec![encode::<_, WideRecordULE>(&wide)],
         vec![encode::<_, PairULE>(&pair)],
         vec![encode::<_, TrioULE>(&trio)],
@@ -271,7 +279,10 @@ fn pseudo_random_mutations_of_valid_encodings() {
             }
         }
         // Both outcomes must be exercised for the test to mean anything.
-        assert!(accepted > 100 && rejected > 100, "{what}: {accepted} / {rejected}");
+        assert!(
+            accepted > 100 && rejected > 100,
+            "{what}: {accepted} / {rejected}"
+        );
     }
 }
 

@@ -92,7 +92,7 @@ TEST(CliExpandSource, PlacesOutputsWithTheItemsIndentation) {
         "        #[make_ule(N)] struct T; fn after() {}\n"
         "    }\n"
         "}\n";
-    Expander multi_line = [](MacroKind kind, const TokenStream& argument, const TokenStream& item) {
+    Expander multi_line = [](MacroKind kind, const TokenStream& argument, const TokenStream& /*item*/) {
         if (kind == MacroKind::DeriveULE) return lex_fixed("impl ULE for S { fn f() { g(); } }");
         return lex_fixed("struct " + to_std(to_string(argument)) + "; impl Tr for N { fn f() { g(); } }");
     };

@@ -17,21 +17,14 @@
 #include "cli/std_bridge.h"
 #include "syntax/lexer.h"
 #include "syntax/printer.h"
+#include "tests/test_support.h"
 
 namespace {
 
+using kestrow::test::read_file;
+using kestrow::test::write_file;
+
 const std::string kData = std::string(KESTROW_TEST_DATA) + "/cli";
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void write_file(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 struct ToolRun {
     int status = -1;
@@ -58,15 +51,8 @@ ToolRun run_tool(const std::string& args, const std::string& input_file = "", co
     return run;
 }
 
-bool blessing() {
-    const char* bless = std::getenv("KESTROW_BLESS");
-    return bless != nullptr && std::string(bless) == "1";
-}
-
 void expect_golden(const std::string& actual, const std::string& golden_name) {
-    std::string path = kData + "/" + golden_name;
-    if (blessing()) write_file(path, actual);
-    EXPECT_EQ(actual, read_file(path)) << "golden file " << golden_name << " (KESTROW_BLESS=1 rewrites it)";
+    kestrow::test::expect_golden(actual, "cli/" + golden_name);
 }
 
 // The identifiers and literals of `rust`, in order: what formatting must

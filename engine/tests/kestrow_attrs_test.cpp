@@ -90,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
                    true,
                    "skip_kest_map_kv skip_ord skip_to_owned skip_from derive_serialize "
                    "derive_deserialize derive_debug derive_hash format(kestrow :: vecs :: Index32)",
-                   ""}));
+                   ""}),
+    [](const auto& info) { return kestrow::test::case_name(info.index, info.param.item); });
 
 struct RejectCase {
     const char* item;
@@ -180,7 +181,8 @@ INSTANTIATE_TEST_SUITE_P(
                    kItemWide},
         RejectCase{"#[kestrow::derive(Deserialize)] #[kestrow::skip_derive(Nope)] struct S;", false,
                    "Found unknown derive attribute for #[make_ule]: #[kestrow::skip_derive(Nope)]",
-                   "Nope"}));
+                   "Nope"}),
+    [](const auto& info) { return kestrow::test::case_name(info.index, info.param.item); });
 
 // ---- field level --------------------------------------------------------
 
@@ -233,7 +235,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "Found multiple #[kestrow::varule()] on one field", "B", nullptr},
         FieldCase{"struct S { #[kestrow::varule(A)] #[kestrow::x] #[kestrow::y] a: u8 }",
                   "Found unusable #[kestrow::] attrs on field, only #[kestrow::varule()] supported",
-                  "#[kestrow::x]", nullptr}));
+                  "#[kestrow::x]", nullptr}),
+    [](const auto& info) { return kestrow::test::case_name(info.index, info.param.item); });
 
 TEST(KestrowAttributes, ExtractKeepsOrderOfBothLists) {
     auto p = parse("#[a] #[kestrow::x(1)] #[b] #[::kestrow::y] #[c::d] struct S;");

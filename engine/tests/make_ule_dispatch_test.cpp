@@ -69,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
         // An empty parameter list is no generics.
         UpFrontCase{"#[kestrow::derive(Deserialize)] struct Foo<> where u8: Copy { a: u8 }",
                     "#[make_ule] does not support #[kestrow::derive(Serialize, Deserialize)]",
-                    nullptr}));
+                    nullptr}),
+    [](const auto& info) { return kestrow::test::case_name(info.index, info.param.item); });
 
 TEST(MakeUleDispatch, UnionSpanIsTheItemWithoutHelpers) {
     const char* item = "#[kestrow::derive(Debug)] pub union Foo { a: u8 }";

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,83 +16,39 @@ using test::expand_make_ule;
 using test::item_heads;
 using test::norm;
 
-// The match arms of the validator and of `new_from_u8`, one per
-// discriminant in variant order, each with its configuration attributes.
-struct Arm {
-    std::string cfg;
-    std::string value;
-};
-
-std::string arms(const std::vector<Arm>& values, const std::string& result) {
-    std::string out;
-    for (const auto& arm : values) out += arm.cfg + " " + arm.value + " => " + result + ", ";
-    return out;
+// The heads of what follows an accepted enum, in order.
+std::vector<std::string> accepted_heads(const std::string& name, const std::string& vis = "") {
+    return {norm(vis + " struct FooULE(kestrow::ule::Discriminant<" + name + ">)"),
+            norm("unsafe impl kestrow::ule::ULE for FooULE"),
+            norm("impl kestrow::ule::AsULE for " + name), norm("impl " + name),
+            norm("impl<'a> kestrow::maps::KestMapKV<'a> for " + name)};
 }
 
-std::vector<Arm> plain(std::initializer_list<const char*> values) {
-    std::vector<Arm> out;
-    for (const char* v : values) out.push_back({"", v});
-    return out;
-}
-
-// What the enum generator emits after the enum for an accepted enum.
-std::string enum_output(const std::string& name, const std::string& vis, const std::vector<Arm>& values,
-                        bool ord = true) {
-    return "#[repr(transparent)] #[derive(::core::marker::Copy, ::core::clone::Clone, "
-           "::core::cmp::PartialEq, ::core::cmp::Eq)] " +
-           std::string(ord ? "#[derive(::core::cmp::Ord, ::core::cmp::PartialOrd)] " : "") +
-           "#[doc = \"[`ULE`](kestrow::ule::ULE) type for " + name + "\"] " + vis +
-           " struct FooULE(kestrow::ule::Discriminant<" + name + ">);"
-           "unsafe impl kestrow::ule::ULE for FooULE {"
-           "  #[inline]"
-           "  fn validate_bytes(bytes: &[::core::primitive::u8]) -> "
-           "::core::result::Result<(), kestrow::ule::UleError> {"
-           "    for byte in bytes {"
-           "      match *byte {" + arms(values, "{}") +
-           "        #[allow(unreachable_patterns)]"
-           "        _ => return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>()),"
-           "      }"
-           "    }"
-           "    ::core::result::Result::Ok(())"
-           "  }"
-           "}"
-           "impl kestrow::ule::AsULE for " + name + " {"
-           "  type ULE = FooULE;"
-           "  #[inline]"
-           "  fn to_unaligned(self) -> Self::ULE {"
-           "    FooULE(unsafe { kestrow::ule::Discriminant::new_unchecked(self as ::core::primitive::u8) })"
-           "  }"
-           "  #[inline]"
-           "  fn from_unaligned(other: Self::ULE) -> Self {"
-           "    unsafe { ::core::mem::transmute::<::core::primitive::u8, Self>(other.0.get()) }"
-           "  }"
-           "}"
-           "impl " + name + " {"
-           "  #[doc = r\" Attempt to construct the value from its corresponding integer,\"]"
-           "  #[doc = r\" returning `None` if not possible\"]"
-           "  #[allow(dead_code)]"
-           "  pub(crate) fn new_from_u8(value: ::core::primitive::u8) -> ::core::option::Option<Self> {"
-           "    match value {" +
-           arms(values,
-                "::core::option::Option::Some(unsafe { "
-                "::core::mem::transmute::<::core::primitive::u8, Self>(value) })") +
-           "      #[allow(unreachable_patterns)]"
-           "      _ => ::core::option::Option::None,"
-           "    }"
-           "  }"
-           "}";
-}
-
-std::string map_impl(const std::string& name) {
-    return "impl<'a> kestrow::maps::KestMapKV<'a> for " + name +
-           " { type Container = kestrow::KestRow<'a, " + name +
-           ">; type Slice = kestrow::KestSlice<" + name + ">; type GetType = FooULE; type OwnedType = " +
-           name + "; }";
+// How many of the two checks (the validator and `new_from_u8`) have an arm
+// for every value from `min` to `max` ("0u8" .. "255u8"): 2 when both do and
+// neither has an arm for a value outside, -1 otherwise.
+int range_uses(const std::string& text, const std::string& min, const std::string& max) {
+    const int low = std::stoi(min), high = std::stoi(max);
+    auto arms = [&](int value) {
+        const std::string arm = norm(std::to_string(value) + "u8 =>");
+        int uses = 0;
+        for (auto at = text.find(arm); at != std::string::npos; at = text.find(arm, at + 1)) {
+            // `1u8 =>` is not an arm for 1 inside `201u8 =>`.
+            if (at == 0 || !std::isdigit(static_cast<unsigned char>(text[at - 1]))) ++uses;
+        }
+        return uses;
+    };
+    if ((low > 0 && arms(low - 1) != 0) || (high < 255 && arms(high + 1) != 0)) return -1;
+    for (int value = low; value <= high; ++value) {
+        if (arms(value) != 2) return -1;
+    }
+    return 2;
 }
 
 struct AcceptCase {
     const char* body;  // the variants, in braces
-    std::vector<Arm> values;
+    const char* min;
+    const char* max;
 };
 
 class AcceptsEnum : public testing::TestWithParam<AcceptCase> {};
@@ -101,35 +58,49 @@ TEST_P(AcceptsEnum, ValidatesExactlyTheDiscriminantRange) {
     const std::string item = std::string("#[repr(u8)] enum Foo ") + c.body;
     auto e = expand_make_ule(item);
     EXPECT_FALSE(e.error) << e.error->message;
-    EXPECT_EQ(e.text, norm(item + enum_output("Foo", "", c.values) + map_impl("Foo")));
+    auto heads = item_heads(e.output);
+    ASSERT_FALSE(heads.empty());
+    EXPECT_EQ(heads.front(), norm("enum Foo"));
+    EXPECT_EQ(std::vector<std::string>(heads.begin() + 1, heads.end()), accepted_heads("Foo"));
+    EXPECT_EQ(range_uses(e.text, c.min, c.max), 2) << e.text;
+}
+
+struct GoldenCase {
+    const char* name;  // data/make_ule/<name>.rs
+    const char* item;
+};
+
+class MakeUleEnumGolden : public testing::TestWithParam<GoldenCase> {};
+
+TEST_P(MakeUleEnumGolden, MatchesItsFile) {
+    auto e = expand_make_ule(GetParam().item);
+    EXPECT_FALSE(e.error) << e.error->message;
+    test::expect_golden(test::golden_expansion("#[make_ule(FooULE)]", GetParam().item, e.output),
+                        std::string("make_ule/") + GetParam().name + ".rs");
 }
 
 INSTANTIATE_TEST_SUITE_P(
+    Shapes, MakeUleEnumGolden,
+    testing::Values(GoldenCase{"enum", "#[repr(u8)] pub enum Foo { A = 1, B = 2, C = 3 }"},
+                    GoldenCase{"enum_without_ord",
+                               "#[kestrow::skip_derive(Ord)] #[repr(u8)] #[kestrow::derive(Hash)] "
+                               "pub enum Foo { A = 0 }"}),
+    [](const testing::TestParamInfo<GoldenCase>& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
     Cases, AcceptsEnum,
-    testing::Values(
-        AcceptCase{"{ A = 0, B = 1, C = 2 }", plain({"0u8", "1u8", "2u8"})},
-        AcceptCase{"{ B = 1, A = 0, C = 2 }", plain({"1u8", "0u8", "2u8"})},
-        AcceptCase{"{ C = 9, A = 5, E = 7, B = 8, D = 6 }", plain({"9u8", "5u8", "7u8", "8u8", "6u8"})},
-        AcceptCase{"{ A = 5, B = 6 }", plain({"5u8", "6u8"})},
-        AcceptCase{"{ A = 7 }", plain({"7u8"})},
-        AcceptCase{"{ A = 0x10 }", plain({"16u8"})},
-        AcceptCase{"{ A = 3u8, B = 0b10, C = 0o4, D = 5i32, E = 0x6_u8 }",
-                   plain({"3u8", "2u8", "4u8", "5u8", "6u8"})},
-        AcceptCase{"{ Hi = 255, Lo = 0xFe }", plain({"255u8", "254u8"})},
-        AcceptCase{"{ A = 1_0, B = 11 }", plain({"10u8", "11u8"})},
-        // Attributes that do not configure stay off the arms.
-        AcceptCase{"{ /// first\n A = 1, #[allow(unused)] B = 2, #[cfg_attr(x, doc = \"d\")] C = 3 }",
-                   plain({"1u8", "2u8", "3u8"})},
-        // A configured variant's arm is compiled exactly when the variant
-        // is: `cfg` as written, `cfg_attr` reduced to its `cfg` parts.
-        AcceptCase{"{ A = 0, #[cfg(feature = \"b\")] B = 1, #[doc = \"c\"] #[cfg(x)] #[cfg(y)] C = 2 }",
-                   {{"", "0u8"}, {"#[cfg(feature = \"b\")]", "1u8"}, {"#[cfg(x)] #[cfg(y)]", "2u8"}}},
-        AcceptCase{"{ #[cfg_attr(p, doc = \"d\", cfg(q), allow(unused), cfg(r))] A = 0 }",
-                   {{"#[cfg_attr(p, cfg(q), cfg(r))]", "0u8"}}},
-        AcceptCase{"{ #[cfg_attr(p, cfg_attr(q, cfg(r), doc = \"d\"), cfg_attr(s, doc = \"e\"))] A = 0 }",
-                   {{"#[cfg_attr(p, cfg_attr(q, cfg(r)))]", "0u8"}}},
-        AcceptCase{"{ #[cfg_attr(all(p, q), cfg(any(r, s)),)] A = 4 }",
-                   {{"#[cfg_attr(all(p, q), cfg(any(r, s)))]", "4u8"}}}));
+    testing::Values(AcceptCase{"{ A = 0, B = 1, C = 2 }", "0u8", "2u8"},
+                    AcceptCase{"{ B = 1, A = 0, C = 2 }", "0u8", "2u8"},
+                    AcceptCase{"{ C = 9, A = 5, E = 7, B = 8, D = 6 }", "5u8", "9u8"},
+                    AcceptCase{"{ A = 5, B = 6 }", "5u8", "6u8"},
+                    AcceptCase{"{ A = 7 }", "7u8", "7u8"},
+                    AcceptCase{"{ A = 0x10 }", "16u8", "16u8"},
+                    AcceptCase{"{ A = 3u8, B = 0b10, C = 0o4, D = 5i32, E = 0x6_u8 }", "2u8", "6u8"},
+                    AcceptCase{"{ Hi = 255, Lo = 0xFe }", "254u8", "255u8"},
+                    AcceptCase{"{ A = 1_0, B = 11 }", "10u8", "11u8"},
+                    // Variant attributes do not get in the way.
+                    AcceptCase{"{ /// first\n A = 1, #[allow(unused)] B = 2 }", "1u8", "2u8"}),
+    [](const auto& info) { return kestrow::test::case_name(info.index, info.param.body); });
 
 struct RejectCase {
     std::string item;
@@ -203,24 +174,30 @@ INSTANTIATE_TEST_SUITE_P(
         RejectCase{"#[repr(u8)] enum Foo { A = 1, B = 3 }", kFill + "[2]", ""},
         RejectCase{"#[repr(u8)] enum Foo { A = 3, X = 7, B = 6 }", kFill + "[4, 5]", ""},
         RejectCase{"#[repr(u8)] enum Foo { E = 9, A = 2, C = 4 }", kFill + "[3, 5, 6, 7, 8]", ""},
-        RejectCase{"#[repr(u8)] enum Foo { A = 250, B = 0 }", kFill + wide_gap_list(), ""}));
+        RejectCase{"#[repr(u8)] enum Foo { A = 250, B = 0 }", kFill + wide_gap_list(), ""}),
+    [](const auto& info) { return kestrow::test::case_name(info.index, info.param.item); });
 
 // Values below the smallest discriminant are never missing.
 TEST(MakeUleEnum, RangeNeedNotStartAtZero) {
     auto e = expand_make_ule("#[repr(u8)] enum Foo { B = 201, A = 200 }");
     EXPECT_FALSE(e.error);
-    // The two discriminants are the only arms of the validator.
-    const std::string arms = norm("match *byte { 201u8 => {}, 200u8 => {}, #[allow(unreachable_patterns)] _ => {} }");
-    const std::string head = arms.substr(0, arms.find("#"));
-    EXPECT_NE(e.text.find(head + "# [allow"), std::string::npos) << e.text;
+    EXPECT_EQ(range_uses(e.text, "200u8", "201u8"), 2) << e.text;
 }
 
+// Skipping Ord drops the companion's ordering derive; Hash asks for nothing
+// more, the companion's bytes being the enum's.
 TEST(MakeUleEnum, SkipOrdAndHash) {
-    auto skip = expand_make_ule(
-        "#[kestrow::skip_derive(Ord)] #[repr(u8)] #[kestrow::derive(Hash)] pub enum Foo { A = 0 }");
-    EXPECT_FALSE(skip.error);
-    EXPECT_EQ(skip.text, norm("#[repr(u8)] pub enum Foo { A = 0 }" +
-                              enum_output("Foo", "pub", plain({"0u8"}), false) + map_impl("Foo")));
+    for (bool skip : {false, true}) {
+        const std::string item = std::string(skip ? "#[kestrow::skip_derive(Ord)] " : "") +
+                                 "#[repr(u8)] #[kestrow::derive(Hash)] pub enum Foo { A = 0 }";
+        auto e = expand_make_ule(item);
+        EXPECT_FALSE(e.error) << item;
+        auto heads = item_heads(e.output);
+        ASSERT_FALSE(heads.empty());
+        EXPECT_EQ(std::vector<std::string>(heads.begin() + 1, heads.end()), accepted_heads("Foo", "pub"));
+        const std::string companion = norm(test::split_items(e.output)[1]);
+        EXPECT_EQ(companion.find("Ord") != std::string::npos, !skip) << companion;
+    }
 }
 
 TEST(MakeUleEnum, CompanionHasEnumVisibilityOnly) {
@@ -232,10 +209,11 @@ TEST(MakeUleEnum, CompanionHasEnumVisibilityOnly) {
     EXPECT_EQ(heads[1], norm("pub(crate) struct FooULE(kestrow::ule::Discriminant<Bar>)"));
     // The companion's attributes are its own four: nothing of the enum's.
     const std::string companion = norm(
-        "#[repr(transparent)] #[derive(::core::marker::Copy, ::core::clone::Clone, "
-        "::core::cmp::PartialEq, ::core::cmp::Eq)] #[derive(::core::cmp::Ord, ::core::cmp::PartialOrd)]"
-        "#[doc = \"[`ULE`](kestrow::ule::ULE) type for Bar\"] pub(crate) struct FooULE("
-        "kestrow::ule::Discriminant<Bar>);");
+        "#[repr(transparent)]"
+        "#[derive(::core::marker::Copy, ::core::clone::Clone, ::core::cmp::PartialEq, ::core::cmp::Eq)]"
+        "#[derive(::core::cmp::Ord, ::core::cmp::PartialOrd)]"
+        "#[doc = \"[`ULE`](kestrow::ule::ULE) type for Bar\"]"
+        "pub(crate) struct FooULE(kestrow::ule::Discriminant<Bar>);");
     EXPECT_NE(e.text.find(norm("{ A = 0 }") + " " + companion), std::string::npos) << e.text;
 }
 

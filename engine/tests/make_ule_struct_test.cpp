@@ -1,10 +1,15 @@
+// #[make_ule] on structs: the whole output against golden files under
+// data/make_ule (KESTROW_BLESS=1 rewrites them), and what must hold whatever
+// the templates say: the user's struct first and untouched, one companion
+// field per field with the right repr, exactly the impls the flags ask for,
+// errors that keep the struct.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "syntax/parser.h"
 #include "tests/make_ule_fixture.h"
-#include "ule/derive.h"
 
 namespace kestrow::make_ule {
 namespace {
@@ -13,159 +18,125 @@ using test::expand_make_ule;
 using test::item_heads;
 using test::norm;
 
-// The ULE derive's output for a companion, as the struct generator must
-// splice it.
-std::string ule_impl_of(const std::string& companion) {
-    auto item = parse_item(lex_fixed(companion));
-    if (!item) {
-        ADD_FAILURE() << "companion does not parse: " << item.error().message;
-        return "";
-    }
-    return to_std(to_string(ule::derive_impl(*item)));
-}
+struct GoldenCase {
+    const char* name;  // data/make_ule/<name>.rs
+    const char* item;
+};
 
-const std::string kOrd =
-    "impl ::core::cmp::PartialOrd for FooULE {"
-    "  fn partial_cmp(&self, other: &Self) -> ::core::option::Option<::core::cmp::Ordering> {"
-    "    ::core::option::Option::Some(<Self as ::core::cmp::Ord>::cmp(self, other))"
-    "  }"
-    "}"
-    "impl ::core::cmp::Ord for FooULE {"
-    "  fn cmp(&self, other: &Self) -> ::core::cmp::Ordering {"
-    "    let this = <Foo as kestrow::ule::AsULE>::from_unaligned(*self);"
-    "    let other = <Foo as kestrow::ule::AsULE>::from_unaligned(*other);"
-    "    <Foo as ::core::cmp::Ord>::cmp(&this, &other)"
-    "  }"
-    "}";
+class MakeUleStructGolden : public testing::TestWithParam<GoldenCase> {};
 
-const std::string kHash =
-    "#[allow(clippy::derived_hash_with_manual_eq)]"
-    "impl ::core::hash::Hash for FooULE {"
-    "  fn hash<__H>(&self, state: &mut __H) where __H: ::core::hash::Hasher {"
-    "    ::core::hash::Hasher::write(state, <FooULE as kestrow::ule::ULE>::slice_as_bytes(&[*self]));"
-    "  }"
-    "}";
-
-const std::string kMap =
-    "impl<'a> kestrow::maps::KestMapKV<'a> for Foo {"
-    "  type Container = kestrow::KestRow<'a, Foo>;"
-    "  type Slice = kestrow::KestSlice<Foo>;"
-    "  type GetType = FooULE;"
-    "  type OwnedType = Foo;"
-    "}";
-
-const std::string kDoc = "#[doc = \"[`ULE`](kestrow::ule::ULE) type for [`Foo`]\"]";
-
-TEST(MakeUleStruct, NamedFieldsInOrder) {
-    const std::string item = "pub struct Foo { a: u32, b: char }";
-    const std::string companion =
-        "#[repr(C, packed)] #[derive(::core::marker::Copy, ::core::clone::Clone, ::core::cmp::PartialEq, ::core::cmp::Eq)] " + kDoc +
-        " #[allow(missing_docs)]"
-        " pub struct FooULE { a : <u32 as kestrow::ule::AsULE>::ULE, b : <char as "
-        "kestrow::ule::AsULE>::ULE }";
-    const std::string as_ule =
-        "impl kestrow::ule::AsULE for Foo {"
-        "  type ULE = FooULE;"
-        "  fn to_unaligned(self) -> Self::ULE {"
-        "    FooULE { a : <u32 as kestrow::ule::AsULE>::to_unaligned(self.a),"
-        "             b : <char as kestrow::ule::AsULE>::to_unaligned(self.b) }"
-        "  }"
-        "  fn from_unaligned(unaligned: Self::ULE) -> Self {"
-        "    Self { a : <u32 as kestrow::ule::AsULE>::from_unaligned(unaligned.a),"
-        "           b : <char as kestrow::ule::AsULE>::from_unaligned(unaligned.b) }"
-        "  }"
-        "}";
-    auto e = expand_make_ule(item);
+TEST_P(MakeUleStructGolden, MatchesItsFile) {
+    auto e = expand_make_ule(GetParam().item);
     EXPECT_FALSE(e.error) << e.error->message;
-    EXPECT_EQ(e.text, norm(item + as_ule + companion + ule_impl_of(companion) + kOrd + kMap));
+    test::expect_golden(test::golden_expansion("#[make_ule(FooULE)]", GetParam().item, e.output),
+                        std::string("make_ule/") + GetParam().name + ".rs");
 }
 
-TEST(MakeUleStruct, TupleFieldsUsePositions) {
-    const std::string item = "struct Foo(u32, pub char);";
-    const std::string companion =
-        "#[repr(C, packed)] #[derive(::core::marker::Copy, ::core::clone::Clone, ::core::cmp::PartialEq, ::core::cmp::Eq)] " + kDoc +
-        " #[allow(missing_docs)]"
-        " struct FooULE(<u32 as kestrow::ule::AsULE>::ULE, pub <char as kestrow::ule::AsULE>::ULE);";
-    const std::string as_ule =
-        "impl kestrow::ule::AsULE for Foo {"
-        "  type ULE = FooULE;"
-        "  fn to_unaligned(self) -> Self::ULE {"
-        "    FooULE ( <u32 as kestrow::ule::AsULE>::to_unaligned(self.0),"
-        "             <char as kestrow::ule::AsULE>::to_unaligned(self.1) )"
-        "  }"
-        "  fn from_unaligned(unaligned: Self::ULE) -> Self {"
-        "    Self ( <u32 as kestrow::ule::AsULE>::from_unaligned(unaligned.0),"
-        "           <char as kestrow::ule::AsULE>::from_unaligned(unaligned.1) )"
-        "  }"
-        "}";
-    auto e = expand_make_ule(item);
-    EXPECT_FALSE(e.error) << e.error->message;
-    EXPECT_EQ(e.text, norm(item + as_ule + companion + ule_impl_of(companion) + kOrd + kMap));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, MakeUleStructGolden,
+    testing::Values(
+        GoldenCase{"named_fields", "pub struct Foo { a: u32, b: char }"},
+        GoldenCase{"tuple_fields", "struct Foo(u32, pub char);"},
+        GoldenCase{"one_named_field", "struct Foo { a: u8 }"},
+        GoldenCase{"one_tuple_field", "struct Foo(u8);"},
+        GoldenCase{"restricted_visibility", "pub(crate) struct Foo { pub a: u8, b: u16 }"},
+        GoldenCase{"compound_field_types", "struct Foo { a: Option<u8>, b: [u8; 3], c: <X as Y>::Z }"},
+        GoldenCase{"field_attributes",
+                   "struct Foo {\n    /// The a.\n    #[serde(rename = \"x\")]\n    a: u8,\n    b: u8,\n}"},
+        GoldenCase{"hash_without_ord",
+                   "#[kestrow::skip_derive(Ord)] #[kestrow::derive(Hash, Debug)] struct Foo { a: u16 }"}),
+    [](const testing::TestParamInfo<GoldenCase>& info) { return std::string(info.param.name); });
 
 // The companion as the output holds it: the item after the AsULE impl.
-std::string companion_of(const test::Expansion& e) {
+Item companion_of(const test::Expansion& e) {
     auto items = test::split_items(e.output);
-    return items.size() < 3 ? "<missing>" : to_std(to_string(items[2]));
+    if (items.size() < 3) {
+        ADD_FAILURE() << "no companion in " << e.text;
+        return Item{};
+    }
+    auto item = parse_item(items[2]);
+    if (!item) {
+        ADD_FAILURE() << "the companion does not parse: " << item.error().message;
+        return Item{};
+    }
+    return std::move(item).value();
 }
 
-TEST(MakeUleStruct, CompanionShape) {
+TEST(MakeUleStruct, CompanionMirrorsTheFields) {
     struct Case {
         const char* item;
-        const char* companion;  // after the derive and doc attributes
+        const char* repr;  // the companion's repr attribute
+        std::vector<std::string> fields;  // names (empty for tuple fields) and visibility
     };
     const Case cases[] = {
-        {"struct Foo { a: u8 }",
-         "#[repr(transparent)] @ struct FooULE { a : <u8 as kestrow::ule::AsULE>::ULE }"},
-        {"struct Foo(u8);",
-         "#[repr(transparent)] @ struct FooULE(<u8 as kestrow::ule::AsULE>::ULE);"},
-        {"pub(crate) struct Foo { pub a: u8, b: u16 }",
-         "#[repr(C, packed)] @ pub(crate) struct FooULE { pub a : <u8 as kestrow::ule::AsULE>::ULE, "
-         "b : <u16 as kestrow::ule::AsULE>::ULE }"},
-        {"struct Foo { a: Option<u8>, b: [u8; 3], c: <X as Y>::Z }",
-         "#[repr(C, packed)] @ struct FooULE { a : <Option<u8> as kestrow::ule::AsULE>::ULE, "
-         "b : <[u8; 3] as kestrow::ule::AsULE>::ULE, c : < <X as Y>::Z as kestrow::ule::AsULE>::ULE }"},
-        // Field attributes, documentation included, stay on the user's struct only.
-        {"struct Foo { /// The a.\n#[serde(rename = \"x\")] a: u8, b: u8 }",
-         "#[repr(C, packed)] @ struct FooULE { a : <u8 as kestrow::ule::AsULE>::ULE, "
-         "b : <u8 as kestrow::ule::AsULE>::ULE }"},
+        {"struct Foo { a: u8 }", "#[repr(transparent)]", {"a"}},
+        {"struct Foo(u8);", "#[repr(transparent)]", {""}},
+        {"pub(crate) struct Foo { pub a: u8, b: u16 }", "#[repr(C, packed)]", {"pub a", "b"}},
+        {"struct Foo(u32, pub char);", "#[repr(C, packed)]", {"", "pub"}},
+        {"struct Foo { c: u8, a: u8, b: [u8; 2] }", "#[repr(C, packed)]", {"c", "a", "b"}},
     };
-    // ... where the user's struct keeps them.
-    auto documented = expand_make_ule("struct Foo { /// The a.\n#[serde(rename = \"x\")] a: u8, b: u8 }");
-    EXPECT_EQ(to_std(to_string(test::split_items(documented.output).front())),
-              norm("struct Foo { #[doc = \" The a.\"] #[serde(rename = \"x\")] a : u8, b : u8 }"));
     for (const auto& c : cases) {
         auto e = expand_make_ule(c.item);
         EXPECT_FALSE(e.error) << c.item;
-        std::string expected = c.companion;
-        expected.replace(expected.find('@'), 1,
-                         "#[derive(::core::marker::Copy, ::core::clone::Clone, ::core::cmp::PartialEq, ::core::cmp::Eq)] " + kDoc + " #[allow(missing_docs)]");
-        EXPECT_EQ(companion_of(e), norm(expected)) << c.item;
-        EXPECT_EQ(item_heads(e.output).front(), item_heads(lex_fixed(c.item)).front());
+        // The user's struct comes first, as written.
+        EXPECT_EQ(item_heads(e.output).front(), item_heads(lex_fixed(c.item)).front()) << c.item;
+        Item companion = companion_of(e);
+        EXPECT_EQ(companion.ident.text, "FooULE");
+        EXPECT_EQ(norm(companion.vis.tokens), norm(parse_item(lex_fixed(c.item))->vis.tokens));
+        ASSERT_FALSE(companion.attrs.empty()) << c.item;
+        EXPECT_EQ(norm(companion.attrs.front().tokens), norm(c.repr)) << c.item;
+        ASSERT_EQ(companion.fields.list.size(), c.fields.size()) << c.item;
+        for (std::size_t i = 0; i < c.fields.size(); ++i) {
+            const Field& field = companion.fields.list[i];
+            std::string written = norm(field.vis.tokens);
+            if (field.ident) written += (written.empty() ? "" : " ") + to_std(field.ident->text);
+            EXPECT_EQ(written, c.fields[i]) << c.item << ", field " << i;
+            // Each field is stored as its type's own ULE form.
+            EXPECT_NE(norm(field.ty.tokens).find(":: ULE"), std::string::npos) << c.item;
+        }
     }
 }
 
-TEST(MakeUleStruct, OrdAndHashFlags) {
+TEST(MakeUleStruct, FieldAttributesStayOnTheUsersStruct) {
+    auto e = expand_make_ule("struct Foo { /// The a.\n#[serde(rename = \"x\")] a: u8, b: u8 }");
+    EXPECT_EQ(norm(test::split_items(e.output).front()),
+              norm("struct Foo { #[doc = \" The a.\"] #[serde(rename = \"x\")] a : u8, b : u8 }"));
+    for (const Field& field : companion_of(e).fields.list) {
+        EXPECT_TRUE(field.attrs.empty()) << norm(field.to_tokens());
+    }
+}
+
+TEST(MakeUleStruct, FlagsChooseTheImpls) {
+    const std::string as_ule = norm("impl kestrow::ule::AsULE for Foo");
+    const std::string ule = norm("unsafe impl kestrow::ule::ULE for FooULE");
+    const std::string partial_ord = norm("impl ::core::cmp::PartialOrd for FooULE");
+    const std::string ord = norm("impl ::core::cmp::Ord for FooULE");
+    const std::string hash = norm("impl ::core::hash::Hash for FooULE");
+    const std::string debug = norm("impl ::core::fmt::Debug for FooULE");
+    const std::string map = norm("impl<'a> kestrow::maps::KestMapKV<'a> for Foo");
     struct Case {
         const char* attrs;
-        std::string tail;  // what follows the companion's ULE impl
+        std::vector<std::string> impls;  // every impl after the struct and its companion, in order
     };
     const Case cases[] = {
-        {"", kOrd + kMap},
-        {"#[kestrow::derive(Hash)]", kOrd + kHash + kMap},
-        {"#[kestrow::skip_derive(Ord)] #[kestrow::derive(Hash)]", kHash + kMap},
-        {"#[kestrow::skip_derive(Ord, KestMapKV)]", ""},
+        {"", {as_ule, ule, partial_ord, ord, map}},
+        {"#[kestrow::derive(Hash)]", {as_ule, ule, partial_ord, ord, hash, map}},
+        {"#[kestrow::derive(Debug, Hash)]", {as_ule, ule, partial_ord, ord, hash, debug, map}},
+        {"#[kestrow::skip_derive(Ord)] #[kestrow::derive(Hash)]", {as_ule, ule, hash, map}},
+        {"#[kestrow::skip_derive(Ord, KestMapKV)]", {as_ule, ule}},
     };
     for (const auto& c : cases) {
         const std::string item = std::string(c.attrs) + " struct Foo { a: u16 }";
         auto e = expand_make_ule(item);
         EXPECT_FALSE(e.error) << item;
-        const std::string companion =
-            "#[repr(transparent)] #[derive(::core::marker::Copy, ::core::clone::Clone, ::core::cmp::PartialEq, ::core::cmp::Eq)] " + kDoc +
-            " #[allow(missing_docs)] struct FooULE { a : <u16 as kestrow::ule::AsULE>::ULE }";
-        const std::string expected_end = norm(companion + ule_impl_of(companion) + c.tail);
-        ASSERT_GE(e.text.size(), expected_end.size()) << item;
-        EXPECT_EQ(e.text.substr(e.text.size() - expected_end.size()), expected_end) << item;
+        auto heads = item_heads(e.output);
+        ASSERT_GE(heads.size(), 2u) << e.text;
+        EXPECT_EQ(heads[0], norm("struct Foo"));
+        std::vector<std::string> impls;
+        for (std::size_t i = 1; i < heads.size(); ++i) {
+            if (heads[i] != norm("struct FooULE")) impls.push_back(heads[i]);
+        }
+        EXPECT_EQ(impls, c.impls) << item;
     }
 }
 

@@ -110,7 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "& self . x", true},
         Accepted{"u32", "Wrapped", Kind::Custom, "Wrapped", "u32", "& self . x", true},
         Accepted{"<T as Tr>::Assoc", "V", Kind::Custom, "V", "<T as Tr>::Assoc", "& self . x",
-                 true}));
+                 true}),
+    [](const auto& info) { return kestrow::test::case_name(info.index, info.param.ty); });
 
 struct Rejected {
     const char* ty;
@@ -153,7 +154,8 @@ INSTANTIATE_TEST_SUITE_P(
         Rejected{"Cow<'a, (u8, u8)>", nullptr, kNonSlice + "Cow"},
         Rejected{"Box<[u8; 4]>", nullptr, kNonSlice + "Box"},
         Rejected{"&'a u8", nullptr, kNonStr + "reference"},
-        Rejected{"&'a [u8; 4]", nullptr, kNonSlice + "reference"}));
+        Rejected{"&'a [u8; 4]", nullptr, kNonSlice + "reference"}),
+    [](const auto& info) { return kestrow::test::case_name(info.index, info.param.ty); });
 
 // Everything that is neither a path nor a reference, with or without the
 // attribute.
@@ -170,7 +172,8 @@ TEST_P(ClassifyNotPathOrReference, IsRejectedEvenWithAnAttribute) {
 
 INSTANTIATE_TEST_SUITE_P(EveryOtherType, ClassifyNotPathOrReference,
                          testing::Values("(u8, String)", "[u8]", "[u8; 3]", "*const u8", "fn(u8)",
-                                         "dyn Tr", "impl Tr", "!", "_", "m!(x)", "()"));
+                                         "dyn Tr", "impl Tr", "!", "_", "m!(x)", "()"),
+    [](const auto& info) { return kestrow::test::case_name(info.index, info.param); });
 
 TEST(OwnULETy, StrMustBeThePlainIdentifier) {
     for (const char* text : {"str", "core::str", "::str", "str<u8>"}) {

@@ -1,6 +1,15 @@
-// #[make_varule]: the up-front checks with their spans, the companion
-// struct, the order of the whole output, and the encoder, KestFrom and
-// optional impls against the code they must emit.
+// #[make_varule]: the up-front checks with their spans; whole expansions
+// against golden files under data/make_varule (KESTROW_BLESS=1 rewrites
+// them); and what must hold whatever the templates say: the companion's
+// fields and repr, the order of the output, the encoder writing fixed
+// fields before the tail, which conversions and optional impls appear.
+// GCC 12 takes the engaged flag of an empty Optional copied out of an
+// aggregate parameter case for an uninitialised read (it is a member with an
+// initialiser); clang and the sanitizers see nothing.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +19,7 @@
 #include "make_varule/optional_impls.h"
 #include "syntax/lexer.h"
 #include "syntax/parser.h"
+#include "tests/make_ule_fixture.h"
 #include "tests/test_support.h"
 
 namespace kestrow::make_varule {
@@ -101,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         Rejection{"struct Foo<'a, 'b> { a: &'a str, b: &'b str }", kGenerics, "<'a, 'b>"},
         Rejection{"struct Foo<T> { a: String, t: T }", kGenerics, "<T>"},
-        Rejection{"struct Foo<const N: ::core::primitive::usize> { a: String }", kGenerics, "<const N: ::core::primitive::usize>"},
+        Rejection{"struct Foo<const N: usize> { a: String }", kGenerics, "<const N: usize>"},
         Rejection{"struct Foo<'a, T> { a: &'a str, t: T }", kGenerics, "<'a, T>"},
         // Generics are looked at before the helper attributes.
         Rejection{"#[kestrow::bogus] struct Foo<'a, 'b> { a: &'a str }", kGenerics, "<'a, 'b>"},
@@ -141,7 +151,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "segment",
                   "std::string::String"},
         Rejection{"struct Foo(String, u32);", kTupleEnd, "String"},
-        Rejection{"struct Foo<'a>(u8, &'a str, u32, Vec<u8>);", kTupleEnd, "&'a str"}));
+        Rejection{"struct Foo<'a>(u8, &'a str, u32, Vec<u8>);", kTupleEnd, "&'a str"}),
+    [](const auto& info) { return kestrow::test::case_name(info.index, info.param.source); });
 
 TEST(MakeVarule, FieldErrorsComeAfterTheEmptinessCheckButBeforeClassification) {
     // A bad field attribute wins over a struct with no variable-size field.
@@ -159,17 +170,14 @@ TEST(MakeVarule, WorkedExampleInOutputOrder) {
     expect_in_order(
         e.text,
         {"pub struct Foo<'a> { pub a: u32, pub name: Cow<'a, str> }",
-         "#[repr(C, packed)] #[doc = \"[`VarULE`](kestrow::ule::VarULE) type for [`Foo`]. See [`Foo`] for "
-         "documentation.\"] #[allow(missing_docs)] pub struct FooULE { pub a: <u32 as kestrow::ule::AsULE>::ULE, "
-         "pub name: str }",
+         "pub struct FooULE { pub a: <u32 as kestrow::ule::AsULE>::ULE, pub name: str }",
          "unsafe impl < 'a > kestrow::ule::EncodeAsVarULE < FooULE > for Foo < 'a >",
          "unsafe impl < 'a > kestrow::ule::EncodeAsVarULE < FooULE > for & '_ Foo < 'a >",
          "impl < 'a > kestrow :: __kestrow_internal_reexport :: KestFrom < 'a , FooULE > for Foo < 'a >",
          "impl < 'a > ::core::convert::From < & 'a FooULE > for Foo < 'a >",
-         "unsafe impl kestrow::ule::VarULE for FooULE",
-         "const __KESTROW_PREFIX_SIZE: ::core::primitive::usize = 0 + ::core::mem::size_of::<<u32 as "
-         "kestrow::ule::AsULE>::ULE>();", "impl ::core::cmp::PartialOrd for FooULE",
-         "impl ::core::cmp::Ord for FooULE", "impl ::core::cmp::PartialEq for FooULE", "impl ::core::cmp::Eq for FooULE",
+         "unsafe impl kestrow::ule::VarULE for FooULE", "impl ::core::cmp::PartialOrd for FooULE",
+         "impl ::core::cmp::Ord for FooULE", "impl ::core::cmp::PartialEq for FooULE",
+         "impl ::core::cmp::Eq for FooULE",
          "impl<'a> kestrow::maps::KestMapKV<'a> for FooULE",
          "impl kestrow::__kestrow_internal_reexport::borrow::ToOwned for FooULE"});
     // One field: the tail is validated by its own type, no getters.
@@ -178,50 +186,99 @@ TEST(MakeVarule, WorkedExampleInOutputOrder) {
     EXPECT_TRUE(contains(e.text, "<str as kestrow::ule::VarULE>::validate_bytes(last_field_bytes)?;"));
 }
 
+struct GoldenCase {
+    const char* name;  // data/make_varule/<name>.rs
+    const char* source;
+};
+
+class MakeVaruleGolden : public testing::TestWithParam<GoldenCase> {};
+
+TEST_P(MakeVaruleGolden, MatchesItsFile) {
+    auto e = expand(GetParam().source);
+    EXPECT_FALSE(test::find_compile_error(e.out, e.source.spans).has_value()) << e.text;
+    test::expect_golden(test::golden_expansion("#[make_varule(FooULE)]", GetParam().source, e.out),
+                        std::string("make_varule/") + GetParam().name + ".rs");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, MakeVaruleGolden,
+    testing::Values(
+        GoldenCase{"borrowed_tail", "pub struct Foo<'a> { pub a: u32, pub name: Cow<'a, str> }"},
+        GoldenCase{"tail_written_first", "struct Foo { s: String, n: u32 }"},
+        GoldenCase{"tail_alone", "pub(crate) struct Foo { pub(crate) name: String }"},
+        GoldenCase{"borrowed_tail_alone", "struct Foo<'a> { c: &'a str }"},
+        GoldenCase{"fixed_fields_then_tail", "struct Foo { a: u32, b: char, c: String }"},
+        GoldenCase{"two_tails", "struct Foo { a: String, b: Vec<u8> }"},
+        GoldenCase{"two_tails_wide_index",
+                   "#[kestrow::format(kestrow::vecs::Index32)] struct Foo { a: String, b: String }"},
+        GoldenCase{"tuple_slice_tail", "pub struct Foo(pub u32, char, pub Box<[u16]>);"},
+        GoldenCase{"tuple_two_tails", "struct Foo(u8, String, Vec<u8>);"},
+        GoldenCase{"tuple_borrowed_tail", "struct Foo<'a>(u32, &'a str);"},
+        GoldenCase{"own_varule_type", "struct Foo<'a> { #[kestrow::varule(MyULE)] c: MyType<'a> }"},
+        GoldenCase{"every_optional_impl",
+                   "#[kestrow::derive(Hash, Debug, Serialize, Deserialize)] struct Foo<'a> { a: &'a str }"}),
+    [](const testing::TestParamInfo<GoldenCase>& info) { return std::string(info.param.name); });
+
+// The companion struct of an expansion, parsed back.
+Item companion_of(const TokenStream& out) {
+    for (const auto& piece : test::split_items(out)) {
+        bool is_companion = false;
+        for (std::size_t i = 0; i + 1 < piece.size(); ++i) {
+            if (piece[i].is_ident("struct") && piece[i + 1].is_ident("FooULE")) is_companion = true;
+        }
+        if (!is_companion) continue;
+        auto item = parse_item(piece);
+        if (!item) break;
+        return std::move(item).value();
+    }
+    ADD_FAILURE() << "no companion in the output";
+    return Item{};
+}
+
 struct CompanionCase {
     const char* source;
-    const char* companion;  // as emitted, from `#[repr` to the end of the struct
+    const char* repr;
+    const char* fields;  // the companion's fields: visibility, name (if any) and type
 };
 
 class MakeVaruleCompanion : public testing::TestWithParam<CompanionCase> {};
 
 TEST_P(MakeVaruleCompanion, StoresFixedFieldsFirstThenTheTail) {
     auto e = expand(GetParam().source);
-    EXPECT_TRUE(contains(e.text, GetParam().companion)) << e.text;
+    Item companion = companion_of(e.out);
+    ASSERT_FALSE(companion.attrs.empty());
+    EXPECT_EQ(squeeze(norm(companion.attrs.front().tokens)), squeeze(GetParam().repr));
+    std::string fields;
+    for (const Field& field : companion.fields.list) {
+        EXPECT_TRUE(field.attrs.empty()) << norm(field.to_tokens());
+        if (!fields.empty()) fields += " , ";
+        fields += norm(field.to_tokens());
+    }
+    EXPECT_EQ(squeeze(fields), squeeze(norm(GetParam().fields)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, MakeVaruleCompanion,
     testing::Values(
         // Named fields may put the variable-size field first; it still goes last.
-        CompanionCase{"struct Foo { s: String, n: u32 }",
-                      "#[repr(C, packed)] #[doc = \"[`VarULE`](kestrow::ule::VarULE) type for [`Foo`]. See "
-                      "[`Foo`] for documentation.\"] #[allow(missing_docs)] struct FooULE { n: <u32 as "
-                      "kestrow::ule::AsULE>::ULE, s: str }"},
-        CompanionCase{"pub(crate) struct Foo { pub(crate) name: String }",
-                      "#[repr(transparent)] #[doc = \"[`VarULE`](kestrow::ule::VarULE) type for [`Foo`]. See "
-                      "[`Foo`] for documentation.\"] #[allow(missing_docs)] pub(crate) struct FooULE { "
-                      "pub(crate) name: str }"},
+        CompanionCase{"struct Foo { s: String, n: u32 }", "#[repr(C, packed)]",
+                      "n: <u32 as kestrow::ule::AsULE>::ULE, s: str"},
+        CompanionCase{"pub(crate) struct Foo { pub(crate) name: String }", "#[repr(transparent)]",
+                      "pub(crate) name: str"},
         // The repr counts the user's fields, not the companion's.
-        CompanionCase{"struct Foo { a: String, b: Vec<u8> }",
-                      "#[repr(C, packed)] #[doc = \"[`VarULE`](kestrow::ule::VarULE) type for [`Foo`]. See "
-                      "[`Foo`] for documentation.\"] #[allow(missing_docs)] struct FooULE { unsized_fields : "
-                      "kestrow::ule::MultiFieldsULE :: < 2usize , kestrow::vecs::Index16 > }"},
-        CompanionCase{"pub struct Foo(pub u32, char, pub Box<[u16]>);",
-                      "#[repr(C, packed)] #[doc = \"[`VarULE`](kestrow::ule::VarULE) type for [`Foo`]. See "
-                      "[`Foo`] for documentation.\"] #[allow(missing_docs)] pub struct FooULE(pub <u32 as "
-                      "kestrow::ule::AsULE>::ULE, <char as kestrow::ule::AsULE>::ULE, pub [ u16 ]);"},
-        CompanionCase{"struct Foo(u8, String, Vec<u8>);",
-                      "#[repr(C, packed)] #[doc = \"[`VarULE`](kestrow::ule::VarULE) type for [`Foo`]. See "
-                      "[`Foo`] for documentation.\"] #[allow(missing_docs)] struct FooULE(<u8 as "
-                      "kestrow::ule::AsULE>::ULE, kestrow::ule::MultiFieldsULE :: < 2usize , "
-                      "kestrow::vecs::Index16 >);"},
+        CompanionCase{"struct Foo { a: String, b: Vec<u8> }", "#[repr(C, packed)]",
+                      "unsized_fields: kestrow::ule::MultiFieldsULE::<2usize, kestrow::vecs::Index16>"},
+        CompanionCase{"pub struct Foo(pub u32, char, pub Box<[u16]>);", "#[repr(C, packed)]",
+                      "pub <u32 as kestrow::ule::AsULE>::ULE, <char as kestrow::ule::AsULE>::ULE, pub [u16]"},
+        CompanionCase{"struct Foo(u8, String, Vec<u8>);", "#[repr(C, packed)]",
+                      "<u8 as kestrow::ule::AsULE>::ULE, "
+                      "kestrow::ule::MultiFieldsULE::<2usize, kestrow::vecs::Index16>"},
         CompanionCase{"#[kestrow::format(kestrow::vecs::Index32)] struct Foo { a: String, b: String }",
-                      "struct FooULE { unsized_fields : kestrow::ule::MultiFieldsULE :: < 2usize , "
-                      "kestrow::vecs::Index32 > }"},
-        CompanionCase{"struct Foo { #[kestrow::varule(MyULE)] c: MyType }",
-                      "#[repr(transparent)] #[doc = \"[`VarULE`](kestrow::ule::VarULE) type for [`Foo`]. See "
-                      "[`Foo`] for documentation.\"] #[allow(missing_docs)] struct FooULE { c: MyULE }"}));
+                      "#[repr(C, packed)]",
+                      "unsized_fields: kestrow::ule::MultiFieldsULE::<2usize, kestrow::vecs::Index32>"},
+        CompanionCase{"struct Foo { #[kestrow::varule(MyULE)] c: MyType }", "#[repr(transparent)]",
+                      "c: MyULE"}),
+    [](const auto& info) { return kestrow::test::case_name(info.index, info.param.source); });
 
 TEST(MakeVarule, ReEmitsTheItemWithoutItsHelperAttributes) {
     auto e = expand(
@@ -252,95 +309,81 @@ TEST(MakeVarule, SeveralFieldsGetGettersAndTheMultiFieldValidator) {
 
 // ---- EncodeAsVarULE ------------------------------------------------------
 
-std::string sized_write(const char* prev, const char* size, const char* acc, const char* ty) {
-    std::string p = prev, s = size, a = acc, t = ty;
-    return "# [ allow ( clippy :: indexing_slicing ) ] let out = & mut dst [ " + p + " .. " + p + " + " + s +
-           " ] ; let unaligned = kestrow :: ule :: AsULE :: to_unaligned ( self . " + a +
-           " ) ; let unaligned_slice = & [ unaligned ] ; let src = << " + t +
-           " as kestrow :: ule :: AsULE > :: ULE as kestrow :: ule :: ULE > :: slice_as_bytes ( unaligned_slice ) "
-           "; out . copy_from_slice ( src ) ;";
+// The body of the encoder's write method, squeezed.
+std::string write_body(const Expansion& e) {
+    const std::string start = squeeze("fn encode_var_ule_write ( & self , dst : & mut [ :: core :: primitive :: u8 ] ) {");
+    auto at = e.text.find(start);
+    if (at == std::string::npos) {
+        ADD_FAILURE() << "no write method in " << e.text;
+        return "";
+    }
+    return e.text.substr(at, e.text.find(squeeze("unsafe impl"), at) - at);
 }
 
-std::string encode_impls(const std::string& header_lt, const std::string& name_lt, const std::string& len,
-                         const std::string& write_body) {
-    const std::string as_slices =
-        "fn encode_var_ule_as_slices < R > ( & self , _cb : impl ::core::ops::FnOnce ( & [ & [ "
-        "::core::primitive::u8 ] ] ) -> R ) -> R { ::core::unreachable! ( \"other two methods implemented\" ) }";
-    const std::string trait = " as kestrow::ule::EncodeAsVarULE < FooULE > > :: ";
-    return "unsafe impl " + header_lt + " kestrow::ule::EncodeAsVarULE < FooULE > for Foo " + name_lt + " { " +
-           as_slices + " fn encode_var_ule_len ( & self ) -> ::core::primitive::usize { " + len +
-           " } fn encode_var_ule_write ( & self , dst : & mut [ ::core::primitive::u8 ] ) { "
-           "::core::debug_assert_eq! ( < Self" + trait + "encode_var_ule_len ( self ) , dst . len ( ) ) ; " +
-           write_body + " } } unsafe impl " + header_lt + " kestrow::ule::EncodeAsVarULE < FooULE > for & '_ Foo " +
-           name_lt + " { " + as_slices + " fn encode_var_ule_len ( & self ) -> ::core::primitive::usize { < Foo " +
-           name_lt + trait + "encode_var_ule_len ( * self ) } fn encode_var_ule_write ( & self , dst : & mut [ "
-           "::core::primitive::u8 ] ) { < Foo " + name_lt + trait + "encode_var_ule_write ( * self , dst ) } }";
+TEST(MakeVaruleEncodeImpl, WritesFixedFieldsInOrderThenTheTail) {
+    struct Case {
+        const char* source;
+        std::vector<std::string> writes;  // the fields read, in the order the encoder writes them
+    };
+    const Case cases[] = {
+        {"struct Foo { a: u32, b: char, c: String }", {"self.a", "self.b", "self.c"}},
+        {"struct Foo { s: String, n: u16 }", {"self.n", "self.s"}},
+        {"struct Foo { s: String, a: u8, t: Vec<u8>, b: u16 }", {"self.a", "self.b", "self.s", "self.t"}},
+        {"struct Foo(u8, u16, String);", {"self.0", "self.1", "self.2"}},
+    };
+    for (const auto& c : cases) {
+        auto e = expand(c.source);
+        expect_in_order(write_body(e), c.writes);
+    }
 }
 
-TEST(MakeVaruleEncodeImpl, WritesFixedFieldsAtTheirOffsetsThenTheTail) {
-    auto e = expand("struct Foo { a: u32, b: char, c: String }");
-    std::string len =
-        "::core::mem::size_of :: << u32 as kestrow::ule::AsULE > :: ULE > ( ) + ::core::mem::size_of :: << char "
-        "as kestrow::ule::AsULE > :: ULE > ( ) + < str as kestrow::ule::EncodeAsVarULE < str >> :: "
-        "encode_var_ule_len ( & * self . c , )";
-    std::string body =
-        "const __KESTROW_ZERO : ::core::primitive::usize = 0 ; ; const __KESTROW_SIZE_0 : ::core::primitive::usize = :: core :: mem :: size_of :: < < u32 as "
-        "kestrow::ule::AsULE > :: ULE > ( ) ; const __KESTROW_OFFSET_0 : ::core::primitive::usize = __KESTROW_ZERO + __KESTROW_SIZE_0 ; " +
-        sized_write("__KESTROW_ZERO", "__KESTROW_SIZE_0", "a", "u32") +
-        " ; ; const __KESTROW_SIZE_1 : ::core::primitive::usize = :: core :: mem :: size_of :: < < char as kestrow::ule::AsULE > :: ULE > ( ) "
-        "; const __KESTROW_OFFSET_1 : ::core::primitive::usize = __KESTROW_OFFSET_0 + __KESTROW_SIZE_1 ; " +
-        sized_write("__KESTROW_OFFSET_0", "__KESTROW_SIZE_1", "b", "char") +
-        " ; # [ allow ( clippy :: indexing_slicing ) ] let out = & mut dst [ __KESTROW_OFFSET_1 .. ] ; < str as "
-        "kestrow::ule::EncodeAsVarULE < str >> :: encode_var_ule_write ( & * self . c , out )";
-    EXPECT_TRUE(contains(e.text, encode_impls("", "", len, body))) << e.text;
-}
-
-TEST(MakeVaruleEncodeImpl, WithoutFixedFieldsTheTailStartsAtZero) {
+// Both the value and a reference to it encode, the reference by delegating.
+TEST(MakeVaruleEncodeImpl, ForTheValueAndForAReference) {
     auto e = expand("struct Foo<'a> { c: &'a str }");
-    std::string tail = "< str as kestrow::ule::EncodeAsVarULE < str >> :: ";
-    std::string body =
-        "const __KESTROW_ZERO : ::core::primitive::usize = 0 ; # [ allow ( clippy :: indexing_slicing ) ] let out = & mut dst [ __KESTROW_ZERO .. ] ; " +
-        tail + "encode_var_ule_write ( & * self . c , out )";
-    EXPECT_TRUE(contains(e.text, encode_impls("< 'a >", "< 'a >", tail + "encode_var_ule_len ( & * self . c , )",
-                                              body)))
-        << e.text;
-}
-
-TEST(MakeVaruleEncodeImpl, FixedFieldAfterTheTailIsStillWrittenFirst) {
-    auto e = expand("struct Foo { s: String, n: u16 }");
-    EXPECT_TRUE(contains(e.text, sized_write("__KESTROW_ZERO", "__KESTROW_SIZE_0", "n", "u16"))) << e.text;
-    EXPECT_TRUE(contains(e.text, "let out = & mut dst [ __KESTROW_OFFSET_0 .. ] ;"));
+    expect_in_order(e.text, {"unsafe impl < 'a > kestrow::ule::EncodeAsVarULE < FooULE > for Foo < 'a >",
+                             "unsafe impl < 'a > kestrow::ule::EncodeAsVarULE < FooULE > for & '_ Foo < 'a >",
+                             "< Foo < 'a > as kestrow::ule::EncodeAsVarULE < FooULE > > :: encode_var_ule_len ( * self )",
+                             "< Foo < 'a > as kestrow::ule::EncodeAsVarULE < FooULE > > :: encode_var_ule_write ( * self , dst )"});
 }
 
 // ---- KestFrom and From ---------------------------------------------------
 
-const char* kKestFromS =
-    "impl < 'a > kestrow :: __kestrow_internal_reexport :: KestFrom < 'a , T > for S < 'a > { fn kest_from ( "
-    "other : & 'a T ) -> Self { Self { a : < u32 as kestrow::ule::AsULE > :: from_unaligned ( other . a ) , b : "
-    "< Cow < 'a , str > as kestrow :: __kestrow_internal_reexport :: KestFrom < 'a , str >> :: kest_from ( & "
-    "other . b ) } } }";
-const char* kFromS =
-    "impl < 'a > ::core::convert::From < & 'a T > for S < 'a > { fn from ( other : & 'a T ) -> Self { < Self as kestrow :: "
-    "__kestrow_internal_reexport :: KestFrom < 'a , T >> :: kest_from ( other ) } }";
+// The heads of the conversions back to the user's type.
+const char* kKestFromHead = "impl<'a> kestrow::__kestrow_internal_reexport::KestFrom<'a, T> for S<'a>";
+const char* kFromHead = "impl<'a> ::core::convert::From<&'a T> for S<'a>";
 
-TEST(MakeVaruleKestFrom, BorrowsTheTailAndUnalignsTheRest) {
+std::vector<std::string> conversion_heads(const TokenStream& out) {
+    std::vector<std::string> found;
+    for (const auto& head : test::item_heads(out)) {
+        if (squeeze(head) == squeeze(kKestFromHead) || squeeze(head) == squeeze(kFromHead)) {
+            found.push_back(squeeze(head));
+        }
+    }
+    return found;
+}
+
+TEST(MakeVaruleKestFrom, BorrowingTailsGetKestFromAndFromUnlessSkipped) {
+    struct Case {
+        const char* source;
+        std::vector<std::string> heads;
+    };
+    const Case cases[] = {
+        {"struct S<'a> { a: u32, b: Cow<'a, str> }", {squeeze(kKestFromHead), squeeze(kFromHead)}},
+        {"struct S<'a>(u32, &'a str);", {squeeze(kKestFromHead), squeeze(kFromHead)}},
+        {"#[kestrow::skip_derive(From)] struct S<'a> { a: u32, b: Cow<'a, str> }", {squeeze(kKestFromHead)}},
+    };
+    for (const auto& c : cases) {
+        auto e = expand(c.source, "T");
+        EXPECT_EQ(conversion_heads(e.out), c.heads) << c.source;
+    }
+}
+
+// The conversion unaligns the fixed fields and borrows the tail from the
+// companion, field by field.
+TEST(MakeVaruleKestFrom, EachFieldFromItsOwnPart) {
     auto e = expand("struct S<'a> { a: u32, b: Cow<'a, str> }", "T");
-    EXPECT_TRUE(contains(e.text, std::string(kKestFromS) + " " + kFromS)) << e.text;
-}
-
-TEST(MakeVaruleKestFrom, SkipFromKeepsKestFrom) {
-    auto e = expand("#[kestrow::skip_derive(From)] struct S<'a> { a: u32, b: Cow<'a, str> }", "T");
-    EXPECT_TRUE(contains(e.text, kKestFromS)) << e.text;
-    EXPECT_FALSE(contains(e.text, "From < & 'a T >"));
-}
-
-TEST(MakeVaruleKestFrom, TupleStructBuildsWithParentheses) {
-    auto e = expand("struct S<'a>(u32, &'a str);", "T");
-    EXPECT_TRUE(contains(e.text,
-                         "Self ( < u32 as kestrow::ule::AsULE > :: from_unaligned ( other . 0 ) , < & 'a str as "
-                         "kestrow :: __kestrow_internal_reexport :: KestFrom < 'a , str >> :: kest_from ( & other . "
-                         "1 ) )"))
-        << e.text;
+    expect_in_order(e.text, {"fn kest_from ( other : & 'a T ) -> Self", "a :",
+                             "from_unaligned ( other . a )", "b :", "kest_from ( & other . b )"});
 }
 
 TEST(MakeVaruleKestFrom, OwningFieldsGetNoConversionWithOrWithoutLifetime) {
@@ -366,22 +409,18 @@ TEST(MakeVaruleKestFrom, BorrowableWithoutLifetimeIsAnErrorInsideACompleteOutput
 
 // ---- optional implementations --------------------------------------------
 
-const std::string kOrd =
-    "impl ::core::cmp::PartialOrd for FooULE { fn partial_cmp(&self, other: &Self) -> ::core::option::Option<::core::cmp::Ordering> { ::core::option::Option::Some(<Self as ::core::cmp::Ord>::cmp(self, other)) } } impl ::core::cmp::Ord for FooULE { fn cmp(&self, other: &Self) -> ::core::cmp::Ordering { let this = <Foo as kestrow::__kestrow_internal_reexport::KestFrom<'_, FooULE>>::kest_from(self); let other = <Foo as kestrow::__kestrow_internal_reexport::KestFrom<'_, FooULE>>::kest_from(other); <Foo as ::core::cmp::Ord>::cmp(&this, &other) } }";
-const std::string kEq =
-    "impl ::core::cmp::PartialEq for FooULE { fn eq(&self, other: &Self) -> ::core::primitive::bool { <Self as kestrow::ule::VarULE>::as_bytes(self) == <Self as kestrow::ule::VarULE>::as_bytes(other) } } impl ::core::cmp::Eq for FooULE {}";
-const std::string kMapKV =
-    "impl<'a> kestrow::maps::KestMapKV<'a> for FooULE { type Container = kestrow::VarKestRow<'a, FooULE>; type Slice = kestrow::VarKestSlice<FooULE>; type GetType = FooULE; type OwnedType = kestrow::__kestrow_internal_reexport::boxed::Box<FooULE>; }";
-const std::string kSerialize =
-    "impl kestrow::__kestrow_internal_reexport::serde::Serialize for FooULE { fn serialize<__S>(&self, serializer: __S) -> ::core::result::Result<__S::Ok, __S::Error> where __S: kestrow::__kestrow_internal_reexport::serde::Serializer { if serializer.is_human_readable() { let this = <Foo as kestrow::__kestrow_internal_reexport::KestFrom<'_, FooULE>>::kest_from(self); <Foo as kestrow::__kestrow_internal_reexport::serde::Serialize>::serialize(&this, serializer) } else { serializer.serialize_bytes(<Self as kestrow::ule::VarULE>::as_bytes(self)) } } }";
+// The impl heads, one per optional implementation.
+const std::string kOrd = "impl ::core::cmp::PartialOrd for FooULE|impl ::core::cmp::Ord for FooULE";
+const std::string kEq = "impl ::core::cmp::PartialEq for FooULE|impl ::core::cmp::Eq for FooULE";
+const std::string kMapKV = "impl<'a> kestrow::maps::KestMapKV<'a> for FooULE";
+const std::string kSerialize = "impl kestrow::__kestrow_internal_reexport::serde::Serialize for FooULE";
 const std::string kDeserialize =
-    "impl<'de> kestrow::__kestrow_internal_reexport::serde::Deserialize<'de> for kestrow::__kestrow_internal_reexport::boxed::Box<FooULE> { fn deserialize<__D>(deserializer: __D) -> ::core::result::Result<Self, __D::Error> where __D: kestrow::__kestrow_internal_reexport::serde::Deserializer<'de> { if deserializer.is_human_readable() { let this = <Foo as kestrow::__kestrow_internal_reexport::serde::Deserialize<'de>>::deserialize(deserializer)?; kestrow::ule::try_encode_varule_to_box(&this) .map_err(<__D::Error as kestrow::__kestrow_internal_reexport::serde::de::Error>::custom) } else { let deserialized = <&FooULE as kestrow::__kestrow_internal_reexport::serde::Deserialize<'de>>::deserialize(deserializer)?; ::core::result::Result::Ok(<FooULE as kestrow::ule::VarULE>::to_boxed(deserialized)) } } } impl<'a, 'de: 'a> kestrow::__kestrow_internal_reexport::serde::Deserialize<'de> for &'a FooULE { fn deserialize<__D>(deserializer: __D) -> ::core::result::Result<Self, __D::Error> where __D: kestrow::__kestrow_internal_reexport::serde::Deserializer<'de> { if !deserializer.is_human_readable() { let bytes = <&[::core::primitive::u8] as kestrow::__kestrow_internal_reexport::serde::Deserialize<'de>>::deserialize(deserializer)?; <FooULE as kestrow::ule::VarULE>::parse_bytes(bytes) .map_err(<__D::Error as kestrow::__kestrow_internal_reexport::serde::de::Error>::custom) } else { ::core::result::Result::Err(<__D::Error as kestrow::__kestrow_internal_reexport::serde::de::Error>::custom(\"&FooULE can only deserialize in zero-copy ways\")) } } }";
-const std::string kDebug =
-    "impl ::core::fmt::Debug for FooULE { fn fmt(&self, f: &mut ::core::fmt::Formatter<'_>) -> ::core::fmt::Result { let this = <Foo as kestrow::__kestrow_internal_reexport::KestFrom<'_, FooULE>>::kest_from(self); <Foo as ::core::fmt::Debug>::fmt(&this, f) } }";
-const std::string kToOwned =
-    "impl kestrow::__kestrow_internal_reexport::borrow::ToOwned for FooULE { type Owned = kestrow::__kestrow_internal_reexport::boxed::Box<Self>; fn to_owned(&self) -> Self::Owned { kestrow::ule::encode_varule_to_box(self) } }";
-const std::string kHash =
-    "#[allow(clippy::derived_hash_with_manual_eq)] impl ::core::hash::Hash for FooULE { fn hash<__H>(&self, state: &mut __H) where __H: ::core::hash::Hasher { ::core::hash::Hasher::write(state, <FooULE as kestrow::ule::VarULE>::as_bytes(self)); } }";
+    "impl<'de> kestrow::__kestrow_internal_reexport::serde::Deserialize<'de> for "
+    "kestrow::__kestrow_internal_reexport::boxed::Box<FooULE>|"
+    "impl<'a, 'de: 'a> kestrow::__kestrow_internal_reexport::serde::Deserialize<'de> for &'a FooULE";
+const std::string kDebug = "impl ::core::fmt::Debug for FooULE";
+const std::string kToOwned = "impl kestrow::__kestrow_internal_reexport::borrow::ToOwned for FooULE";
+const std::string kHash = "impl ::core::hash::Hash for FooULE";
 
 struct OptionalCase {
     const char* what;
@@ -392,8 +431,18 @@ struct OptionalCase {
 class MakeVaruleOptionalImpls : public testing::TestWithParam<OptionalCase> {};
 
 TEST_P(MakeVaruleOptionalImpls, ExactlyTheAskedForImplsInOrder) {
-    auto out = make_optional_impls(TokenStream{TokenTree::ident("Foo")}, TokenTree::ident("FooULE"), GetParam().attrs);
-    EXPECT_EQ(norm(out), norm(GetParam().expected));
+    auto out = make_optional_impls(TokenTree::ident("Foo"), TokenTree::ident("FooULE"), GetParam().attrs);
+    std::vector<std::string> expected;
+    std::string heads = GetParam().expected;
+    for (std::size_t start = 0; start <= heads.size();) {
+        std::size_t end = heads.find('|', start);
+        if (end == std::string::npos) end = heads.size();
+        expected.push_back(squeeze(norm(heads.substr(start, end - start))));
+        start = end + 1;
+    }
+    std::vector<std::string> actual;
+    for (const auto& head : test::item_heads(out)) actual.push_back(squeeze(head));
+    EXPECT_EQ(actual, expected);
 }
 
 utils::KestRowAttrs skip_all() {
@@ -417,12 +466,12 @@ utils::KestRowAttrs only_deserialize() {
 
 INSTANTIATE_TEST_SUITE_P(
     ByFlags, MakeVaruleOptionalImpls,
-    testing::Values(OptionalCase{"defaults", {}, kOrd + " " + kEq + " " + kMapKV + " " + kToOwned},
+    testing::Values(OptionalCase{"defaults", {}, kOrd + "|" + kEq + "|" + kMapKV + "|" + kToOwned},
                     OptionalCase{"all skipped", skip_all(), kEq},
                     OptionalCase{"all derived", derive_all(),
-                                 kOrd + " " + kEq + " " + kMapKV + " " + kSerialize + " " + kDeserialize + " " +
-                                     kDebug + " " + kToOwned + " " + kHash},
-                    OptionalCase{"deserialize alone", only_deserialize(), kEq + " " + kDeserialize}),
+                                 kOrd + "|" + kEq + "|" + kMapKV + "|" + kSerialize + "|" + kDeserialize + "|" +
+                                     kDebug + "|" + kToOwned + "|" + kHash},
+                    OptionalCase{"deserialize alone", only_deserialize(), kEq + "|" + kDeserialize}),
     [](const auto& info) {
         std::string name = info.param.what;
         for (char& c : name) {

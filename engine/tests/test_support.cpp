@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "cli/layout.h"
 #include "lib/wire.h"
 #include "syntax/error.h"
 #include "syntax/grammar.h"
@@ -115,6 +121,71 @@ std::string range_of(std::string_view text, std::string_view needle) {
         return "";
     }
     return position(position_at(text, at)) + "-" + position(position_at(text, at + needle.size()));
+}
+
+std::string case_name(std::size_t index, std::string_view text) {
+    std::string name = std::to_string(index);
+    bool gap = true;
+    for (char c : text) {
+        const bool word = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!word) {
+            gap = true;
+            continue;
+        }
+        if (name.size() >= 48) break;
+        if (gap) name += '_';
+        name += c;
+        gap = false;
+    }
+    return name;
+}
+
+bool blessing() {
+    const char* bless = std::getenv("KESTROW_BLESS");
+    return bless != nullptr && std::string_view(bless) == "1";
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void write_file(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+void expect_golden(const std::string& actual, const std::string& path) {
+    const std::string full = std::string(KESTROW_TEST_DATA) + "/" + path;
+    if (blessing()) {
+        std::filesystem::create_directories(std::filesystem::path(full).parent_path());
+        write_file(full, actual);
+    }
+    const std::string expected = read_file(full);
+    EXPECT_EQ(actual, expected) << "golden file tests/data/" << path
+                                << (expected.empty() ? " is missing" : " differs")
+                                << " (KESTROW_BLESS=1 rewrites it)";
+}
+
+std::string golden_expansion(std::string_view macro, std::string_view input,
+                             const TokenStream& output) {
+    std::string text = "// ";
+    text += macro;
+    text += "\n";
+    std::size_t start = 0;
+    while (start <= input.size()) {
+        std::size_t end = input.find('\n', start);
+        if (end == std::string_view::npos) end = input.size();
+        text += "// | ";
+        text += input.substr(start, end - start);
+        text += "\n";
+        start = end + 1;
+    }
+    text += "\n";
+    text += cli::layout(output);
+    text += "\n";
+    return text;
 }
 
 }  // namespace kestrow::test

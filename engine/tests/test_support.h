@@ -63,6 +63,25 @@ struct Diagnostic {
 // more than one.
 std::optional<Diagnostic> find_compile_error(const TokenStream& output, const SpanTable& spans);
 
+// A parameterised test's name: its index, then `text` (the case's input)
+// cut down to letters, digits and underscores. Stable from run to run, and
+// readable in CTest's list.
+std::string case_name(std::size_t index, std::string_view text);
+
+// Golden files, under engine/tests/data: `actual` must equal the file at
+// `path` (relative to that folder). With KESTROW_BLESS=1 in the environment
+// the file is written from `actual` instead; read the diff before committing.
+bool blessing();
+std::string read_file(const std::string& path);  // empty when missing
+void write_file(const std::string& path, const std::string& text);
+void expect_golden(const std::string& actual, const std::string& path);
+
+// An expansion as its golden file holds it: the macro and its input as
+// comments, then the output laid out one item per line, as kestrow-expand
+// prints it without a formatter.
+std::string golden_expansion(std::string_view macro, std::string_view input,
+                             const TokenStream& output);
+
 // "line:col-line:col" of the text `needle` (its first occurrence) in `text`,
 // for writing the expected range of a diagnostic.
 std::string range_of(std::string_view text, std::string_view needle);

@@ -1,122 +1,19 @@
-//! Hand-written copies of the code the derive and attribute macros emit, compiled in
-//! modules that import nothing, to pin the runtime paths and signatures that code relies
-//! on, and exercised at run time.
-#![allow(
-    renamed_and_removed_lints,
-    unused_mut,
-    unused_variables,
-    non_upper_case_globals,
-    clippy::all
-)]
+//! The runtime against the code the macros generate: each shape the macros know
+//! (a fixed-size companion, an enum, one unsized tail, several tails behind a
+//! multi-field index, a slice tail) defined through the macros themselves and
+//! exercised at run time, so that a change to either side that breaks the other
+//! fails here.
 
-/// What `#[make_ule(PointULE)]` emits for `struct Point { x: u32, c: char }` with
-/// `#[kestrow::derive(Debug, Hash)]`.
 mod fixed {
+    #[kestrow_derive::make_ule(PointULE)]
     #[derive(Copy, Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
+    #[kestrow::derive(Debug, Hash)]
     pub struct Point {
         pub x: u32,
         pub c: char,
     }
 
-    impl kestrow::ule::AsULE for Point {
-        type ULE = PointULE;
-        fn to_unaligned(self) -> Self::ULE {
-            PointULE {
-                x: <u32 as kestrow::ule::AsULE>::to_unaligned(self.x),
-                c: <char as kestrow::ule::AsULE>::to_unaligned(self.c),
-            }
-        }
-        fn from_unaligned(unaligned: Self::ULE) -> Self {
-            Self {
-                x: <u32 as kestrow::ule::AsULE>::from_unaligned(unaligned.x),
-                c: <char as kestrow::ule::AsULE>::from_unaligned(unaligned.c),
-            }
-        }
-    }
-
-    #[repr(C, packed)]
-    #[derive(Copy, Clone, PartialEq, Eq)]
-    #[allow(missing_docs)]
-    pub struct PointULE {
-        pub x: <u32 as kestrow::ule::AsULE>::ULE,
-        pub c: <char as kestrow::ule::AsULE>::ULE,
-    }
-
-    unsafe impl kestrow::ule::ULE for PointULE {
-        #[inline]
-        fn validate_bytes(bytes: &[u8]) -> Result<(), kestrow::ule::UleError> {
-            const SIZE: usize = ::core::mem::size_of::<PointULE>();
-            #[allow(clippy::modulo_one)]
-            if bytes.len() % SIZE != 0 {
-                return Err(kestrow::ule::UleError::length::<Self>(bytes.len()));
-            }
-            #[allow(clippy::indexing_slicing)]
-            for chunk in bytes.chunks_exact(SIZE) {
-                let bytes = chunk;
-                const ZERO: usize = 0;
-                const SIZE_0: usize = ::core::mem::size_of::<<u32 as kestrow::ule::AsULE>::ULE>();
-                const OFFSET_0: usize = ZERO + SIZE_0;
-                if let Some(bytes) = bytes.get(ZERO..ZERO + SIZE_0) {
-                    <<u32 as kestrow::ule::AsULE>::ULE as kestrow::ule::ULE>::validate_bytes(
-                        bytes,
-                    )?;
-                } else {
-                    return Err(kestrow::ule::UleError::parse::<Self>());
-                }
-                const SIZE_1: usize = ::core::mem::size_of::<<char as kestrow::ule::AsULE>::ULE>();
-                const OFFSET_1: usize = OFFSET_0 + SIZE_1;
-                if let Some(bytes) = bytes.get(OFFSET_0..OFFSET_0 + SIZE_1) {
-                    <<char as kestrow::ule::AsULE>::ULE as kestrow::ule::ULE>::validate_bytes(
-                        bytes,
-                    )?;
-                } else {
-                    return Err(kestrow::ule::UleError::parse::<Self>());
-                }
-                debug_assert_eq!(OFFSET_1, SIZE);
-            }
-            Ok(())
-        }
-    }
-
-    impl core::cmp::PartialOrd for PointULE {
-        fn partial_cmp(&self, other: &Self) -> Option<core::cmp::Ordering> {
-            Some(self.cmp(other))
-        }
-    }
-
-    impl core::cmp::Ord for PointULE {
-        fn cmp(&self, other: &Self) -> core::cmp::Ordering {
-            let this = <Point as kestrow::ule::AsULE>::from_unaligned(*self);
-            let other = <Point as kestrow::ule::AsULE>::from_unaligned(*other);
-            <Point as core::cmp::Ord>::cmp(&this, &other)
-        }
-    }
-
-    #[allow(clippy::derive_hash_xor_eq)]
-    impl core::hash::Hash for PointULE {
-        fn hash<H>(&self, state: &mut H)
-        where
-            H: core::hash::Hasher,
-        {
-            state.write(<PointULE as kestrow::ule::ULE>::slice_as_bytes(&[*self]));
-        }
-    }
-
-    impl core::fmt::Debug for PointULE {
-        fn fmt(&self, f: &mut core::fmt::Formatter) -> core::fmt::Result {
-            let this = <Point as kestrow::ule::AsULE>::from_unaligned(*self);
-            <Point as core::fmt::Debug>::fmt(&this, f)
-        }
-    }
-
-    impl<'a> kestrow::maps::KestMapKV<'a> for Point {
-        type Container = kestrow::KestRow<'a, Point>;
-        type Slice = kestrow::KestSlice<Point>;
-        type GetType = PointULE;
-        type OwnedType = Point;
-    }
-
-    /// What `#[make_ule(ColorULE)]` emits for a `#[repr(u8)]` enum.
+    #[kestrow_derive::make_ule(ColorULE)]
     #[repr(u8)]
     #[derive(Copy, Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
     pub enum Color {
@@ -124,467 +21,48 @@ mod fixed {
         Green = 2,
         Blue = 3,
     }
-
-    #[repr(transparent)]
-    #[derive(Copy, Clone, PartialEq, Eq, Ord, PartialOrd)]
-    pub struct ColorULE(u8);
-
-    unsafe impl kestrow::ule::ULE for ColorULE {
-        #[inline]
-        fn validate_bytes(bytes: &[u8]) -> Result<(), kestrow::ule::UleError> {
-            for byte in bytes {
-                if *byte < 1u8 || *byte > 3u8 {
-                    return Err(kestrow::ule::UleError::parse::<Self>());
-                }
-            }
-            Ok(())
-        }
-    }
-
-    impl kestrow::ule::AsULE for Color {
-        type ULE = ColorULE;
-        fn to_unaligned(self) -> Self::ULE {
-            unsafe { ::core::mem::transmute(self) }
-        }
-        fn from_unaligned(other: Self::ULE) -> Self {
-            unsafe { ::core::mem::transmute(other) }
-        }
-    }
-
-    impl<'a> kestrow::maps::KestMapKV<'a> for Color {
-        type Container = kestrow::KestRow<'a, Color>;
-        type Slice = kestrow::KestSlice<Color>;
-        type GetType = ColorULE;
-        type OwnedType = Color;
-    }
 }
 
-/// What `#[make_varule(LabelULE)]` emits for a struct with one unsized field, with
-/// `#[kestrow::derive(Serialize, Deserialize, Debug, Hash)]`.
 mod one_tail {
     use std::borrow::Cow; // the user's own import for the field type
 
+    #[kestrow_derive::make_varule(LabelULE)]
     #[derive(
         Clone, Debug, PartialEq, Eq, PartialOrd, Ord, serde::Serialize, serde::Deserialize,
     )]
+    #[kestrow::derive(Debug, Hash)]
+    #[cfg_attr(feature = "serde", kestrow::derive(Serialize, Deserialize))]
     pub struct Label<'a> {
         pub id: u32,
         #[serde(borrow)]
         pub name: Cow<'a, str>,
     }
-
-    #[repr(C, packed)]
-    #[allow(missing_docs)]
-    pub struct LabelULE {
-        pub id: <u32 as kestrow::ule::AsULE>::ULE,
-        pub name: str,
-    }
-
-    unsafe impl<'a> kestrow::ule::EncodeAsVarULE<LabelULE> for Label<'a> {
-        fn encode_var_ule_as_slices<R>(&self, cb: impl FnOnce(&[&[u8]]) -> R) -> R {
-            unreachable!("other two methods implemented")
-        }
-        fn encode_var_ule_len(&self) -> usize {
-            ::core::mem::size_of::<<u32 as kestrow::ule::AsULE>::ULE>()
-                + <str as kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(&*self.name)
-        }
-        fn encode_var_ule_write(&self, mut dst: &mut [u8]) {
-            debug_assert_eq!(self.encode_var_ule_len(), dst.len());
-            const ZERO: usize = 0;
-            const SIZE_0: usize = ::core::mem::size_of::<<u32 as kestrow::ule::AsULE>::ULE>();
-            const OFFSET_0: usize = ZERO + SIZE_0;
-            #[allow(clippy::indexing_slicing)]
-            let out = &mut dst[ZERO..ZERO + SIZE_0];
-            let unaligned = kestrow::ule::AsULE::to_unaligned(self.id);
-            let unaligned_slice = &[unaligned];
-            let src = <<u32 as kestrow::ule::AsULE>::ULE as kestrow::ule::ULE>::slice_as_bytes(
-                unaligned_slice,
-            );
-            out.copy_from_slice(src);
-            #[allow(clippy::indexing_slicing)]
-            let out = &mut dst[OFFSET_0..];
-            <str as kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_write(&*self.name, out)
-        }
-    }
-
-    unsafe impl<'a> kestrow::ule::EncodeAsVarULE<LabelULE> for &'_ Label<'a> {
-        fn encode_var_ule_as_slices<R>(&self, cb: impl FnOnce(&[&[u8]]) -> R) -> R {
-            unreachable!("other two methods implemented")
-        }
-        fn encode_var_ule_len(&self) -> usize {
-            (**self).encode_var_ule_len()
-        }
-        fn encode_var_ule_write(&self, mut dst: &mut [u8]) {
-            (**self).encode_var_ule_write(dst)
-        }
-    }
-
-    impl<'a> kestrow::__kestrow_internal_reexport::KestFrom<'a, LabelULE> for Label<'a> {
-        fn kest_from(other: &'a LabelULE) -> Self {
-            Self {
-                id: <u32 as kestrow::ule::AsULE>::from_unaligned(other.id),
-                name: <Cow<'a, str> as kestrow::__kestrow_internal_reexport::KestFrom<'a, str>>::kest_from(
-                    &other.name,
-                ),
-            }
-        }
-    }
-
-    impl<'a> From<&'a LabelULE> for Label<'a> {
-        fn from(other: &'a LabelULE) -> Self {
-            <Self as kestrow::__kestrow_internal_reexport::KestFrom<'a, LabelULE>>::kest_from(other)
-        }
-    }
-
-    const __IMPL_VarULE_FOR_LabelULE_ULE_SIZE: usize =
-        0 + ::core::mem::size_of::<<u32 as kestrow::ule::AsULE>::ULE>();
-
-    unsafe impl kestrow::ule::VarULE for LabelULE {
-        #[inline]
-        fn validate_bytes(bytes: &[u8]) -> Result<(), kestrow::ule::UleError> {
-            debug_assert_eq!(OFFSET_0, __IMPL_VarULE_FOR_LabelULE_ULE_SIZE);
-            let Some(last_field_bytes) = bytes.get(OFFSET_0..) else {
-                return Err(kestrow::ule::UleError::parse::<Self>());
-            };
-            const ZERO: usize = 0;
-            const SIZE_0: usize = ::core::mem::size_of::<<u32 as kestrow::ule::AsULE>::ULE>();
-            const OFFSET_0: usize = ZERO + SIZE_0;
-            if let Some(bytes) = bytes.get(ZERO..ZERO + SIZE_0) {
-                <<u32 as kestrow::ule::AsULE>::ULE as kestrow::ule::ULE>::validate_bytes(bytes)?;
-            } else {
-                return Err(kestrow::ule::UleError::parse::<Self>());
-            }
-            <str as kestrow::ule::VarULE>::validate_bytes(last_field_bytes)?;
-            Ok(())
-        }
-        #[inline]
-        unsafe fn from_bytes_unchecked(bytes: &[u8]) -> &Self {
-            let unsized_bytes = bytes.get_unchecked(__IMPL_VarULE_FOR_LabelULE_ULE_SIZE..);
-            let unsized_ref = <str as kestrow::ule::VarULE>::from_bytes_unchecked(unsized_bytes);
-            let (_ptr, metadata): (usize, usize) = ::core::mem::transmute(unsized_ref);
-            let entire_struct_as_slice: *const [u8] =
-                ::core::slice::from_raw_parts(bytes.as_ptr(), metadata);
-            &*(entire_struct_as_slice as *const Self)
-        }
-    }
-
-    impl core::cmp::PartialOrd for LabelULE {
-        fn partial_cmp(&self, other: &Self) -> Option<core::cmp::Ordering> {
-            Some(self.cmp(other))
-        }
-    }
-
-    impl core::cmp::Ord for LabelULE {
-        fn cmp(&self, other: &Self) -> core::cmp::Ordering {
-            let this =
-                <Label as kestrow::__kestrow_internal_reexport::KestFrom<LabelULE>>::kest_from(
-                    self,
-                );
-            let other =
-                <Label as kestrow::__kestrow_internal_reexport::KestFrom<LabelULE>>::kest_from(
-                    other,
-                );
-            <Label as core::cmp::Ord>::cmp(&this, &other)
-        }
-    }
-
-    impl core::cmp::PartialEq for LabelULE {
-        fn eq(&self, other: &Self) -> bool {
-            <Self as kestrow::ule::VarULE>::as_bytes(&self)
-                == <Self as kestrow::ule::VarULE>::as_bytes(&other)
-        }
-    }
-
-    impl core::cmp::Eq for LabelULE {}
-
-    impl<'a> kestrow::maps::KestMapKV<'a> for LabelULE {
-        type Container = kestrow::VarKestRow<'a, LabelULE>;
-        type Slice = kestrow::VarKestSlice<LabelULE>;
-        type GetType = LabelULE;
-        type OwnedType = kestrow::__kestrow_internal_reexport::boxed::Box<LabelULE>;
-    }
-
-    #[cfg(feature = "serde")]
-    impl kestrow::__kestrow_internal_reexport::serde::Serialize for LabelULE {
-        fn serialize<S>(&self, serializer: S) -> Result<S::Ok, S::Error>
-        where
-            S: kestrow::__kestrow_internal_reexport::serde::Serializer,
-        {
-            if serializer.is_human_readable() {
-                let this =
-                    <Label as kestrow::__kestrow_internal_reexport::KestFrom<LabelULE>>::kest_from(
-                        self,
-                    );
-                <Label as kestrow::__kestrow_internal_reexport::serde::Serialize>::serialize(
-                    &this, serializer,
-                )
-            } else {
-                serializer.serialize_bytes(kestrow::ule::VarULE::as_bytes(self))
-            }
-        }
-    }
-
-    #[cfg(feature = "serde")]
-    impl<'de> kestrow::__kestrow_internal_reexport::serde::Deserialize<'de>
-        for kestrow::__kestrow_internal_reexport::boxed::Box<LabelULE>
-    {
-        fn deserialize<D>(deserializer: D) -> Result<Self, D::Error>
-        where
-            D: kestrow::__kestrow_internal_reexport::serde::Deserializer<'de>,
-        {
-            if deserializer.is_human_readable() {
-                let this = <Label as kestrow::__kestrow_internal_reexport::serde::Deserialize>::deserialize(deserializer)?;
-                kestrow::ule::try_encode_varule_to_box(&this)
-                    .map_err(kestrow::__kestrow_internal_reexport::serde::de::Error::custom)
-            } else {
-                let deserialized = <&LabelULE>::deserialize(deserializer)?;
-                Ok(kestrow::ule::VarULE::to_boxed(deserialized))
-            }
-        }
-    }
-
-    #[cfg(feature = "serde")]
-    impl<'a, 'de: 'a> kestrow::__kestrow_internal_reexport::serde::Deserialize<'de> for &'a LabelULE {
-        fn deserialize<D>(deserializer: D) -> Result<Self, D::Error>
-        where
-            D: kestrow::__kestrow_internal_reexport::serde::Deserializer<'de>,
-        {
-            if !deserializer.is_human_readable() {
-                let bytes = <&[u8]>::deserialize(deserializer)?;
-                <LabelULE as kestrow::ule::VarULE>::parse_bytes(bytes)
-                    .map_err(kestrow::__kestrow_internal_reexport::serde::de::Error::custom)
-            } else {
-                Err(
-                    kestrow::__kestrow_internal_reexport::serde::de::Error::custom(
-                        "&LabelULE can only deserialize in zero-copy ways",
-                    ),
-                )
-            }
-        }
-    }
-
-    impl core::fmt::Debug for LabelULE {
-        fn fmt(&self, f: &mut core::fmt::Formatter) -> core::fmt::Result {
-            let this =
-                <Label as kestrow::__kestrow_internal_reexport::KestFrom<LabelULE>>::kest_from(
-                    self,
-                );
-            <Label as core::fmt::Debug>::fmt(&this, f)
-        }
-    }
-
-    impl kestrow::__kestrow_internal_reexport::borrow::ToOwned for LabelULE {
-        type Owned = kestrow::__kestrow_internal_reexport::boxed::Box<Self>;
-        fn to_owned(&self) -> Self::Owned {
-            kestrow::ule::encode_varule_to_box(self)
-        }
-    }
-
-    #[allow(clippy::derive_hash_xor_eq)]
-    impl core::hash::Hash for LabelULE {
-        fn hash<H>(&self, state: &mut H)
-        where
-            H: core::hash::Hasher,
-        {
-            state.write(<LabelULE as kestrow::ule::VarULE>::as_bytes(&self));
-        }
-    }
 }
 
-/// What `#[make_varule(RecordULE)]` emits for a struct with several unsized fields
-/// (a `MultiFieldsULE` tail with getters), with `#[kestrow::format(kestrow::vecs::Index32)]`
-/// when `F` is that format.
 mod many_tails {
+    // Variable-size fields are recognised by a type name of one segment.
+    use kestrow::{KestRow, VarKestRow};
     use std::borrow::Cow;
 
+    #[kestrow_derive::make_varule(RecordULE)]
     #[derive(Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
+    #[kestrow::format(kestrow::vecs::Index32)]
     pub struct Record<'a> {
         pub flag: bool,
         pub title: Cow<'a, str>,
-        pub scores: kestrow::KestRow<'a, u32>,
-        pub tags: kestrow::VarKestRow<'a, str>,
+        pub scores: KestRow<'a, u32>,
+        pub tags: VarKestRow<'a, str>,
         pub raw: &'a [u8],
-    }
-
-    #[repr(C, packed)]
-    #[allow(missing_docs)]
-    pub struct RecordULE {
-        pub flag: <bool as kestrow::ule::AsULE>::ULE,
-        unsized_fields: kestrow::ule::MultiFieldsULE<4usize, kestrow::vecs::Index32>,
-    }
-
-    impl RecordULE {
-        pub fn title<'a>(&'a self) -> &'a str {
-            unsafe { self.unsized_fields.get_field::<str>(0usize) }
-        }
-        pub fn scores<'a>(&'a self) -> &'a kestrow::KestSlice<u32> {
-            unsafe {
-                self.unsized_fields
-                    .get_field::<kestrow::KestSlice<u32>>(1usize)
-            }
-        }
-        pub fn tags<'a>(&'a self) -> &'a kestrow::VarKestSlice<str> {
-            unsafe {
-                self.unsized_fields
-                    .get_field::<kestrow::VarKestSlice<str>>(2usize)
-            }
-        }
-        pub fn raw<'a>(&'a self) -> &'a [u8] {
-            unsafe { self.unsized_fields.get_field::<[u8]>(3usize) }
-        }
-    }
-
-    unsafe impl<'a> kestrow::ule::EncodeAsVarULE<RecordULE> for Record<'a> {
-        fn encode_var_ule_as_slices<R>(&self, cb: impl FnOnce(&[&[u8]]) -> R) -> R {
-            unreachable!("other two methods implemented")
-        }
-        fn encode_var_ule_len(&self) -> usize {
-            ::core::mem::size_of::<<bool as kestrow::ule::AsULE>::ULE>()
-                + kestrow::ule::MultiFieldsULE::<4usize, kestrow::vecs::Index32>::compute_encoded_len_for([
-                    <str as kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(&*self.title),
-                    <kestrow::KestSlice<u32> as kestrow::ule::EncodeAsVarULE<kestrow::KestSlice<u32>>>::encode_var_ule_len(&*self.scores),
-                    <kestrow::VarKestSlice<str> as kestrow::ule::EncodeAsVarULE<kestrow::VarKestSlice<str>>>::encode_var_ule_len(&*self.tags),
-                    <[u8] as kestrow::ule::EncodeAsVarULE<[u8]>>::encode_var_ule_len(&*self.raw),
-                ])
-        }
-        fn encode_var_ule_write(&self, mut dst: &mut [u8]) {
-            debug_assert_eq!(self.encode_var_ule_len(), dst.len());
-            const ZERO: usize = 0;
-            const SIZE_0: usize = ::core::mem::size_of::<<bool as kestrow::ule::AsULE>::ULE>();
-            const OFFSET_0: usize = ZERO + SIZE_0;
-            #[allow(clippy::indexing_slicing)]
-            let out = &mut dst[ZERO..ZERO + SIZE_0];
-            let unaligned = kestrow::ule::AsULE::to_unaligned(self.flag);
-            let unaligned_slice = &[unaligned];
-            let src = <<bool as kestrow::ule::AsULE>::ULE as kestrow::ule::ULE>::slice_as_bytes(
-                unaligned_slice,
-            );
-            out.copy_from_slice(src);
-            #[allow(clippy::indexing_slicing)]
-            let out = &mut dst[OFFSET_0..];
-            let lengths = [
-                <str as kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(&*self.title),
-                <kestrow::KestSlice<u32> as kestrow::ule::EncodeAsVarULE<
-                    kestrow::KestSlice<u32>,
-                >>::encode_var_ule_len(&*self.scores),
-                <kestrow::VarKestSlice<str> as kestrow::ule::EncodeAsVarULE<
-                    kestrow::VarKestSlice<str>,
-                >>::encode_var_ule_len(&*self.tags),
-                <[u8] as kestrow::ule::EncodeAsVarULE<[u8]>>::encode_var_ule_len(&*self.raw),
-            ];
-            let mut multi = kestrow::ule::MultiFieldsULE::<4usize, kestrow::vecs::Index32>::new_from_lengths_partially_initialized(lengths, out);
-            unsafe {
-                multi.set_field_at::<str, str>(0usize, &*self.title);
-                multi.set_field_at::<kestrow::KestSlice<u32>, kestrow::KestSlice<u32>>(
-                    1usize,
-                    &*self.scores,
-                );
-                multi.set_field_at::<kestrow::VarKestSlice<str>, kestrow::VarKestSlice<str>>(
-                    2usize,
-                    &*self.tags,
-                );
-                multi.set_field_at::<[u8], [u8]>(3usize, &*self.raw);
-            }
-        }
-    }
-
-    impl<'a> kestrow::__kestrow_internal_reexport::KestFrom<'a, RecordULE> for Record<'a> {
-        fn kest_from(other: &'a RecordULE) -> Self {
-            Self {
-                flag: <bool as kestrow::ule::AsULE>::from_unaligned(other.flag),
-                title: <Cow<'a, str> as kestrow::__kestrow_internal_reexport::KestFrom<'a, str>>::kest_from(&other.title()),
-                scores: <kestrow::KestRow<'a, u32> as kestrow::__kestrow_internal_reexport::KestFrom<'a, kestrow::KestSlice<u32>>>::kest_from(&other.scores()),
-                tags: <kestrow::VarKestRow<'a, str> as kestrow::__kestrow_internal_reexport::KestFrom<'a, kestrow::VarKestSlice<str>>>::kest_from(&other.tags()),
-                raw: <&'a [u8] as kestrow::__kestrow_internal_reexport::KestFrom<'a, [u8]>>::kest_from(&other.raw()),
-            }
-        }
-    }
-
-    const __IMPL_VarULE_FOR_RecordULE_ULE_SIZE: usize =
-        0 + ::core::mem::size_of::<<bool as kestrow::ule::AsULE>::ULE>();
-
-    unsafe impl kestrow::ule::VarULE for RecordULE {
-        #[inline]
-        fn validate_bytes(bytes: &[u8]) -> Result<(), kestrow::ule::UleError> {
-            debug_assert_eq!(OFFSET_0, __IMPL_VarULE_FOR_RecordULE_ULE_SIZE);
-            let Some(last_field_bytes) = bytes.get(OFFSET_0..) else {
-                return Err(kestrow::ule::UleError::parse::<Self>());
-            };
-            const ZERO: usize = 0;
-            const SIZE_0: usize = ::core::mem::size_of::<<bool as kestrow::ule::AsULE>::ULE>();
-            const OFFSET_0: usize = ZERO + SIZE_0;
-            if let Some(bytes) = bytes.get(ZERO..ZERO + SIZE_0) {
-                <<bool as kestrow::ule::AsULE>::ULE as kestrow::ule::ULE>::validate_bytes(bytes)?;
-            } else {
-                return Err(kestrow::ule::UleError::parse::<Self>());
-            }
-            let multi =
-                kestrow::ule::MultiFieldsULE::<4usize, kestrow::vecs::Index32>::parse_bytes(
-                    last_field_bytes,
-                )?;
-            unsafe {
-                multi.validate_field::<str>(0usize)?;
-                multi.validate_field::<kestrow::KestSlice<u32>>(1usize)?;
-                multi.validate_field::<kestrow::VarKestSlice<str>>(2usize)?;
-                multi.validate_field::<[u8]>(3usize)?;
-            }
-            Ok(())
-        }
-        #[inline]
-        unsafe fn from_bytes_unchecked(bytes: &[u8]) -> &Self {
-            let unsized_bytes = bytes.get_unchecked(__IMPL_VarULE_FOR_RecordULE_ULE_SIZE..);
-            let unsized_ref = <kestrow::ule::MultiFieldsULE<4usize, kestrow::vecs::Index32> as kestrow::ule::VarULE>::from_bytes_unchecked(unsized_bytes);
-            let (_ptr, metadata): (usize, usize) = ::core::mem::transmute(unsized_ref);
-            let entire_struct_as_slice: *const [u8] =
-                ::core::slice::from_raw_parts(bytes.as_ptr(), metadata);
-            &*(entire_struct_as_slice as *const Self)
-        }
-    }
-
-    impl core::cmp::PartialEq for RecordULE {
-        fn eq(&self, other: &Self) -> bool {
-            <Self as kestrow::ule::VarULE>::as_bytes(&self)
-                == <Self as kestrow::ule::VarULE>::as_bytes(&other)
-        }
-    }
-
-    impl core::cmp::Eq for RecordULE {}
-
-    impl kestrow::__kestrow_internal_reexport::borrow::ToOwned for RecordULE {
-        type Owned = kestrow::__kestrow_internal_reexport::boxed::Box<Self>;
-        fn to_owned(&self) -> Self::Owned {
-            kestrow::ule::encode_varule_to_box(self)
-        }
     }
 }
 
 /// A tail of a fixed-size slice: its pointer metadata is an element count, not bytes.
 mod slice_tail {
+    #[derive(kestrow_derive::VarULE)]
     #[repr(C, packed)]
     pub struct PairsULE {
         pub n: <u16 as kestrow::ule::AsULE>::ULE,
         pub values: kestrow::KestSlice<u32>,
-    }
-
-    unsafe impl kestrow::ule::VarULE for PairsULE {
-        fn validate_bytes(bytes: &[u8]) -> Result<(), kestrow::ule::UleError> {
-            let Some(last_field_bytes) = bytes.get(2..) else {
-                return Err(kestrow::ule::UleError::parse::<Self>());
-            };
-            <kestrow::KestSlice<u32> as kestrow::ule::VarULE>::validate_bytes(last_field_bytes)?;
-            Ok(())
-        }
-        unsafe fn from_bytes_unchecked(bytes: &[u8]) -> &Self {
-            let unsized_bytes = bytes.get_unchecked(2..);
-            let unsized_ref =
-                <kestrow::KestSlice<u32> as kestrow::ule::VarULE>::from_bytes_unchecked(
-                    unsized_bytes,
-                );
-            let (_ptr, metadata): (usize, usize) = ::core::mem::transmute(unsized_ref);
-            let entire_struct_as_slice: *const [u8] =
-                ::core::slice::from_raw_parts(bytes.as_ptr(), metadata);
-            &*(entire_struct_as_slice as *const Self)
-        }
     }
 }
 
@@ -791,7 +269,7 @@ fn a_map_of_thousands_of_variable_size_values_needs_a_wider_container() {
     let pairs = || (0u32..).zip(names.iter().map(|n| label(7, n)));
     // The container that the generated `KestMapKV` names has a 16-bit index.
     let error = KestMap::<u32, LabelULE>::try_from_pairs(pairs()).unwrap_err();
-    assert_eq!(error.count(), Some(4000));
+    assert_eq!(error.count(), 4000);
     type Wide<'a> = KestMap<
         'a,
         u32,

@@ -1,0 +1,65 @@
+// #[make_ule(FooULE)]
+// | #[kestrow::skip_derive(Ord)] #[kestrow::derive(Hash, Debug)] struct Foo { a: u16 }
+
+struct Foo { a: u16 }
+impl kestrow::ule::AsULE for Foo {
+    type ULE = FooULE;
+    fn to_unaligned(self) -> Self::ULE {
+        FooULE {
+            a: <u16 as kestrow::ule::AsULE>::to_unaligned(self.a)
+        }
+    }
+    fn from_unaligned(unaligned: Self::ULE) -> Self {
+        Self {
+            a: <u16 as kestrow::ule::AsULE>::from_unaligned(unaligned.a)
+        }
+    }
+}
+#[repr(transparent)]
+#[derive(::core::marker::Copy, ::core::clone::Clone, ::core::cmp::PartialEq, ::core::cmp::Eq)]
+///[`ULE`](kestrow::ule::ULE) type for [`Foo`]
+#[allow(missing_docs)]
+struct FooULE { a: <u16 as kestrow::ule::AsULE>::ULE }
+unsafe impl kestrow::ule::ULE for FooULE {
+    #[inline]
+    fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), kestrow::ule::UleError> {
+        const __KESTROW_SIZE: ::core::primitive::usize = ::core::mem::size_of::<FooULE>();
+        #[allow(clippy::modulo_one)]
+        if bytes.len() % __KESTROW_SIZE != 0 {
+            return ::core::result::Result::Err(kestrow::ule::UleError::length::<Self>(bytes.len()));
+        }
+        #[allow(clippy::indexing_slicing)]
+        for chunk in bytes.chunks_exact(__KESTROW_SIZE) {
+            let bytes = chunk;
+            const __KESTROW_ZERO: ::core::primitive::usize = 0;
+            ;
+            const __KESTROW_SIZE_0: ::core::primitive::usize = ::core::mem::size_of::< <u16 as kestrow::ule::AsULE>::ULE>();
+            const __KESTROW_OFFSET_0: ::core::primitive::usize = __KESTROW_ZERO + __KESTROW_SIZE_0;
+            if let ::core::option::Option::Some(bytes) = bytes.get(__KESTROW_ZERO..__KESTROW_ZERO + __KESTROW_SIZE_0) {
+                < <u16 as kestrow::ule::AsULE>::ULE as kestrow::ule::ULE>::validate_bytes(bytes)?;
+            } else {
+                return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
+            };
+            ::core::debug_assert_eq!(__KESTROW_OFFSET_0, __KESTROW_SIZE);
+        }
+        ::core::result::Result::Ok(())
+    }
+}
+#[allow(clippy::derived_hash_with_manual_eq)]
+impl ::core::hash::Hash for FooULE {
+    fn hash<__H>(&self, state: &mut __H) where __H: ::core::hash::Hasher {
+        ::core::hash::Hasher::write(state, <FooULE as kestrow::ule::ULE>::slice_as_bytes(&[*self]));
+    }
+}
+impl ::core::fmt::Debug for FooULE {
+    fn fmt(&self, f: &mut ::core::fmt::Formatter<'_>) -> ::core::fmt::Result {
+        let this = <Foo as kestrow::ule::AsULE>::from_unaligned(*self);
+        <Foo as ::core::fmt::Debug>::fmt(&this, f)
+    }
+}
+impl<'a> kestrow::maps::KestMapKV<'a> for Foo {
+    type Container = kestrow::KestRow<'a, Foo>;
+    type Slice = kestrow::KestSlice<Foo>;
+    type GetType = FooULE;
+    type OwnedType = Foo;
+}
