@@ -16,11 +16,12 @@ public:
     FunctionRef(R (*f)(A...)) : function_(f) {}
     // A callable object (a lambda, say), which must outlive the reference.
     template <class F>
-        requires(!kSame<Plain<F>, FunctionRef> && requires(F&& f) { static_cast<const void*>(&f); })
-    FunctionRef(F&& f)
+    requires(!kSame<Plain<F>, FunctionRef> && requires(F && f) { static_cast<const void*>(&f); })
+        FunctionRef(F&& f)
         : object_(const_cast<void*>(static_cast<const void*>(&f))),
           call_([](void* object, A... args) -> R {
-              return (*static_cast<typename RemoveReference<F>::Type*>(object))(kestrow::forward<A>(args)...);
+              return (*static_cast<typename RemoveReference<F>::Type*>(object))(
+                  kestrow::forward<A>(args)...);
           }) {}
 
     R operator()(A... args) const {

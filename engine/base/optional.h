@@ -20,9 +20,8 @@ public:
     Optional(T&& value) { construct(kestrow::move(value)); }
     // From anything a T is built from (a `const char*` for an Optional<String>).
     template <class U>
-        requires(!kSame<Plain<U>, T> && !kSame<Plain<U>, Optional> && !kSame<Plain<U>, nullopt_t> &&
-                 requires(U&& u) { T(kestrow::forward<U>(u)); })
-    Optional(U&& value) {
+    requires(!kSame<Plain<U>, T> && !kSame<Plain<U>, Optional> && !kSame<Plain<U>, nullopt_t> &&
+             requires(U && u) { T(kestrow::forward<U>(u)); }) Optional(U&& value) {
         construct(kestrow::forward<U>(value));
     }
     Optional(const Optional& other) {

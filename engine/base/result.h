@@ -14,9 +14,9 @@ public:
     BasicResult(E&& error) : ok_(false) { new (&error_, kPlace) E(kestrow::move(error)); }
     // From anything a T is built from.
     template <class U>
-        requires(!kSame<Plain<U>, T> && !kSame<Plain<U>, E> && !kSame<Plain<U>, BasicResult> &&
-                 requires(U&& u) { T(kestrow::forward<U>(u)); })
-    BasicResult(U&& value) : ok_(true) {
+    requires(!kSame<Plain<U>, T> && !kSame<Plain<U>, E> && !kSame<Plain<U>, BasicResult> &&
+             requires(U && u) { T(kestrow::forward<U>(u)); }) BasicResult(U&& value)
+        : ok_(true) {
         new (&value_, kPlace) T(kestrow::forward<U>(value));
     }
     BasicResult(const BasicResult& other) : ok_(other.ok_) {

@@ -15,10 +15,10 @@ public:
     constexpr Str(const char* data, size_t size) : data_(data), size_(size) {}
     constexpr Str(const char* s) : data_(s), size_(length(s)) {}
     template <class S>
-        requires requires(const S& s) {
-            static_cast<const char*>(s.data());
-            static_cast<size_t>(s.size());
-        }
+    requires requires(const S& s) {
+        static_cast<const char*>(s.data());
+        static_cast<size_t>(s.size());
+    }
     constexpr Str(const S& s) : data_(s.data()), size_(s.size()) {}
 
     constexpr const char* data() const { return data_; }
@@ -78,7 +78,9 @@ public:
             if (i == 0) return npos;
         }
     }
-    constexpr bool starts_with(Str s) const { return size_ >= s.size_ && Str(data_, s.size_).equals(s); }
+    constexpr bool starts_with(Str s) const {
+        return size_ >= s.size_ && Str(data_, s.size_).equals(s);
+    }
     constexpr bool starts_with(char c) const { return size_ > 0 && data_[0] == c; }
     constexpr bool ends_with(Str s) const {
         return size_ >= s.size_ && Str(data_ + size_ - s.size_, s.size_).equals(s);
@@ -97,7 +99,8 @@ public:
     }
 
     constexpr bool equals(Str other) const {
-        return size_ == other.size_ && (size_ == 0 || __builtin_memcmp(data_, other.data_, size_) == 0);
+        return size_ == other.size_ &&
+               (size_ == 0 || __builtin_memcmp(data_, other.data_, size_) == 0);
     }
 
 private:

@@ -21,15 +21,14 @@ public:
     String(const char* s, size_t n) { append(Str(s, n)); }
     String(size_t count, char c) { append(count, c); }
     template <class S>
-        requires requires(const S& s) {
-            static_cast<const char*>(s.data());
-            static_cast<size_t>(s.size());
-        }
-    String(const S& s) {
-        append(Str(s.data(), s.size()));
+    requires requires(const S& s) {
+        static_cast<const char*>(s.data());
+        static_cast<size_t>(s.size());
     }
+    String(const S& s) { append(Str(s.data(), s.size())); }
     String(const String& other) { append(other.view()); }
-    String(String&& other) noexcept : data_(other.data_), size_(other.size_), capacity_(other.capacity_) {
+    String(String&& other) noexcept
+        : data_(other.data_), size_(other.size_), capacity_(other.capacity_) {
         other.data_ = nullptr;
         other.size_ = other.capacity_ = 0;
     }
@@ -165,8 +164,7 @@ inline String operator+(Str a, Str b) {
 // A temporary String on the left grows in place. (Templates, so that only a
 // String itself binds here, never a conversion to one.)
 template <class S>
-    requires kSame<S, String>
-String operator+(S&& a, Str b) {
+requires kSame<S, String> String operator+(S&& a, Str b) {
     a.append(b);
     return kestrow::move(a);
 }
@@ -176,8 +174,7 @@ inline String operator+(Str a, char b) {
     return out;
 }
 template <class S>
-    requires kSame<S, String>
-String operator+(S&& a, char b) {
+requires kSame<S, String> String operator+(S&& a, char b) {
     a.push_back(b);
     return kestrow::move(a);
 }

@@ -19,8 +19,7 @@ public:
     Vec() = default;
     // Vec<T>{a, b, c}: the elements, each a T.
     template <class... A>
-        requires(sizeof...(A) > 0 && (kSame<Plain<A>, T> && ...))
-    Vec(A&&... items) {
+    requires(sizeof...(A) > 0 && (kSame<Plain<A>, T> && ...)) Vec(A&&... items) {
         reserve(sizeof...(A));
         (emplace_back(kestrow::forward<A>(items)), ...);
     }

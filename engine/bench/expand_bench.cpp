@@ -89,7 +89,8 @@ std::string module_text(std::size_t n) {
     std::string number = std::to_string(n);
     std::string out;
     std::size_t start = 0;
-    for (std::size_t at; (at = kModule.find("@@", start)) != std::string_view::npos; start = at + 2) {
+    for (std::size_t at; (at = kModule.find("@@", start)) != std::string_view::npos;
+         start = at + 2) {
         out.append(kModule.substr(start, at - start));
         out += number;
     }
@@ -119,7 +120,8 @@ void BM_LexTenMegabytes(benchmark::State& state) {
         if (!tokens) state.SkipWithError("the generated file did not lex");
         benchmark::DoNotOptimize(tokens->data());
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(source.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(source.size()));
 }
 BENCHMARK(BM_LexTenMegabytes)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
@@ -135,10 +137,16 @@ void BM_ExpandTenMegabytes(benchmark::State& state) {
         expanded = result.expanded;
         benchmark::DoNotOptimize(result.output.data());
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(source.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(source.size()));
     state.counters["macro_uses"] = expanded;
 }
-BENCHMARK(BM_ExpandTenMegabytes)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_ExpandTenMegabytes)
+    ->Arg(0)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->UseRealTime();
 
 // One entry on one item, lexed once.
 struct Call {
@@ -156,26 +164,31 @@ void BM_Entry(benchmark::State& state, Call call) {
     }
 }
 
-BENCHMARK_CAPTURE(BM_Entry, derive_ULE,
-                  Call{kestrow::MacroKind::DeriveULE, "",
-                       "#[repr(C, packed)] pub struct HeaderULE { pub tag: u8, pub len: [u8; 3], "
-                       "pub id: <u32 as kestrow::ule::AsULE>::ULE, pub kind: <char as kestrow::ule::AsULE>::ULE }"})
+BENCHMARK_CAPTURE(
+    BM_Entry, derive_ULE,
+    Call{
+        kestrow::MacroKind::DeriveULE, "",
+        "#[repr(C, packed)] pub struct HeaderULE { pub tag: u8, pub len: [u8; 3], "
+        "pub id: <u32 as kestrow::ule::AsULE>::ULE, pub kind: <char as kestrow::ule::AsULE>::ULE }"})
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Entry, derive_VarULE,
-                  Call{kestrow::MacroKind::DeriveVarULE, "",
-                       "#[repr(C, packed)] pub struct RecordULE { pub id: <u32 as kestrow::ule::AsULE>::ULE, "
-                       "pub flags: u8, pub name: str }"})
+BENCHMARK_CAPTURE(
+    BM_Entry, derive_VarULE,
+    Call{kestrow::MacroKind::DeriveVarULE, "",
+         "#[repr(C, packed)] pub struct RecordULE { pub id: <u32 as kestrow::ule::AsULE>::ULE, "
+         "pub flags: u8, pub name: str }"})
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Entry, make_ule,
-                  Call{kestrow::MacroKind::MakeULE, "PointULE",
-                       "#[derive(Copy, Clone, Debug, PartialEq, Eq, PartialOrd, Ord)] "
-                       "#[kestrow::derive(Debug, Hash)] pub struct Point { pub x: i32, pub y: i32, pub z: i32 }"})
+BENCHMARK_CAPTURE(
+    BM_Entry, make_ule,
+    Call{kestrow::MacroKind::MakeULE, "PointULE",
+         "#[derive(Copy, Clone, Debug, PartialEq, Eq, PartialOrd, Ord)] "
+         "#[kestrow::derive(Debug, Hash)] pub struct Point { pub x: i32, pub y: i32, pub z: i32 }"})
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Entry, make_varule,
-                  Call{kestrow::MacroKind::MakeVarULE, "PersonULE",
-                       "#[derive(Clone, Debug, PartialEq, Eq, PartialOrd, Ord)] #[kestrow::derive(Debug)] "
-                       "pub struct Person<'a> { pub id: u32, pub age: u8, pub name: Cow<'a, str>, "
-                       "pub tags: kestrow::VarKestRow<'a, str> }"})
+BENCHMARK_CAPTURE(
+    BM_Entry, make_varule,
+    Call{kestrow::MacroKind::MakeVarULE, "PersonULE",
+         "#[derive(Clone, Debug, PartialEq, Eq, PartialOrd, Ord)] #[kestrow::derive(Debug)] "
+         "pub struct Person<'a> { pub id: u32, pub age: u8, pub name: Cow<'a, str>, "
+         "pub tags: kestrow::VarKestRow<'a, str> }"})
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "cli/std_bridge.h"
 #include "cli/item_split.h"
+#include "cli/std_bridge.h"
 #include "syntax/token.h"
 
 namespace kestrow::cli {

@@ -61,7 +61,8 @@ ParsedArguments parse_arguments(const std::vector<std::string>& args) {
         } else if (!options_done && arg.size() > 1 && arg[0] == '-') {
             return {std::nullopt, "unknown option `" + arg + "`"};
         } else if (parsed.path) {
-            return {std::nullopt, "more than one input file given (`" + *parsed.path + "` and `" + arg + "`)"};
+            return {std::nullopt,
+                    "more than one input file given (`" + *parsed.path + "` and `" + arg + "`)"};
         } else if (arg.empty()) {
             return {std::nullopt, "the input file name is empty"};
         } else {

@@ -149,9 +149,12 @@ void multi_line(std::string_view source, Printer& p, const Line& first, const So
 
 }  // namespace
 
-std::string render_plain_error(std::string_view message) { return "error: " + std::string(message) + "\n"; }
+std::string render_plain_error(std::string_view message) {
+    return "error: " + std::string(message) + "\n";
+}
 
-std::string render_diagnostic(std::string_view source, std::string_view file_name, const Diagnostic& d) {
+std::string render_diagnostic(std::string_view source, std::string_view file_name,
+                              const Diagnostic& d) {
     SourcePos begin = d.begin;
     SourcePos end = d.end;
     if (end.offset < begin.offset) end = begin;
@@ -161,14 +164,15 @@ std::string render_diagnostic(std::string_view source, std::string_view file_nam
     std::string& out = p.out();
     out += render_plain_error(d.message);
     out.append(width, ' ');
-    out += "--> " + std::string(file_name) + ":" + std::to_string(begin.line) + ":" + std::to_string(begin.column) +
-           "\n";
+    out += "--> " + std::string(file_name) + ":" + std::to_string(begin.line) + ":" +
+           std::to_string(begin.column) + "\n";
     p.gutter();
     out += '\n';
 
     Line first = line_at(source, begin.offset, begin.line);
     if (end.line == begin.line) {
-        single_line(p, first, display_column(first, begin.offset), display_column(first, end.offset));
+        single_line(p, first, display_column(first, begin.offset),
+                    display_column(first, end.offset));
     } else {
         multi_line(source, p, first, begin, end);
     }

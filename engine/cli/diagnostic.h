@@ -26,7 +26,8 @@ struct Diagnostic {
 };
 
 // `source` is the text the positions point into; ends with a blank line.
-std::string render_diagnostic(std::string_view source, std::string_view file_name, const Diagnostic& diagnostic);
+std::string render_diagnostic(std::string_view source, std::string_view file_name,
+                              const Diagnostic& diagnostic);
 
 // `error: MESSAGE` alone, for errors without a position.
 std::string render_plain_error(std::string_view message);

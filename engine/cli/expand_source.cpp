@@ -28,7 +28,8 @@ struct Piece {
     std::size_t end = 0;
     bool on_new_line = false;
     std::string indent;
-    std::string text;  // printed at once: a large file's outputs, as tokens, are many times its size
+    std::string
+        text;  // printed at once: a large file's outputs, as tokens, are many times its size
 };
 
 // What one annotated item does to the file.
@@ -41,7 +42,9 @@ struct ItemWork {
 class FileExpansion {
 public:
     FileExpansion(std::string_view source, const ExpandOptions& options)
-        : source_(source), options_(options), expander_(options.expander ? options.expander : Expander(&expand)) {}
+        : source_(source),
+          options_(options),
+          expander_(options.expander ? options.expander : Expander(&expand)) {}
 
     ExpandResult run() {
         ExpandResult result;
@@ -72,7 +75,8 @@ public:
         std::vector<Edit> edits;
         for (ItemWork& w : work) {
             for (Edit& removal : w.removals) edits.push_back(std::move(removal));
-            for (Piece& piece : w.pieces) edits.push_back({piece.begin, piece.end, std::move(piece.text)});
+            for (Piece& piece : w.pieces)
+                edits.push_back({piece.begin, piece.end, std::move(piece.text)});
             for (const Failure& f : w.failures) {
                 result.diagnostics += render(f.message, f.span, f.call_site, f.help);
                 ++result.errors;
@@ -94,8 +98,10 @@ private:
                 work[i] = expand_one(*items[i].stream, items[i].range);
             }
         };
-        std::size_t threads = options_.threads != 0 ? options_.threads : std::thread::hardware_concurrency();
-        threads = std::clamp<std::size_t>(items.size() / kItemsPerThread, 1, std::max<std::size_t>(threads, 1));
+        std::size_t threads =
+            options_.threads != 0 ? options_.threads : std::thread::hardware_concurrency();
+        threads = std::clamp<std::size_t>(items.size() / kItemsPerThread, 1,
+                                          std::max<std::size_t>(threads, 1));
         std::vector<std::thread> pool;
         try {
             for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(worker);
@@ -121,7 +127,8 @@ private:
 
     // Without a formatter the pieces are final as laid out, so the workers
     // place them too and the merge only copies.
-    Piece piece(std::size_t begin, std::size_t end, bool on_new_line, std::string indent, std::string text) const {
+    Piece piece(std::size_t begin, std::size_t end, bool on_new_line, std::string indent,
+                std::string text) const {
         Piece p{begin, end, on_new_line, std::move(indent), std::move(text)};
         if (!options_.formatter) p.text = placed(p, p.text);
         return p;
@@ -148,7 +155,8 @@ private:
             }
         } else {
             Expansion::Derived derived = expansion.expand_derives(stream, range, attrs);
-            for (const MacroAttribute& attr : attrs) remove_our_entries(stream, attr, work.removals);
+            for (const MacroAttribute& attr : attrs)
+                remove_our_entries(stream, attr, work.removals);
             if (!derived.output.empty()) {
                 std::size_t at = insertion_point(source_, end);
                 work.pieces.push_back(piece(at, at, true, indent, layout(derived.output)));
@@ -160,7 +168,8 @@ private:
 
     // Text edits taking our entries out of a derive list, commas included,
     // or the whole attribute when nothing else is left in it.
-    void remove_our_entries(const TokenStream& stream, const MacroAttribute& attr, std::vector<Edit>& out) const {
+    void remove_our_entries(const TokenStream& stream, const MacroAttribute& attr,
+                            std::vector<Edit>& out) const {
         if (attr.role != MacroAttribute::Role::Derive) return;
         const TokenStream& list = stream[attr.index + 1].stream[attr.list].stream;
         const std::vector<DeriveEntry>& entries = attr.entries;
@@ -169,7 +178,8 @@ private:
                                [](const DeriveEntry& e) { return !e.ours; });
         };
         if (!kept(0)) {
-            Range r = removal_range(source_, begin_of(stream[attr.index]), end_of(stream[attr.index + 1]));
+            Range r = removal_range(source_, begin_of(stream[attr.index]),
+                                    end_of(stream[attr.index + 1]));
             out.push_back({r.begin, r.end, ""});
             return;
         }
@@ -177,15 +187,18 @@ private:
             if (!entries[k].ours) continue;
             if (kept(k + 1)) {
                 // `ULE, ` up to the next entry.
-                out.push_back({begin_of(list[entries[k].begin]), begin_of(list[entries[k + 1].begin]), ""});
+                out.push_back(
+                    {begin_of(list[entries[k].begin]), begin_of(list[entries[k + 1].begin]), ""});
             } else {
                 // `, ULE` back to the end of the entry before.
-                out.push_back({end_of(list[entries[k - 1].end - 1]), end_of(list[entries[k].end - 1]), ""});
+                out.push_back(
+                    {end_of(list[entries[k - 1].end - 1]), end_of(list[entries[k].end - 1]), ""});
             }
         }
     }
 
-    std::string render(const std::string& message, SpanRange span, SpanRange call_site, const std::string& help) const {
+    std::string render(const std::string& message, SpanRange span, SpanRange call_site,
+                       const std::string& help) const {
         SpanId first = span.first != kCallSite ? span.first : call_site.first;
         SpanId last = span.last != kCallSite ? span.last : call_site.last;
         Diagnostic d{message, spans_[first].begin, spans_[last].end, help};

@@ -12,9 +12,9 @@ namespace kestrow::cli {
 
 struct ExpandOptions {
     std::string file_name = "<stdin>";  // as diagnostics name the file
-    Expander expander;                  // empty: kestrow::expand; may be called from several threads at once
-    Formatter formatter;                // empty: the readable layout, unformatted
-    unsigned threads = 0;               // for the expansions; 0: one per core
+    Expander expander;     // empty: kestrow::expand; may be called from several threads at once
+    Formatter formatter;   // empty: the readable layout, unformatted
+    unsigned threads = 0;  // for the expansions; 0: one per core
 };
 
 struct ExpandResult {

@@ -33,19 +33,21 @@ Input read_input(const std::optional<std::string>& path) {
     std::string text;
     if (path) {
         std::FILE* file = std::fopen(path->c_str(), "rb");
-        if (file == nullptr) return {std::nullopt, "couldn't read " + name + ": " + std::strerror(errno)};
+        if (file == nullptr)
+            return {std::nullopt, "couldn't read " + name + ": " + std::strerror(errno)};
         errno = 0;
         bool ok = read_all(file, text);
         int read_errno = errno;
         std::fclose(file);
         if (!ok) {
-            return {std::nullopt,
-                    "couldn't read " + name + ": " + (read_errno ? std::strerror(read_errno) : "read error")};
+            return {std::nullopt, "couldn't read " + name + ": " +
+                                      (read_errno ? std::strerror(read_errno) : "read error")};
         }
     } else if (!read_all(stdin, text)) {
         return {std::nullopt, "couldn't read " + name};
     }
-    if (!is_valid_utf8(text)) return {std::nullopt, "couldn't read " + name + ": stream did not contain valid UTF-8"};
+    if (!is_valid_utf8(text))
+        return {std::nullopt, "couldn't read " + name + ": stream did not contain valid UTF-8"};
     return {std::move(text), ""};
 }
 

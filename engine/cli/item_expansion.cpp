@@ -9,7 +9,9 @@ namespace kestrow::cli {
 
 namespace {
 
-bool is_derive(MacroKind kind) { return kind == MacroKind::DeriveULE || kind == MacroKind::DeriveVarULE; }
+bool is_derive(MacroKind kind) {
+    return kind == MacroKind::DeriveULE || kind == MacroKind::DeriveVarULE;
+}
 
 // Token ids of 0 are tokens the engine made; they stand for the call site
 // of whatever produced them.
@@ -77,8 +79,8 @@ TokenStream without_derives(const TokenStream& stream, const ItemRange& range) {
     return out;
 }
 
-std::optional<TokenStream> Expansion::invoke(MacroKind kind, const TokenStream& argument, const TokenStream& item,
-                                             SpanRange call_site) {
+std::optional<TokenStream> Expansion::invoke(MacroKind kind, const TokenStream& argument,
+                                             const TokenStream& item, SpanRange call_site) {
     TokenStream output;
     // The compiler reports a macro that panics as a failure of that macro
     // call: an engine's internal error (a value in its output), or an
@@ -93,8 +95,9 @@ std::optional<TokenStream> Expansion::invoke(MacroKind kind, const TokenStream& 
         thrown = "unknown exception";
     }
     if (!thrown.empty()) {
-        failures_.push_back({is_derive(kind) ? "proc-macro derive panicked" : "custom attribute panicked", call_site,
-                             call_site, "message: " + thrown});
+        failures_.push_back(
+            {is_derive(kind) ? "proc-macro derive panicked" : "custom attribute panicked",
+             call_site, call_site, "message: " + thrown});
         return std::nullopt;
     }
     for (Error& error : find_compile_errors(output)) {
@@ -104,7 +107,8 @@ std::optional<TokenStream> Expansion::invoke(MacroKind kind, const TokenStream& 
 }
 
 Expansion::Derived Expansion::expand_derives(const TokenStream& stream, const ItemRange& range,
-                                             const std::vector<MacroAttribute>& attrs, SpanRange outer) {
+                                             const std::vector<MacroAttribute>& attrs,
+                                             SpanRange outer) {
     Derived derived;
     derived.item = without_our_derives(stream, range, attrs);
     TokenStream input = without_derives(stream, range);
@@ -122,8 +126,8 @@ Expansion::Derived Expansion::expand_derives(const TokenStream& stream, const It
     return derived;
 }
 
-std::optional<TokenStream> Expansion::expand_item(const TokenStream& stream, const ItemRange& range, SpanRange outer,
-                                                  int depth) {
+std::optional<TokenStream> Expansion::expand_item(const TokenStream& stream, const ItemRange& range,
+                                                  SpanRange outer, int depth) {
     if (depth > kMaxDepth) return std::nullopt;
     std::vector<MacroAttribute> attrs = find_macro_attributes(stream, range);
     if (attrs.empty()) return std::nullopt;

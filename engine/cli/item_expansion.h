@@ -11,16 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "cli/std_bridge.h"
 #include "cli/item_split.h"
 #include "cli/macro_attributes.h"
+#include "cli/std_bridge.h"
 #include "lib/entry.h"
 #include "syntax/token.h"
 
 namespace kestrow::cli {
 
 // Runs one macro: kestrow::expand in the tool, something smaller in tests.
-using Expander = std::function<TokenStream(MacroKind, const TokenStream& argument, const TokenStream& item)>;
+using Expander =
+    std::function<TokenStream(MacroKind, const TokenStream& argument, const TokenStream& item)>;
 
 // One error to report: a compile error in a macro's output, or a macro that
 // threw.
@@ -62,8 +63,8 @@ public:
     const std::vector<Failure>& failures() const { return failures_; }
 
 private:
-    std::optional<TokenStream> invoke(MacroKind kind, const TokenStream& argument, const TokenStream& item,
-                                      SpanRange call_site);
+    std::optional<TokenStream> invoke(MacroKind kind, const TokenStream& argument,
+                                      const TokenStream& item, SpanRange call_site);
 
     Expander expander_;
     std::vector<Failure> failures_;

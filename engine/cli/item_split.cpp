@@ -31,7 +31,7 @@ std::size_t skip_visibility(const TokenStream& ts, std::size_t i) {
 
 // How an item's last token is found.
 enum class Ends {
-    AtSemicolon,        // `use`, `const`, `static`, `type`, `extern crate`: braces belong to the value
+    AtSemicolon,  // `use`, `const`, `static`, `type`, `extern crate`: braces belong to the value
     AtBraceOrSemicolon  // everything else: the first brace group outside `<...>`, or a `;`
 };
 
@@ -50,18 +50,20 @@ Shape shape_at(const TokenStream& ts, std::size_t i) {
         return {Kind::Union, Ends::AtBraceOrSemicolon};
     }
     if (t.is_ident("mod")) return {Kind::Mod, Ends::AtBraceOrSemicolon};
-    if (t.is_ident("unsafe") && ident_at(ts, i + 1, "mod")) return {Kind::Mod, Ends::AtBraceOrSemicolon};
+    if (t.is_ident("unsafe") && ident_at(ts, i + 1, "mod"))
+        return {Kind::Mod, Ends::AtBraceOrSemicolon};
     if (t.is_ident("use") || t.is_ident("static") || t.is_ident("type") || t.is_ident("let")) {
         return {Kind::Other, Ends::AtSemicolon};
     }
     if (t.is_ident("const")) {
         // `const fn`, `const unsafe fn`, ... are functions.
-        bool function = i + 1 < ts.size() &&
-                        (ts[i + 1].is_ident("fn") || ts[i + 1].is_ident("unsafe") ||
-                         ts[i + 1].is_ident("async") || ts[i + 1].is_ident("extern"));
+        bool function =
+            i + 1 < ts.size() && (ts[i + 1].is_ident("fn") || ts[i + 1].is_ident("unsafe") ||
+                                  ts[i + 1].is_ident("async") || ts[i + 1].is_ident("extern"));
         return {Kind::Other, function ? Ends::AtBraceOrSemicolon : Ends::AtSemicolon};
     }
-    if (t.is_ident("extern") && ident_at(ts, i + 1, "crate")) return {Kind::Other, Ends::AtSemicolon};
+    if (t.is_ident("extern") && ident_at(ts, i + 1, "crate"))
+        return {Kind::Other, Ends::AtSemicolon};
     return {Kind::Other, Ends::AtBraceOrSemicolon};
 }
 
@@ -70,7 +72,8 @@ bool closes_angle(const TokenStream& ts, std::size_t i) {
     if (!ts[i].is_punct('>')) return false;
     if (i == 0) return true;
     const TokenTree& prev = ts[i - 1];
-    return !(prev.is_punct() && prev.spacing == Spacing::Joint && (prev.punct == '-' || prev.punct == '='));
+    return !(prev.is_punct() && prev.spacing == Spacing::Joint &&
+             (prev.punct == '-' || prev.punct == '='));
 }
 
 // One past the item's last token, scanning from `i`.

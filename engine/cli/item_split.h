@@ -15,11 +15,13 @@ struct ItemRange {
     enum class Kind { Struct, Enum, Union, Mod, InnerAttribute, Other };
 
     Kind kind = Kind::Other;
-    std::size_t begin = 0;  // the first token: the item's first outer attribute, if any
-    std::size_t end = 0;    // one past the last token
+    std::size_t begin = 0;           // the first token: the item's first outer attribute, if any
+    std::size_t end = 0;             // one past the last token
     std::vector<std::size_t> attrs;  // the `#` of each outer attribute, in order
 
-    bool is_adt() const { return kind == Kind::Struct || kind == Kind::Enum || kind == Kind::Union; }
+    bool is_adt() const {
+        return kind == Kind::Struct || kind == Kind::Enum || kind == Kind::Union;
+    }
 };
 
 // Never fails: text that is not a well-formed item still becomes some range,

@@ -7,7 +7,6 @@
 
 #include "syntax/literal.h"
 
-
 namespace kestrow::cli {
 
 namespace {
@@ -20,11 +19,14 @@ bool is_prefix_keyword(const TokenTree& t) {
     return t.is_ident("self") || t.is_ident("Self") || t.is_ident("super") || t.is_ident("crate");
 }
 
-bool is_name(const TokenTree& t) { return t.is_ident() && (!is_keyword(t.text) || is_prefix_keyword(t)); }
+bool is_name(const TokenTree& t) {
+    return t.is_ident() && (!is_keyword(t.text) || is_prefix_keyword(t));
+}
 
 // CamelCase or a one-letter type parameter: a `<` after it opens generics.
 bool looks_like_type(const TokenTree& t) {
-    if (!t.is_ident() || t.text.empty() || !std::isupper(static_cast<unsigned char>(t.text[0]))) return false;
+    if (!t.is_ident() || t.text.empty() || !std::isupper(static_cast<unsigned char>(t.text[0])))
+        return false;
     if (t.text.size() == 1) return true;
     for (char c : t.text) {
         if (std::islower(static_cast<unsigned char>(c))) return true;
@@ -40,7 +42,9 @@ bool ends_operand(const TokenTree* t) {
     return t->is_punct('?');
 }
 
-bool is_joint(const TokenTree* t) { return t != nullptr && t->is_punct() && t->spacing == Spacing::Joint; }
+bool is_joint(const TokenTree* t) {
+    return t != nullptr && t->is_punct() && t->spacing == Spacing::Joint;
+}
 
 // Walks one stream, deciding the space before each token.
 class Spacer {
@@ -76,7 +80,8 @@ public:
         }
         bool result;
         if (prev.is_punct()) {
-            result = cur.is_punct() ? decide_puncts(cur, prev) : decide_after_punct(cur, prev, before);
+            result =
+                cur.is_punct() ? decide_puncts(cur, prev) : decide_after_punct(cur, prev, before);
         } else if (cur.is_punct()) {
             result = decide_punct(cur, prev, i, generic_open, generic_close);
         } else {
@@ -123,7 +128,8 @@ private:
     }
 
     // A word, literal or group after punctuation.
-    bool decide_after_punct(const TokenTree& cur, const TokenTree& prev, const TokenTree* before) const {
+    bool decide_after_punct(const TokenTree& cur, const TokenTree& prev,
+                            const TokenTree* before) const {
         switch (prev.punct) {
             case '\'': return prev.spacing == Spacing::Joint;  // a lifetime
             case ':': return before != nullptr && is_joint(before) && before->punct == ':';
@@ -155,9 +161,12 @@ private:
             // path after a keyword starts a new term.
             case ':': return cur.spacing != Spacing::Joint || !prev.is_ident() || is_name(prev);
             case '.': return !prev.is_literal();  // `0 .1` must not lex as a float
-            case '!': return is_name(prev) && i + 1 < ts_.size() && ts_[i + 1].is_group();  // a macro call
+            case '!':
+                return is_name(prev) && i + 1 < ts_.size() &&
+                       ts_[i + 1].is_group();  // a macro call
             default:
-                if (generic_open) return is_name(prev) || prev.is_ident("impl") || prev.is_ident("for");
+                if (generic_open)
+                    return is_name(prev) || prev.is_ident("impl") || prev.is_ident("for");
                 return generic_close;
         }
     }
@@ -193,9 +202,11 @@ bool is_attribute_body(const TokenStream& ts, std::size_t i) {
 std::optional<std::string> doc_comment_at(const TokenStream& ts, std::size_t i) {
     bool inner = i + 1 < ts.size() && ts[i + 1].is_punct('!');
     std::size_t group = i + (inner ? 2 : 1);
-    if (!ts[i].is_punct('#') || group >= ts.size() || !ts[group].is_group(Delimiter::Bracket)) return std::nullopt;
+    if (!ts[i].is_punct('#') || group >= ts.size() || !ts[group].is_group(Delimiter::Bracket))
+        return std::nullopt;
     const TokenStream& attr = ts[group].stream;
-    if (attr.size() != 3 || !attr[0].is_ident("doc") || !attr[1].is_punct('=') || !attr[2].is_literal()) {
+    if (attr.size() != 3 || !attr[0].is_ident("doc") || !attr[1].is_punct('=') ||
+        !attr[2].is_literal()) {
         return std::nullopt;
     }
     const std::string text = to_std(attr[2].text);
@@ -217,8 +228,16 @@ void write_inline(const TokenStream& ts, std::string& out);
 
 void write_group_inline(const TokenTree& group, std::string& out) {
     switch (group.delimiter) {
-        case Delimiter::Parenthesis: out += '('; write_inline(group.stream, out); out += ')'; return;
-        case Delimiter::Bracket: out += '['; write_inline(group.stream, out); out += ']'; return;
+        case Delimiter::Parenthesis:
+            out += '(';
+            write_inline(group.stream, out);
+            out += ')';
+            return;
+        case Delimiter::Bracket:
+            out += '[';
+            write_inline(group.stream, out);
+            out += ']';
+            return;
         case Delimiter::Brace:
             if (group.stream.empty()) {
                 out += "{}";
@@ -257,7 +276,8 @@ std::size_t width_of(const TokenTree& t, std::size_t limit) {
 
 bool holds_brace(const TokenTree& t) {
     for (const TokenTree& inner : t.stream) {
-        if (inner.is_group(Delimiter::Brace) || (inner.is_group() && holds_brace(inner))) return true;
+        if (inner.is_group(Delimiter::Brace) || (inner.is_group() && holds_brace(inner)))
+            return true;
     }
     return false;
 }
@@ -268,7 +288,8 @@ bool holds_brace(const TokenTree& t) {
 bool may_fit_inline(const TokenTree& group) {
     std::size_t width = 0;
     for (const TokenTree& t : group.stream) {
-        if (t.is_punct(';') || t.is_punct(',') || t.is_punct('#') || t.is_group(Delimiter::Brace)) return false;
+        if (t.is_punct(';') || t.is_punct(',') || t.is_punct('#') || t.is_group(Delimiter::Brace))
+            return false;
         if (t.is_group() && holds_brace(t)) return false;
         width += width_of(t, kInlineBraceWidth);
         if (width > kInlineBraceWidth) return false;
@@ -327,7 +348,8 @@ private:
     static bool ends_line_after_brace(const TokenStream& ts, std::size_t i) {
         if (i + 1 >= ts.size()) return true;
         const TokenTree& next = ts[i + 1];
-        if (next.is_punct(',') || next.is_punct(';') || next.is_punct('.') || next.is_punct('?')) return false;
+        if (next.is_punct(',') || next.is_punct(';') || next.is_punct('.') || next.is_punct('?'))
+            return false;
         return !(next.is_ident("else") || next.is_ident("as"));
     }
 

@@ -19,7 +19,8 @@ struct AttrPath {
 };
 
 bool path_separator_at(const TokenStream& ts, std::size_t i) {
-    return i + 1 < ts.size() && ts[i].is_punct(':') && ts[i].spacing == Spacing::Joint && ts[i + 1].is_punct(':');
+    return i + 1 < ts.size() && ts[i].is_punct(':') && ts[i].spacing == Spacing::Joint &&
+           ts[i + 1].is_punct(':');
 }
 
 AttrPath read_path(const TokenStream& ts, std::size_t i = 0) {
@@ -81,10 +82,12 @@ std::optional<MacroAttribute> read_attribute(const TokenStream& stream, std::siz
         attr.role = MacroAttribute::Role::Attribute;
         attr.kind = *kind;
         // Any delimiter passes its contents; `#[make_ule]` passes nothing.
-        if (path.after < inside.size() && inside[path.after].is_group()) attr.argument = inside[path.after].stream;
+        if (path.after < inside.size() && inside[path.after].is_group())
+            attr.argument = inside[path.after].stream;
         return attr;
     }
-    if (is_derive(path) && path.after + 1 == inside.size() && inside[path.after].is_group(Delimiter::Parenthesis)) {
+    if (is_derive(path) && path.after + 1 == inside.size() &&
+        inside[path.after].is_group(Delimiter::Parenthesis)) {
         attr.role = MacroAttribute::Role::Derive;
         attr.list = path.after;
         attr.entries = read_entries(inside[path.after].stream);
@@ -103,7 +106,8 @@ bool MacroAttribute::has_ours() const {
     return false;
 }
 
-std::vector<MacroAttribute> find_macro_attributes(const TokenStream& stream, const ItemRange& item) {
+std::vector<MacroAttribute> find_macro_attributes(const TokenStream& stream,
+                                                  const ItemRange& item) {
     std::vector<MacroAttribute> found;
     for (std::size_t index : item.attrs) {
         if (auto attr = read_attribute(stream, index)) found.push_back(std::move(*attr));

@@ -8,8 +8,8 @@
 #include <optional>
 #include <vector>
 
-#include "cli/std_bridge.h"
 #include "cli/item_split.h"
+#include "cli/std_bridge.h"
 #include "lib/entry.h"
 #include "syntax/token.h"
 
@@ -26,7 +26,8 @@ struct MacroAttribute {
     enum class Role { Attribute, Derive };
 
     Role role = Role::Attribute;
-    std::size_t index = 0;  // the attribute's `#` in the item's stream; the bracket group follows it
+    std::size_t index =
+        0;  // the attribute's `#` in the item's stream; the bracket group follows it
 
     // Role::Attribute: MakeULE or MakeVarULE, and the argument tokens.
     MacroKind kind = MacroKind::MakeULE;

@@ -52,7 +52,9 @@ std::string format_pieces(std::vector<std::string>& pieces, const Formatter& for
     }
     joined += '\n';
     Formatted formatted = format(joined);
-    if (!formatted.text) return "rustfmt could not format the expansion (" + formatted.error + "); it is printed unformatted";
+    if (!formatted.text)
+        return "rustfmt could not format the expansion (" + formatted.error +
+               "); it is printed unformatted";
     auto split = split_pieces(*formatted.text, pieces.size());
     if (!split) return "rustfmt moved the expansion's markers; it is printed unformatted";
     pieces = std::move(*split);

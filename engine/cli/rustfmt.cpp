@@ -47,7 +47,8 @@ std::string first_line(const std::string& text) {
 
 // Writes `input` to `to` while draining `out` and `err`, so that neither
 // side blocks on a full pipe.
-bool exchange(int to, std::string_view input, int from_out, int from_err, std::string& out, std::string& err) {
+bool exchange(int to, std::string_view input, int from_out, int from_err, std::string& out,
+              std::string& err) {
     fcntl(to, F_SETFL, fcntl(to, F_GETFL) | O_NONBLOCK);
     std::size_t written = 0;
     bool writing = true;
@@ -103,7 +104,8 @@ bool rustfmt_on_path() {
         if (dir.empty()) dir.push_back('.');
         std::string candidate = dir + "/rustfmt";
         struct stat st;
-        if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(candidate.c_str(), X_OK) == 0) {
+        if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            access(candidate.c_str(), X_OK) == 0) {
             return true;
         }
         if (colon == std::string_view::npos) return false;

@@ -46,14 +46,16 @@ bool operator==(const Optional<T>& a, std::nullopt_t) {
 }
 // An Optional holding a value equal to `b`.
 template <class T, class U>
-    requires(!kSame<Plain<U>, Optional<T>> && !kSame<Plain<U>, std::optional<T>> &&
-             !kSame<Plain<U>, std::nullopt_t> && !kSame<Plain<U>, nullopt_t> &&
-             requires(const T& t, const U& u) { t == u; })
-bool operator==(const Optional<T>& a, const U& b) {
+requires(!kSame<Plain<U>, Optional<T>> && !kSame<Plain<U>, std::optional<T>> &&
+         !kSame<Plain<U>, std::nullopt_t> && !kSame<Plain<U>, nullopt_t> &&
+         requires(const T& t, const U& u) { t == u; }) bool
+operator==(const Optional<T>& a, const U& b) {
     return a && *a == b;
 }
 
-inline std::ostream& operator<<(std::ostream& out, Str s) { return out.write(s.data(), static_cast<std::streamsize>(s.size())); }
+inline std::ostream& operator<<(std::ostream& out, Str s) {
+    return out.write(s.data(), static_cast<std::streamsize>(s.size()));
+}
 inline std::ostream& operator<<(std::ostream& out, const String& s) { return out << s.view(); }
 inline std::ostream& operator<<(std::ostream& out, const Text& s) { return out << s.view(); }
 

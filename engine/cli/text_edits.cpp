@@ -26,7 +26,8 @@ bool only_blanks(std::string_view text) { return std::all_of(text.begin(), text.
 }  // namespace
 
 std::string apply_edits(std::string_view source, std::vector<Edit> edits) {
-    std::stable_sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.begin < b.begin; });
+    std::stable_sort(edits.begin(), edits.end(),
+                     [](const Edit& a, const Edit& b) { return a.begin < b.begin; });
     std::string out;
     std::size_t grow = 0;
     for (const Edit& e : edits) grow += e.text.size();
@@ -60,7 +61,8 @@ std::size_t insertion_point(std::string_view source, std::size_t end) {
 Range removal_range(std::string_view source, std::size_t begin, std::size_t end) {
     std::size_t start = line_start(source, begin);
     std::size_t stop = line_end(source, end);
-    bool alone = only_blanks(source.substr(start, begin - start)) && only_blanks(source.substr(end, stop - end));
+    bool alone = only_blanks(source.substr(start, begin - start)) &&
+                 only_blanks(source.substr(end, stop - end));
     if (alone) {
         std::size_t after = source.find('\n', stop);
         return {start, after == std::string_view::npos ? source.size() : after + 1};
@@ -71,10 +73,12 @@ Range removal_range(std::string_view source, std::size_t begin, std::size_t end)
 
 std::string_view line_break_of(std::string_view source) {
     std::size_t newline = source.find('\n');
-    return newline != std::string_view::npos && newline > 0 && source[newline - 1] == '\r' ? "\r\n" : "\n";
+    return newline != std::string_view::npos && newline > 0 && source[newline - 1] == '\r' ? "\r\n"
+                                                                                           : "\n";
 }
 
-std::string indent_lines(std::string_view text, std::string_view indent, std::string_view line_break) {
+std::string indent_lines(std::string_view text, std::string_view indent,
+                         std::string_view line_break) {
     std::string out;
     out.reserve(text.size() + text.size() / 8);
     std::size_t start = 0;

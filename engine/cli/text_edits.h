@@ -42,6 +42,7 @@ std::string_view line_break_of(std::string_view source);
 
 // `text` with `indent` in front of every line but the first (and none on
 // empty lines), and its line breaks written as `line_break`.
-std::string indent_lines(std::string_view text, std::string_view indent, std::string_view line_break);
+std::string indent_lines(std::string_view text, std::string_view indent,
+                         std::string_view line_break);
 
 }  // namespace kestrow::cli

@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The first line, if any, is the attribute argument; the rest the item.
     auto newline = text.find('\n');
     std::string_view arg_text = newline == std::string_view::npos ? "" : text.substr(0, newline);
-    std::string_view item_text = newline == std::string_view::npos ? text : text.substr(newline + 1);
+    std::string_view item_text =
+        newline == std::string_view::npos ? text : text.substr(newline + 1);
 
     kestrow::SpanTable spans;
     auto item = kestrow::lex(item_text, spans);

@@ -21,7 +21,14 @@
 namespace {
 
 enum : uint8_t { kIdent = 0, kPunct = 1, kLiteral = 2, kBegin = 3, kEnd = 4 };
-enum : uint32_t { kOpRun = 0, kOpIdent = 1, kOpPunct = 2, kOpLiteral = 3, kOpBegin = 4, kOpEnd = 5 };
+enum : uint32_t {
+    kOpRun = 0,
+    kOpIdent = 1,
+    kOpPunct = 2,
+    kOpLiteral = 3,
+    kOpBegin = 4,
+    kOpEnd = 5
+};
 
 struct Record {
     uint8_t tag;
@@ -31,7 +38,7 @@ struct Record {
     uint32_t span;
     uint32_t text;  // offset of the text in the wire bytes
     uint32_t len;
-    uint32_t end;   // index of a group's end record
+    uint32_t end;  // index of a group's end record
 };
 
 struct Reader {
@@ -141,7 +148,8 @@ char opener(uint8_t delimiter) { return delimiter == 0 ? '(' : delimiter == 1 ? 
 char closer(uint8_t delimiter) { return delimiter == 0 ? ')' : delimiter == 1 ? '}' : ']'; }
 
 // The text of records [from, to], a whole number of tokens and groups.
-void write_text(const uint8_t* wire, const Record* records, uint32_t from, uint32_t to, Output* out) {
+void write_text(const uint8_t* wire, const Record* records, uint32_t from, uint32_t to,
+                Output* out) {
     for (uint32_t i = from; i <= to; ++i) {
         const Record& r = records[i];
         switch (r.tag) {
@@ -154,9 +162,7 @@ void write_text(const uint8_t* wire, const Record* records, uint32_t from, uint3
                 out->put(char(r.ch));
                 if (!r.joint) out->put(' ');
                 break;
-            case kBegin:
-                out->put(opener(r.ch));
-                break;
+            case kBegin: out->put(opener(r.ch)); break;
             default:
                 out->put(closer(r.ch));
                 out->put(' ');
@@ -186,8 +192,8 @@ void kestrow_bridge_plan_room(size_t len, size_t* text, size_t* ops) {
 // `wire` for identifiers and literals, character and spacing for
 // punctuation, the delimiter for a group's begin. Returns 0, or 1 when the
 // bytes break the format (the caller then reports the fault its own way).
-uint32_t kestrow_bridge_plan(const uint8_t* wire, size_t len, uint32_t text_span, uint8_t* text, size_t* text_len,
-                             uint32_t* ops, size_t* ops_len) {
+uint32_t kestrow_bridge_plan(const uint8_t* wire, size_t len, uint32_t text_span, uint8_t* text,
+                             size_t* text_len, uint32_t* ops, size_t* ops_len) {
     *text_len = 0;
     *ops_len = 0;
     if (len > UINT32_MAX / 4) return 1;
@@ -212,9 +218,7 @@ uint32_t kestrow_bridge_plan(const uint8_t* wire, size_t len, uint32_t text_span
         r.tag = tag;
         switch (tag) {
             case kIdent:
-            case kLiteral:
-                ok = reader.u32(&r.span) && reader.text(&r);
-                break;
+            case kLiteral: ok = reader.u32(&r.span) && reader.text(&r); break;
             case kPunct:
                 ok = reader.u32(&r.span) && reader.u8(&r.ch) && reader.u8(&r.joint) && r.joint <= 1;
                 break;
@@ -233,8 +237,7 @@ uint32_t kestrow_bridge_plan(const uint8_t* wire, size_t len, uint32_t text_span
                     r.ch = begin.ch;
                 }
                 break;
-            default:
-                ok = false;
+            default: ok = false;
         }
         records[count++] = r;
     }
@@ -247,9 +250,7 @@ uint32_t kestrow_bridge_plan(const uint8_t* wire, size_t len, uint32_t text_span
             Record& r = records[k];
             const Record* next = k + 1 < count ? &records[k + 1] : nullptr;
             switch (r.tag) {
-                case kEnd:
-                    open[depth++] = 1;
-                    continue;
+                case kEnd: open[depth++] = 1; continue;
                 case kBegin:
                     r.plain = open[--depth] != 0 && r.span == text_span && r.ch != 3;
                     break;
@@ -259,8 +260,7 @@ uint32_t kestrow_bridge_plan(const uint8_t* wire, size_t len, uint32_t text_span
                 case kLiteral:
                     r.plain = r.span == text_span && plain_literal(wire + r.text, r.len);
                     break;
-                default:
-                    r.plain = r.span == text_span && plain_punct(r, next);
+                default: r.plain = r.span == text_span && plain_punct(r, next);
             }
             if (!r.plain && depth > 0) open[depth - 1] = 0;
         }
@@ -285,20 +285,11 @@ uint32_t kestrow_bridge_plan(const uint8_t* wire, size_t len, uint32_t text_span
                 in_run = false;
             }
             switch (r.tag) {
-                case kIdent:
-                    out.op(kOpIdent, r.span, r.text, r.len);
-                    break;
-                case kLiteral:
-                    out.op(kOpLiteral, r.span, r.text, r.len);
-                    break;
-                case kPunct:
-                    out.op(kOpPunct, r.span, r.ch, r.joint);
-                    break;
-                case kBegin:
-                    out.op(kOpBegin, r.span, r.ch, 0);
-                    break;
-                default:
-                    out.op(kOpEnd, 0, 0, 0);
+                case kIdent: out.op(kOpIdent, r.span, r.text, r.len); break;
+                case kLiteral: out.op(kOpLiteral, r.span, r.text, r.len); break;
+                case kPunct: out.op(kOpPunct, r.span, r.ch, r.joint); break;
+                case kBegin: out.op(kOpBegin, r.span, r.ch, 0); break;
+                default: out.op(kOpEnd, 0, 0, 0);
             }
             ++i;
         }

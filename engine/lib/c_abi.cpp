@@ -42,8 +42,7 @@ TokenStream expand_bytes(MacroKind kind, Str arg_bytes, Str item_bytes) {
 // Hands `prefix` + `rest` to the caller in a buffer that kestrow_free
 // releases. Allocates with malloc only, so that reporting a failure cannot
 // throw; false when memory is exhausted.
-bool hand_over(Str prefix, Str rest, uint8_t** out,
-               size_t* out_len) noexcept {
+bool hand_over(Str prefix, Str rest, uint8_t** out, size_t* out_len) noexcept {
     size_t len = prefix.size() + rest.size();
     auto* buffer = static_cast<uint8_t*>(malloc(len == 0 ? 1 : len));
     if (buffer == nullptr) return false;
@@ -54,8 +53,7 @@ bool hand_over(Str prefix, Str rest, uint8_t** out,
     return true;
 }
 
-uint32_t fail(Str prefix, Str message, uint8_t** out,
-                   size_t* out_len) noexcept {
+uint32_t fail(Str prefix, Str message, uint8_t** out, size_t* out_len) noexcept {
     hand_over(prefix, message, out, out_len);  // without memory the status still tells
     return KESTROW_INTERNAL_ERROR;
 }
@@ -73,7 +71,8 @@ extern "C" uint32_t kestrow_expand(uint32_t kind, const uint8_t* arg, size_t arg
     if (kind > static_cast<uint32_t>(MacroKind::MakeVarULE)) {
         return fail("internal error: unknown macro kind ", to_string(kind), out, out_len);
     }
-    auto tokens = expand_bytes(static_cast<MacroKind>(kind), as_view(arg, arg_len), as_view(item, item_len));
+    auto tokens =
+        expand_bytes(static_cast<MacroKind>(kind), as_view(arg, arg_len), as_view(item, item_len));
     if (auto failure = find_internal_error(tokens)) return fail({}, failure->message, out, out_len);
     // Encoded straight into the buffer handed out: no copy.
     size_t size = wire::encoded_size(tokens);

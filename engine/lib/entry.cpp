@@ -58,7 +58,8 @@ TokenStream expand(MacroKind kind, const TokenStream& argument, const TokenStrea
         case MacroKind::MakeULE: return entry::make_ule(argument, item);
         case MacroKind::MakeVarULE: return entry::make_varule(argument, item);
     }
-    return internal_error("internal error: unknown macro kind " + to_string(static_cast<uint32_t>(kind)));
+    return internal_error("internal error: unknown macro kind " +
+                          to_string(static_cast<uint32_t>(kind)));
 }
 
 }  // namespace kestrow

@@ -75,12 +75,8 @@ bool read_spacing(Reader& in, Spacing& out) {
 bool read_leaf(Reader& in, uint8_t tag, TokenTree& tt) {
     if (!in.u32(tt.span) || tt.span == kInternalSpan) return false;
     switch (tag) {
-        case kIdent:
-            tt.kind = TokenTree::Kind::Ident;
-            return in.text(tt.text);
-        case kLiteral:
-            tt.kind = TokenTree::Kind::Literal;
-            return in.text(tt.text);
+        case kIdent: tt.kind = TokenTree::Kind::Ident; return in.text(tt.text);
+        case kLiteral: tt.kind = TokenTree::Kind::Literal; return in.text(tt.text);
         case kPunct: {
             tt.kind = TokenTree::Kind::Punct;
             uint8_t c = 0;
@@ -93,7 +89,7 @@ bool read_leaf(Reader& in, uint8_t tag, TokenTree& tt) {
 }
 
 // Record sizes.
-constexpr size_t kLeafHeaderSize = 1 + 4;        // tag, span
+constexpr size_t kLeafHeaderSize = 1 + 4;          // tag, span
 constexpr size_t kGroupBeginSize = 1 + 1 + 3 * 4;  // tag, delimiter, three spans
 constexpr size_t kGroupEndSize = 1;
 
@@ -133,8 +129,7 @@ struct Writer {
     // alias `at` and force a reload).
     void u32(uint32_t v) {
         const uint8_t le[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
-                                    static_cast<uint8_t>(v >> 16),
-                                    static_cast<uint8_t>(v >> 24)};
+                               static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)};
         memcpy(at, le, 4);
         at += 4;
     }
@@ -176,8 +171,8 @@ Result<TokenStream> decode(Str bytes) {
                 return malformed();
             }
             if (open.size() >= static_cast<size_t>(kMaxNesting)) {
-                return Error("token groups nest too deeply (more than " +
-                                 to_string(kMaxNesting) + " levels)",
+                return Error("token groups nest too deeply (more than " + to_string(kMaxNesting) +
+                                 " levels)",
                              SpanRange{group.open, group.close});
             }
             open.push_back({kestrow::move(group), kestrow::move(current)});

@@ -47,8 +47,9 @@ Result<DiscriminantRange> read_discriminants(const Item& item, const Vec<Variant
         }
         const auto value = get_expr_int(*variant.discriminant);
         if (!value) {
-            return error_at("#[make_ule] must be applied to enums with explicit integer discriminants",
-                            SpanRange::of(*variant.discriminant));
+            return error_at(
+                "#[make_ule] must be applied to enums with explicit integer discriminants",
+                SpanRange::of(*variant.discriminant));
         }
         if (*value > 255) {
             return error_at("#[make_ule] only supports discriminants from 0 to 255", variant.span);
@@ -108,7 +109,8 @@ TokenStream cfg_parts_of_cfg_attr(const TokenStream& args) {
             TokenStream inner = cfg_parts_of_cfg_attr(attr[1].stream);
             if (inner.empty()) continue;
             piece.push_back(attr[0]);
-            piece.push_back(TokenTree::group(Delimiter::Parenthesis, kestrow::move(inner), attr[1].span));
+            piece.push_back(
+                TokenTree::group(Delimiter::Parenthesis, kestrow::move(inner), attr[1].span));
         } else {
             continue;
         }
@@ -127,8 +129,9 @@ TokenStream cfg_parts_of_cfg_attr(const TokenStream& args) {
 TokenStream configuration_of(const Variant& variant) {
     TokenStream out;
     for (const Attribute& attr : variant.attrs) {
-        if (attr.args != Attribute::Args::Delimited || attr.args_delimiter != Delimiter::Parenthesis ||
-            attr.path.leading_colon || attr.path.segments.size() != 1) {
+        if (attr.args != Attribute::Args::Delimited ||
+            attr.args_delimiter != Delimiter::Parenthesis || attr.path.leading_colon ||
+            attr.path.segments.size() != 1) {
             continue;
         }
         const TokenTree& name = attr.path.segments[0].ident;
@@ -147,8 +150,8 @@ TokenStream configuration_of(const Variant& variant) {
 
 // `pattern => result,` for every variant, each arm under its variant's
 // configuration.
-TokenStream discriminant_arms(const Vec<Variant>& variants,
-                              const Vec<uint8_t>& values, const TokenStream& result) {
+TokenStream discriminant_arms(const Vec<Variant>& variants, const Vec<uint8_t>& values,
+                              const TokenStream& result) {
     static const Template arm{"$cfg $value => $result,"};
     TokenStream out;
     for (size_t i = 0; i < variants.size(); ++i) {
@@ -248,14 +251,14 @@ Optional<uint64_t> get_expr_int(const TokenStream& expr) {
 }
 
 TokenStream make_ule_enum_impl(const TokenTree& name, const TokenTree& ule_name, const Item& item,
-                               const Vec<Variant>& variants,
-                               const utils::KestRowAttrs& attrs) {
+                               const Vec<Variant>& variants, const utils::KestRowAttrs& attrs) {
     if (!utils::ReprInfo::compute(item.attrs).repr_u8) {
         return Error("#[make_ule] can only be applied to #[repr(u8)] enums", item.span())
             .to_compile_error();
     }
     if (variants.empty()) {
-        return Error("#[make_ule] cannot be applied to empty enums", item.span()).to_compile_error();
+        return Error("#[make_ule] cannot be applied to empty enums", item.span())
+            .to_compile_error();
     }
     auto range = read_discriminants(item, variants);
     if (!range) return range.error().to_compile_error();
@@ -267,7 +270,8 @@ TokenStream make_ule_enum_impl(const TokenTree& name, const TokenTree& ule_name,
     TokenStream out = companion_struct(name, ule_name, item, attrs.skip_ord);
     append(out, ule_impl(ule_name, discriminant_arms(variants, range->values, accept.expand())));
     append(out, as_ule_impl(name, ule_name));
-    append(out, new_from_u8_impl(name, discriminant_arms(variants, range->values, some_value.expand())));
+    append(out,
+           new_from_u8_impl(name, discriminant_arms(variants, range->values, some_value.expand())));
     return out;
 }
 

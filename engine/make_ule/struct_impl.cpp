@@ -27,7 +27,8 @@ TokenStream companion_struct(const TokenTree& name, const TokenTree& ule_name, c
     const TokenStream repr = utils::repr_for(fields);
     const TokenStream semi = utils::semi_for(fields);
     TokenStream body = utils::wrap_field_inits(ule::make_ule_fields(infos), fields);
-    const TokenTree doc = string_literal("[`ULE`](kestrow::ule::ULE) type for [`" + name.text + "`]");
+    const TokenTree doc =
+        string_literal("[`ULE`](kestrow::ule::ULE) type for [`" + name.text + "`]");
     return tmpl.expand({{"repr", repr},
                         {"doc", doc},
                         {"vis", item.vis.tokens},
@@ -48,11 +49,13 @@ Result<TokenStream> companion_ule_impl(const TokenStream& companion) {
 
 TokenStream as_ule_impl(const TokenTree& name, const TokenTree& ule_name, const Fields& fields,
                         const Vec<FieldInfo>& infos) {
-    static const Template to_named{"$field : <$ty as kestrow::ule::AsULE>::to_unaligned(self.$field)"};
+    static const Template to_named{
+        "$field : <$ty as kestrow::ule::AsULE>::to_unaligned(self.$field)"};
     static const Template from_named{
         "$field : <$ty as kestrow::ule::AsULE>::from_unaligned(unaligned.$field)"};
     static const Template to_unnamed{"<$ty as kestrow::ule::AsULE>::to_unaligned(self.$i)"};
-    static const Template from_unnamed{"<$ty as kestrow::ule::AsULE>::from_unaligned(unaligned.$i)"};
+    static const Template from_unnamed{
+        "<$ty as kestrow::ule::AsULE>::from_unaligned(unaligned.$i)"};
     Vec<TokenStream> to_entries;
     Vec<TokenStream> from_entries;
     for (const auto& info : infos) {

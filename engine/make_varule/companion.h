@@ -13,13 +13,13 @@
 namespace kestrow::make_varule {
 
 struct Companion {
-    const Item& input;         // the user's struct, helper attributes removed
+    const Item& input;          // the user's struct, helper attributes removed
     const TokenTree& ule_name;  // the companion's name
     const Vec<utils::FieldInfo>& sized;
     const UnsizedFields& unsized;
     const utils::KestRowAttrs& attrs;
-    SpanRange item_span;            // the struct as the user wrote it
-    Optional<TokenStream> lt;       // the struct's lifetime `'a`, if it has one
+    SpanRange item_span;             // the struct as the user wrote it
+    Optional<TokenStream> lt;        // the struct's lifetime `'a`, if it has one
     Optional<TokenStream> lt_bound;  // `< 'a >` with it, absent otherwise
 };
 

@@ -49,12 +49,15 @@ TokenStream UnsizedFields::encode_write(const TokenStream& out) const {
         auto [ety, value] = fields_[i].encodeable_tokens();
         auto vty = fields_[i].kind.varule_ty();
         auto index = int_literal(i, "usize");
-        set_field.expand_into(set_fields, {{"vty", vty}, {"ety", ety}, {"i", index}, {"value", value}});
+        set_field.expand_into(set_fields,
+                              {{"vty", vty}, {"ety", ety}, {"i", index}, {"value", value}});
     }
     auto multi = multi_ty();
     auto lens = lengths();
-    return multi_write.expand(
-        {{"lengths", kestrow::move(lens)}, {"multi", multi}, {"out", out}, {"set_fields", kestrow::move(set_fields)}});
+    return multi_write.expand({{"lengths", kestrow::move(lens)},
+                               {"multi", multi},
+                               {"out", out},
+                               {"set_fields", kestrow::move(set_fields)}});
 }
 
 void UnsizedFields::push_kest_from_setters(const TokenStream& lt, Vec<TokenStream>& inits) const {
@@ -71,8 +74,11 @@ void UnsizedFields::push_kest_from_setters(const TokenStream& lt, Vec<TokenStrea
         auto vty = f.kind.varule_ty();
         const TokenStream& fty = f.field.field->ty.tokens;
         if (!is_multi()) {
-            inits.push_back(single.expand(
-                {{"setter", setter}, {"fty", fty}, {"lt", lt}, {"vty", vty}, {"accessor", f.field.accessor}}));
+            inits.push_back(single.expand({{"setter", setter},
+                                           {"fty", fty},
+                                           {"lt", lt},
+                                           {"vty", vty},
+                                           {"accessor", f.field.accessor}}));
         } else {
             auto getter = f.field.getter();
             inits.push_back(through_getter.expand(

@@ -24,8 +24,8 @@ TokenStream make_kest_from_impls(const Companion& c) {
     Vec<TokenStream> inits;
     for (const auto& f : sized_fields) {
         auto setter = f.setter();
-        inits.push_back(
-            sized_init.expand({{"setter", setter}, {"ty", f.field->ty.tokens}, {"acc", f.accessor}}));
+        inits.push_back(sized_init.expand(
+            {{"setter", setter}, {"ty", f.field->ty.tokens}, {"acc", f.accessor}}));
     }
     unsized_fields.push_kest_from_setters(*lt, inits);
     auto field_inits = utils::wrap_field_inits(kestrow::move(inits), input_fields);
@@ -44,8 +44,12 @@ TokenStream make_kest_from_impls(const Companion& c) {
             }
         }
     )"};
-    auto out = kest_from.expand({{"lt", *lt}, {"ule_name", ule_name}, {"name", name}, {"inits", kestrow::move(field_inits)}});
-    if (!c.attrs.skip_from) from.expand_into(out, {{"lt", *lt}, {"ule_name", ule_name}, {"name", name}});
+    auto out = kest_from.expand({{"lt", *lt},
+                                 {"ule_name", ule_name},
+                                 {"name", name},
+                                 {"inits", kestrow::move(field_inits)}});
+    if (!c.attrs.skip_from)
+        from.expand_into(out, {{"lt", *lt}, {"ule_name", ule_name}, {"name", name}});
     return out;
 }
 

@@ -74,8 +74,9 @@ Result<FieldSplit> split_fields(const Fields& fields,
     const utils::FieldInfo& first = split.unsized.front().field;
     bool at_end = first.index == fields.list.size() - split.unsized.size();
     if (!at_end && !first.field->is_named()) {
-        return Error("#[make_varule] requires its unsized fields to be at the end for tuple structs",
-                     first.field->span);
+        return Error(
+            "#[make_varule] requires its unsized fields to be at the end for tuple structs",
+            first.field->span);
     }
     return split;
 }
@@ -133,7 +134,8 @@ TokenStream make_varule_impl(TokenTree ule_name, Item item) {
         return Error("#[make_varule] must be applied to a struct", item_span).to_compile_error();
     }
     if (item.fields.empty()) {
-        return Error("#[make_varule] must be applied to a struct with at least one field", item_span)
+        return Error("#[make_varule] must be applied to a struct with at least one field",
+                     item_span)
             .to_compile_error();
     }
 

@@ -45,7 +45,9 @@ Classified<UnsizedFieldKind> classify_path(const Type& ty) {
     const PathSegment& segment = segments[0];
     const String& name = segment.ident.text;
     if (segment.args == PathSegment::Args::None) {
-        if (name == "String") return UnsizedFieldKind::with_own(Kind::Growable, OwnULETy{OwnULETy::Kind::Str, nullptr});
+        if (name == "String")
+            return UnsizedFieldKind::with_own(Kind::Growable,
+                                              OwnULETy{OwnULETy::Kind::Str, nullptr});
         return fail(PATH_TYPE_IDENTITY_ERROR);
     }
     if (segment.args == PathSegment::Args::Parenthesized) {
@@ -73,7 +75,9 @@ Classified<UnsizedFieldKind> classify_path(const Type& ty) {
         if (name == "Cow") return from_own(Kind::Cow, *type_arg, "Cow");
         if (name == "VarKestCow") return from_own(Kind::VarKestCow, *type_arg, "VarKestCow");
     } else {
-        if (name == "Vec") return UnsizedFieldKind::with_own(Kind::Growable, OwnULETy{OwnULETy::Kind::Slice, type_arg});
+        if (name == "Vec")
+            return UnsizedFieldKind::with_own(Kind::Growable,
+                                              OwnULETy{OwnULETy::Kind::Slice, type_arg});
         if (name == "Box") return from_own(Kind::Boxed, *type_arg, "Box");
     }
     return fail(PATH_TYPE_IDENTITY_ERROR);
@@ -133,7 +137,8 @@ Classified<UnsizedFieldKind> UnsizedFieldKind::make(const Type& ty,
     }
     // `#[kestrow::varule]` has no say over references: they are always the
     // referenced str or slice.
-    if (ty.kind == Type::Kind::Reference && ty.inner()) return from_own(Kind::Ref, *ty.inner(), "reference");
+    if (ty.kind == Type::Kind::Reference && ty.inner())
+        return from_own(Kind::Ref, *ty.inner(), "reference");
     return Classified<UnsizedFieldKind>::failure(
         "Can only automatically detect corresponding VarULE types for path and reference types");
 }
@@ -161,6 +166,8 @@ TokenStream UnsizedFieldKind::encodeable_value(const TokenStream& value) const {
     return (kind == Kind::Custom ? by_ref : by_deref).expand({{"v", value}});
 }
 
-bool UnsizedFieldKind::has_kest_from() const { return kind != Kind::Growable && kind != Kind::Boxed; }
+bool UnsizedFieldKind::has_kest_from() const {
+    return kind != Kind::Growable && kind != Kind::Boxed;
+}
 
 }  // namespace kestrow::make_varule

@@ -42,7 +42,8 @@ public:
     // KestRow, VarKestRow: the element type; Custom: the field's path type.
     // Borrowed from the item.
     const Type* type() const {
-        return kind == Kind::KestRow || kind == Kind::VarKestRow || kind == Kind::Custom ? type_ : nullptr;
+        return kind == Kind::KestRow || kind == Kind::VarKestRow || kind == Kind::Custom ? type_
+                                                                                         : nullptr;
     }
     // Custom: the user's VarULE type, from `#[kestrow::varule(Name)]`.
     const TokenTree* custom() const { return kind == Kind::Custom ? &*custom_ : nullptr; }
@@ -55,7 +56,10 @@ public:
     bool has_kest_from() const;
 
 private:
-    bool has_own() const { return own_.has_value() && kind != Kind::KestRow && kind != Kind::VarKestRow && kind != Kind::Custom; }
+    bool has_own() const {
+        return own_.has_value() && kind != Kind::KestRow && kind != Kind::VarKestRow &&
+               kind != Kind::Custom;
+    }
 
     Optional<OwnULETy> own_;
     const Type* type_ = nullptr;

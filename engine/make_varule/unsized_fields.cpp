@@ -88,7 +88,8 @@ Optional<TokenStream> UnsizedFields::maybe_multi_getters() const {
         auto name = f.field.getter();
         auto vty = f.kind.varule_ty();
         auto index = int_literal(i, "usize");
-        getter.expand_into(out, {{"doc", doc}, {"getter", name}, {"vty", vty}, {"acc", acc}, {"i", index}});
+        getter.expand_into(
+            out, {{"doc", doc}, {"getter", name}, {"vty", vty}, {"acc", acc}, {"i", index}});
     }
     return out;
 }

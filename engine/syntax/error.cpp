@@ -33,11 +33,14 @@ void collect_compile_errors(const TokenStream& ts, Vec<Error>& found) {
             collect_compile_errors(tt.stream, found);
             continue;
         }
-        if (!tt.is_punct('!') || i == 0 || i + 1 >= ts.size() || !ts[i - 1].is_ident("compile_error")) continue;
+        if (!tt.is_punct('!') || i == 0 || i + 1 >= ts.size() ||
+            !ts[i - 1].is_ident("compile_error"))
+            continue;
         const TokenTree& body = ts[i + 1];
         if (!body.is_group() || body.stream.size() != 1 || !body.stream[0].is_literal()) continue;
         const TokenTree& literal = body.stream[0];
-        found.emplace_back(string_literal_value(literal.text), SpanRange{ts[i - 1].span, literal.span});
+        found.emplace_back(string_literal_value(literal.text),
+                           SpanRange{ts[i - 1].span, literal.span});
     }
 }
 
@@ -49,7 +52,9 @@ Vec<Error> find_compile_errors(const TokenStream& output) {
     return found;
 }
 
-TokenStream internal_error(Str message) { return Error::internal(String(message)).to_compile_error(); }
+TokenStream internal_error(Str message) {
+    return Error::internal(String(message)).to_compile_error();
+}
 
 Optional<Error> find_internal_error(const TokenStream& output) {
     for (const Error& error : find_compile_errors(output)) {

@@ -19,8 +19,8 @@ struct Type;
 struct GenericArgument {
     enum class Kind { Lifetime, Type, Const, AssocType, AssocConst, Constraint };
     Kind kind = Kind::Type;
-    TokenStream tokens;                // the argument as written
-    Box<Type> type;  // Kind::Type only
+    TokenStream tokens;  // the argument as written
+    Box<Type> type;      // Kind::Type only
 };
 
 struct PathSegment {
@@ -28,7 +28,7 @@ struct PathSegment {
     TokenTree ident;  // the segment's identifier (`self`, `Self`, `crate`, `super` included)
     Args args = Args::None;
     Vec<GenericArgument> generic_args;  // Args::AngleBracketed only
-    TokenStream tokens;                         // the segment as written
+    TokenStream tokens;                 // the segment as written
 };
 
 struct Path {
@@ -94,7 +94,7 @@ struct Attribute {
     Path path;           // the attribute's path, e.g. `kestrow::derive`
     Args args = Args::None;
     Delimiter args_delimiter = Delimiter::None;  // Args::Delimited only
-    TokenStream args_tokens;  // inside the delimiters, or the value after `=`
+    TokenStream args_tokens;                     // inside the delimiters, or the value after `=`
 
     SpanRange span() const { return SpanRange::of(tokens); }
 };
@@ -108,8 +108,8 @@ struct Visibility {
 struct GenericParam {
     enum class Kind { Lifetime, Type, Const };
     Kind kind = Kind::Type;
-    TokenStream tokens;  // the whole parameter as written (attributes, bounds, default)
-    TokenStream name;    // `'a` (two tokens), `T` or `N`
+    TokenStream tokens;      // the whole parameter as written (attributes, bounds, default)
+    TokenStream name;        // `'a` (two tokens), `T` or `N`
     bool has_colon = false;  // the name is followed by `:` (bounds, perhaps empty)
 };
 
@@ -152,7 +152,7 @@ struct Variant {
     TokenTree ident;
     Fields fields;
     Optional<TokenStream> discriminant;  // the expression after `=`
-    SpanRange span;                           // the variant as written, attributes included
+    SpanRange span;                      // the variant as written, attributes included
 
     TokenStream to_tokens() const;
 };
@@ -165,11 +165,11 @@ struct Item {
     TokenTree keyword;  // `struct`, `enum` or `union`
     TokenTree ident;
     Generics generics;
-    Fields fields;                  // Struct and Union
-    Vec<Variant> variants;  // Enum
-    TokenTree body;                 // the brace group of an enum or union, or the struct's
-                                    // field group, with an empty stream (the contents are
-                                    // in `fields` or `variants`); a `;` token for a unit struct
+    Fields fields;             // Struct and Union
+    Vec<Variant> variants;     // Enum
+    TokenTree body;            // the brace group of an enum or union, or the struct's
+                               // field group, with an empty stream (the contents are
+                               // in `fields` or `variants`); a `;` token for a unit struct
     Optional<TokenTree> semi;  // the `;` ending a tuple or unit struct
 
     // The whole item as it now stands: its first token to its last.

@@ -16,8 +16,9 @@ namespace {
 
 constexpr char32_t kEof = 0xFFFFFFFF;
 
-
-bool is_ident_start(char32_t c) { return c < 0x80 ? is_ascii_ident_start(c) : c != kEof && is_xid_start(c); }
+bool is_ident_start(char32_t c) {
+    return c < 0x80 ? is_ascii_ident_start(c) : c != kEof && is_xid_start(c);
+}
 bool is_ident_continue(char32_t c) {
     return c < 0x80 ? is_ascii_ident_start(c) || is_digit(c) : c != kEof && is_xid_continue(c);
 }
@@ -42,8 +43,9 @@ constexpr auto kAsciiIdentContinue = [] {
     return table;
 }();
 
-bool is_space(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
-
+bool is_space(char c) {
+    return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
 
 // How a character is named in a message.
 String describe(Str text, size_t at) {
@@ -77,14 +79,15 @@ struct Issue {
 bool is_byte_kind(Quoted q) { return q == Quoted::Byte || q == Quoted::ByteStr; }
 bool is_single(Quoted q) { return q == Quoted::Char || q == Quoted::Byte; }
 
-Optional<Issue> check_unicode_escape(Str body, size_t start, Quoted kind,
-                                          size_t* end) {
+Optional<Issue> check_unicode_escape(Str body, size_t start, Quoted kind, size_t* end) {
     // body[start] is the `\`, body[start + 1] the `u`.
     size_t i = start + 2;
     if (is_byte_kind(kind)) return Issue{start, 2, "unicode escape in byte string"};
-    if (i >= body.size() || body[i] != '{') return Issue{start, 2, "incorrect unicode escape sequence"};
+    if (i >= body.size() || body[i] != '{')
+        return Issue{start, 2, "incorrect unicode escape sequence"};
     ++i;
-    if (i < body.size() && body[i] == '_') return Issue{i, 1, "invalid start of unicode escape: `_`"};
+    if (i < body.size() && body[i] == '_')
+        return Issue{i, 1, "invalid start of unicode escape: `_`"};
     uint32_t value = 0;
     int digits = 0;
     for (;; ++i) {
@@ -93,7 +96,8 @@ Optional<Issue> check_unicode_escape(Str body, size_t start, Quoted kind,
         if (c == '}') break;
         if (c == '_') continue;
         if (!is_hex_digit(static_cast<unsigned char>(c))) {
-            if (c == '"' || c == '\'') return Issue{start, i - start, "unterminated unicode escape"};
+            if (c == '"' || c == '\'')
+                return Issue{start, i - start, "unterminated unicode escape"};
             return Issue{i, 1, "invalid character in unicode escape: `" + describe(body, i) + "`"};
         }
         if (++digits > 6) return Issue{start, i + 1 - start, "overlong unicode escape"};
@@ -102,7 +106,8 @@ Optional<Issue> check_unicode_escape(Str body, size_t start, Quoted kind,
     *end = i + 1;
     size_t length = *end - start;
     if (digits == 0) return Issue{start, length, "empty unicode escape"};
-    if (value >= 0xD800 && value <= 0xDFFF) return Issue{start, length, "unicode escape must not be a surrogate"};
+    if (value >= 0xD800 && value <= 0xDFFF)
+        return Issue{start, length, "unicode escape must not be a surrogate"};
     if (value > 0x10FFFF) return Issue{start, length, "invalid unicode character escape"};
     if (value == 0 && kind == Quoted::CStr) {
         return Issue{start, length, "null characters in C string literals are not supported"};
@@ -115,10 +120,15 @@ Optional<Issue> check_escape(Str body, size_t start, Quoted kind, size_t* end) {
     char e = body[start + 1];
     *end = start + 2;
     switch (e) {
-        case 'n': case 'r': case 't': case '\\': case '\'': case '"':
-            return nullopt;
+        case 'n':
+        case 'r':
+        case 't':
+        case '\\':
+        case '\'':
+        case '"': return nullopt;
         case '0':
-            if (kind == Quoted::CStr) return Issue{start, 2, "null characters in C string literals are not supported"};
+            if (kind == Quoted::CStr)
+                return Issue{start, 2, "null characters in C string literals are not supported"};
             return nullopt;
         case 'x': {
             size_t i = start + 2;
@@ -127,11 +137,14 @@ Optional<Issue> check_escape(Str body, size_t start, Quoted kind, size_t* end) {
                     return Issue{start, i - start, "numeric character escape is too short"};
                 }
                 if (!is_hex_digit(static_cast<unsigned char>(body[i]))) {
-                    return Issue{i, 1, "invalid character in numeric character escape: `" + describe(body, i) + "`"};
+                    return Issue{i, 1,
+                                 "invalid character in numeric character escape: `" +
+                                     describe(body, i) + "`"};
                 }
             }
             *end = i;
-            uint32_t value = static_cast<uint32_t>(hex_digit_value(body[start + 2])) * 16 + static_cast<uint32_t>(hex_digit_value(body[start + 3]));
+            uint32_t value = static_cast<uint32_t>(hex_digit_value(body[start + 2])) * 16 +
+                             static_cast<uint32_t>(hex_digit_value(body[start + 3]));
             if (value > 0x7F && !is_byte_kind(kind) && kind != Quoted::CStr) {
                 return Issue{start, 4, "out of range hex escape"};
             }
@@ -140,8 +153,7 @@ Optional<Issue> check_escape(Str body, size_t start, Quoted kind, size_t* end) {
             }
             return nullopt;
         }
-        case 'u':
-            return check_unicode_escape(body, start, kind, end);
+        case 'u': return check_unicode_escape(body, start, kind, end);
         case '\n':
         case '\r':
             if (e == '\r' && (start + 2 >= body.size() || body[start + 2] != '\n')) break;
@@ -153,8 +165,7 @@ Optional<Issue> check_escape(Str body, size_t start, Quoted kind, size_t* end) {
                     return nullopt;
                 }
             }
-        default:
-            break;
+        default: break;
     }
     size_t len = 0;
     decode_valid_utf8(body, start + 1, &len);
@@ -178,14 +189,17 @@ Optional<Issue> check_quoted(Str body, Quoted kind) {
         }
         if (is_single(kind) && (c == '\'' || c == '\n' || c == '\r' || c == '\t')) {
             String what = kind == Quoted::Byte ? "byte" : "character";
-            return Issue{i, len, what + " constant must be escaped: `" + (c == '\'' ? "'" : describe(body, i)) + "`"};
+            return Issue{i, len,
+                         what + " constant must be escaped: `" +
+                             (c == '\'' ? "'" : describe(body, i)) + "`"};
         }
         if (c == '\r' && (i + 1 >= body.size() || body[i + 1] != '\n')) {
             return Issue{i, 1, "bare CR not allowed in string, use `\\r` instead"};
         }
         if (c >= 0x80 && is_byte_kind(kind)) {
-            return Issue{i, len, kind == Quoted::Byte ? "non-ASCII character in byte literal"
-                                                      : "non-ASCII character in byte string literal"};
+            return Issue{i, len,
+                         kind == Quoted::Byte ? "non-ASCII character in byte literal"
+                                              : "non-ASCII character in byte string literal"};
         }
         if (c == 0 && kind == Quoted::CStr) {
             return Issue{i, 1, "null characters in C string literals are not supported"};
@@ -193,11 +207,13 @@ Optional<Issue> check_quoted(Str body, Quoted kind) {
         i += len;
     }
     if (kind == Quoted::Char && units != 1) {
-        return Issue{0, body.size(), units == 0 ? "empty character literal"
-                                                : "character literal may only contain one codepoint"};
+        return Issue{0, body.size(),
+                     units == 0 ? "empty character literal"
+                                : "character literal may only contain one codepoint"};
     }
     if (kind == Quoted::Byte && units != 1) {
-        return Issue{0, body.size(), units == 0 ? "empty byte literal" : "byte literal may only contain one byte"};
+        return Issue{0, body.size(),
+                     units == 0 ? "empty byte literal" : "byte literal may only contain one byte"};
     }
     return nullopt;
 }
@@ -234,7 +250,9 @@ Text token_text(Str text) {
     return Text(normalized(text));
 }
 
-char close_of(Delimiter d) { return d == Delimiter::Parenthesis ? ')' : d == Delimiter::Brace ? '}' : ']'; }
+char close_of(Delimiter d) {
+    return d == Delimiter::Parenthesis ? ')' : d == Delimiter::Brace ? '}' : ']';
+}
 
 class Lexer {
 public:
@@ -257,7 +275,8 @@ public:
         while (!error_ && pos_ < src_.size()) step();
         if (!error_ && stack_.size() > 1) {
             const Frame& open = stack_.back();
-            fail(open.open_offset, open.open_offset + 1, "this file contains an unclosed delimiter");
+            fail(open.open_offset, open.open_offset + 1,
+                 "this file contains an unclosed delimiter");
         }
         if (error_) return kestrow::move(*error_);
         return kestrow::move(pending_.front());
@@ -278,7 +297,8 @@ private:
         constexpr uint64_t kHighBits = 0x8080808080808080;
         for (size_t i = 0; i < src_.size();) {
             uint64_t word;
-            if (i + 8 <= src_.size() && (memcpy(&word, src_.data() + i, 8), (word & kHighBits) == 0)) {
+            if (i + 8 <= src_.size() &&
+                (memcpy(&word, src_.data() + i, 8), (word & kHighBits) == 0)) {
                 i += 8;
                 continue;
             }
@@ -377,7 +397,12 @@ private:
     void step() {
         unsigned char c = static_cast<unsigned char>(src_[pos_]);
         switch (c) {
-            case ' ': case '\t': case '\n': case '\r': case '\v': case '\f':
+            case ' ':
+            case '\t':
+            case '\n':
+            case '\r':
+            case '\v':
+            case '\f':
                 while (++pos_ < src_.size() && is_space(src_[pos_])) {
                 }
                 return;
@@ -388,7 +413,9 @@ private:
             case '(': return open(Delimiter::Parenthesis);
             case '[': return open(Delimiter::Bracket);
             case '{': return open(Delimiter::Brace);
-            case ')': case ']': case '}': return close(static_cast<char>(c));
+            case ')':
+            case ']':
+            case '}': return close(static_cast<char>(c));
             case '\'': return quote();
             case '"': return quoted_literal(pos_, pos_, Quoted::Str);
             case 'r': return prefixed_r(pos_, pos_ + 1, Quoted::Str);
@@ -439,7 +466,8 @@ private:
         size_t end = skip_ident_continue(after_first);
         Str word = src_.substr(begin + 2, end - begin - 2);
         if (word == "_" || word == "self" || word == "Self" || word == "super" || word == "crate") {
-            // Appended piece by piece: GCC 12 at -O3 misreads the concatenation as an overlapping copy.
+            // Appended piece by piece: GCC 12 at -O3 misreads the concatenation as an overlapping
+            // copy.
             String message = "`";
             message += word;
             message += "` cannot be a raw identifier";
@@ -453,7 +481,8 @@ private:
     void prefixed(Quoted single, Quoted string) {
         size_t begin = pos_;
         char next = byte_at(pos_ + 1);
-        if (next == '\'' && single == Quoted::Byte) return quoted_literal(begin, begin + 1, Quoted::Byte);
+        if (next == '\'' && single == Quoted::Byte)
+            return quoted_literal(begin, begin + 1, Quoted::Byte);
         if (next == '"') return quoted_literal(begin, begin + 1, string);
         if (next == 'r' && (byte_at(pos_ + 2) == '"' || byte_at(pos_ + 2) == '#')) {
             return raw_literal(begin, begin + 2, string);
@@ -529,15 +558,18 @@ private:
         while (byte_at(i) == '#') ++i;
         size_t hashes = i - r_end;
         if (hashes > 255) {
-            return fail(begin, i, "too many `#` symbols: raw strings may be delimited by up to 255 `#` symbols");
+            return fail(
+                begin, i,
+                "too many `#` symbols: raw strings may be delimited by up to 255 `#` symbols");
         }
         if (byte_at(i) != '"') {
             if (i >= src_.size()) return fail(begin, i, "unterminated raw string");
             size_t len = 0;
             char_at(i, &len);
-            return fail(i, i + len,
-                        "found invalid character; only `#` is allowed in raw string delimitation: " +
-                            describe(src_, i));
+            return fail(
+                i, i + len,
+                "found invalid character; only `#` is allowed in raw string delimitation: " +
+                    describe(src_, i));
         }
         size_t body_begin = i + 1;
         size_t close = body_begin;
@@ -563,11 +595,13 @@ private:
         size_t begin = pos_;
         size_t len = 0;
         char32_t first = char_at(begin + 1, &len);
-        bool can_be_lifetime = byte_at(begin + 1 + len) != '\'' && (is_ident_start(first) || is_digit(first));
+        bool can_be_lifetime =
+            byte_at(begin + 1 + len) != '\'' && (is_ident_start(first) || is_digit(first));
         if (!can_be_lifetime) return quoted_literal(begin, begin, Quoted::Char);
         size_t name = begin + 1;
         size_t third_len = 0;
-        if (first == 'r' && byte_at(name + 1) == '#' && is_ident_start(char_at(name + 2, &third_len))) {
+        if (first == 'r' && byte_at(name + 1) == '#' &&
+            is_ident_start(char_at(name + 2, &third_len))) {
             return lifetime(begin, skip_ident_continue(name + 2 + third_len));
         }
         size_t end = skip_ident_continue(name + len);
@@ -591,7 +625,9 @@ private:
             for (;; ++i) {
                 char c = byte_at(i);
                 if (c == '_') continue;
-                if (hex ? !is_hex_digit(static_cast<unsigned char>(c)) : !is_digit(static_cast<unsigned char>(c))) break;
+                if (hex ? !is_hex_digit(static_cast<unsigned char>(c))
+                        : !is_digit(static_cast<unsigned char>(c)))
+                    break;
                 any = true;
             }
             return any;
@@ -647,7 +683,8 @@ private:
             for (size_t k = begin + 2; k < digits_end; ++k) {
                 char d = src_[k];
                 if (d != '_' && d - '0' >= base) {
-                    return fail(k, k + 1, "invalid digit for a base " + to_string(base) + " literal");
+                    return fail(k, k + 1,
+                                "invalid digit for a base " + to_string(base) + " literal");
                 }
             }
         }
@@ -682,7 +719,8 @@ private:
             i = src_.find_first_of("/*", i);
             if (i == Str::npos) {
                 return fail(begin, begin + 2,
-                            inner || outer ? "unterminated block doc-comment" : "unterminated block comment");
+                            inner || outer ? "unterminated block doc-comment"
+                                           : "unterminated block comment");
             }
             if (src_[i] == '/' && byte_at(i + 1) == '*') {
                 ++depth;
@@ -721,7 +759,8 @@ private:
     // ---- groups
 
     void open(Delimiter d) {
-        if (stack_.size() > static_cast<size_t>(kMaxNesting)) return fail(pos_, pos_ + 1, "nesting too deep");
+        if (stack_.size() > static_cast<size_t>(kMaxNesting))
+            return fail(pos_, pos_ + 1, "nesting too deep");
         Frame frame;
         frame.delimiter = d;
         frame.open_offset = pos_;

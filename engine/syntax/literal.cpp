@@ -41,7 +41,8 @@ String unescape(Str body) {
                     uint32_t value = 0;
                     for (size_t k = i + 2; k < close; ++k) {
                         int d = hex_digit_value(body[k]);
-                        if (d >= 0 && value <= 0x10FFFF) value = value * 16 + static_cast<uint32_t>(d);
+                        if (d >= 0 && value <= 0x10FFFF)
+                            value = value * 16 + static_cast<uint32_t>(d);
                     }
                     append_utf8(value, out);
                     i = close;
@@ -53,8 +54,8 @@ String unescape(Str body) {
             case '\n':
                 // A line continuation swallows the line break and the
                 // whitespace after it.
-                while (i + 1 < body.size() &&
-                       (body[i + 1] == ' ' || body[i + 1] == '\t' || body[i + 1] == '\n' || body[i + 1] == '\r')) {
+                while (i + 1 < body.size() && (body[i + 1] == ' ' || body[i + 1] == '\t' ||
+                                               body[i + 1] == '\n' || body[i + 1] == '\r')) {
                     ++i;
                 }
                 break;
@@ -67,11 +68,13 @@ String unescape(Str body) {
 }  // namespace
 
 String string_literal_value(Str text) {
-    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') return unescape(text.substr(1, text.size() - 2));
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
+        return unescape(text.substr(1, text.size() - 2));
     if (text.size() >= 3 && text.front() == 'r') {
         size_t open = text.find('"');
         size_t close = text.rfind('"');
-        if (open != Str::npos && close > open) return String(text.substr(open + 1, close - open - 1));
+        if (open != Str::npos && close > open)
+            return String(text.substr(open + 1, close - open - 1));
     }
     return String(text);
 }
@@ -82,9 +85,18 @@ Optional<uint64_t> integer_literal_value(Str text) {
     size_t pos = 0;
     if (text.size() > 1 && text[0] == '0') {
         switch (text[1]) {
-            case 'x': base = 16; pos = 2; break;
-            case 'o': base = 8; pos = 2; break;
-            case 'b': base = 2; pos = 2; break;
+            case 'x':
+                base = 16;
+                pos = 2;
+                break;
+            case 'o':
+                base = 8;
+                pos = 2;
+                break;
+            case 'b':
+                base = 2;
+                pos = 2;
+                break;
             default: break;
         }
     }

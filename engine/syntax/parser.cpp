@@ -78,7 +78,8 @@ Failure Grammar::outer_attributes(Cursor& c, Vec<Attribute>& out) {
         size_t start = c.pos();
         if (c.is_punct('!', 1)) {
             c.skip(c.is_group(Delimiter::Bracket, 2) ? 3 : 2);
-            return Error("an inner attribute is not permitted in this context", c.range_from(start));
+            return Error("an inner attribute is not permitted in this context",
+                         c.range_from(start));
         }
         if (!c.is_group(Delimiter::Bracket, 1)) {
             c.skip(1);
@@ -96,7 +97,8 @@ Failure Grammar::outer_attributes(Cursor& c, Vec<Attribute>& out) {
 Failure Grammar::attribute(const TokenTree& brackets, Attribute& out) {
     const TokenTree* body = &brackets;
     // A `meta` fragment of a declarative macro arrives in invisible delimiters.
-    if (body->stream.size() == 1 && body->stream[0].is_group(Delimiter::None)) body = &body->stream[0];
+    if (body->stream.size() == 1 && body->stream[0].is_group(Delimiter::None))
+        body = &body->stream[0];
     Cursor in = Cursor::inside(*body);
     if (auto f = path(in, PathStyle::Attribute, out.path)) return f;
     if (in.at_end()) {
@@ -134,8 +136,9 @@ Failure Grammar::visibility(Cursor& c, VisContext context, Visibility& out) {
             if (is_restriction) {
                 c.skip(1);
             } else if (context != VisContext::TupleField) {
-                return Error("incorrect visibility restriction, expected `crate`, `self`, `super` or `in path`",
-                             c.here());
+                return Error(
+                    "incorrect visibility restriction, expected `crate`, `self`, `super` or `in path`",
+                    c.here());
             }
         }
         out.tokens = c.slice(start);
@@ -144,7 +147,8 @@ Failure Grammar::visibility(Cursor& c, VisContext context, Visibility& out) {
     // A `vis` fragment of a declarative macro: invisible delimiters around
     // a visibility or around nothing.
     const TokenTree* tt = c.peek();
-    if (tt && tt->is_group(Delimiter::None) && (tt->stream.empty() || tt->stream[0].is_ident("pub"))) {
+    if (tt && tt->is_group(Delimiter::None) &&
+        (tt->stream.empty() || tt->stream[0].is_ident("pub"))) {
         Cursor in = Cursor::inside(c.advance());
         Visibility inner;
         if (auto f = visibility(in, VisContext::Item, inner)) return f;
@@ -269,7 +273,8 @@ Failure Grammar::tuple_fields(const TokenTree& group, Fields& out) {
 Failure Grammar::field(Cursor& c, bool named, Field& out) {
     size_t start = c.pos();
     if (auto f = outer_attributes(c, out.attrs)) return f;
-    if (auto f = visibility(c, named ? VisContext::NamedField : VisContext::TupleField, out.vis)) return f;
+    if (auto f = visibility(c, named ? VisContext::NamedField : VisContext::TupleField, out.vis))
+        return f;
     if (named) {
         TokenTree name;
         if (auto f = ident(c, name)) return f;

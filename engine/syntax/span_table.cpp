@@ -49,7 +49,7 @@ SourceSpan SpanTable::operator[](SpanId id) const {
     if (id == kCallSite || id >= used_) return {};
     // The text the span points into: the last one begun before it.
     auto text = upper_bound(texts_.begin(), texts_.end(), id,
-                             [](SpanId i, const Lines& lines) { return i < lines.first_id; });
+                            [](SpanId i, const Lines& lines) { return i < lines.first_id; });
     if (text == texts_.begin()) return {};
     const Lines& lines = *(text - 1);
     Offsets offsets = spans_[id];

@@ -56,7 +56,7 @@ private:
         uint32_t end;
     };
     struct Lines {
-        SpanId first_id;                    // the first span into this text
+        SpanId first_id;       // the first span into this text
         Vec<uint32_t> starts;  // offset of each line's first byte
         // Offsets of the bytes that continue a UTF-8 sequence: a column is
         // the bytes from the line start less those. None in ASCII text.

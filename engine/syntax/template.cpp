@@ -23,7 +23,8 @@ public:
         constexpr size_t kInline = sizeof inline_ / sizeof inline_[0];
         if (t.holes_.size() > kInline) heap_.resize(t.holes_.size());
         values_ = heap_.empty() ? inline_ : heap_.data();
-        for (size_t h = 0; h < t.holes_.size(); ++h) values_[h] = lookup(t.holes_[h].name, bindings, count);
+        for (size_t h = 0; h < t.holes_.size(); ++h)
+            values_[h] = lookup(t.holes_[h].name, bindings, count);
     }
 
     // Appends the expansion of `group`'s contents to `out`.
@@ -66,7 +67,8 @@ private:
         }
         const Value& value = *values_[hole];
         if (value.moved) {
-            append(out, internal_error("template value $" + t_.holes_[hole].name + " used after it was moved"));
+            append(out, internal_error("template value $" + t_.holes_[hole].name +
+                                       " used after it was moved"));
             return;
         }
         if (value.token) {

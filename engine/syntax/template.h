@@ -56,11 +56,11 @@ private:
     // The template text as a tree of pieces: a token to copy, a hole, or a
     // group whose delimiters and spans are in `token` and contents in `inside`.
     struct Piece {
-        TokenTree token;     // a group's token has an empty stream
-        int hole = -1;       // index into holes_, or -1
+        TokenTree token;  // a group's token has an empty stream
+        int hole = -1;    // index into holes_, or -1
         Vec<Piece> inside;
         size_t tokens_inside = 0;  // pieces in `inside` that are not holes
-        Vec<int> holes_inside;  // the holes directly in `inside`
+        Vec<int> holes_inside;     // the holes directly in `inside`
     };
     struct Hole {
         String name;

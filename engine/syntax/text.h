@@ -21,10 +21,10 @@ public:
     Text(Str s) { init(s.data(), s.size()); }
     Text(const char* s) : Text(Str(s)) {}
     template <class S>
-        requires requires(const S& s) {
-            static_cast<const char*>(s.data());
-            static_cast<size_t>(s.size());
-        }
+    requires requires(const S& s) {
+        static_cast<const char*>(s.data());
+        static_cast<size_t>(s.size());
+    }
     Text(const S& s) : Text(Str(s.data(), s.size())) {}
 
     Text(const Text& other) {
@@ -52,7 +52,9 @@ public:
     }
     ~Text() { release(); }
 
-    const char* data() const { return on_heap() ? heap_data() : reinterpret_cast<const char*>(bytes_); }
+    const char* data() const {
+        return on_heap() ? heap_data() : reinterpret_cast<const char*>(bytes_);
+    }
     size_t size() const { return on_heap() ? heap_size() : bytes_[kTag]; }
     bool empty() const { return size() == 0; }
     const char* begin() const { return data(); }
@@ -68,14 +70,14 @@ public:
     bool starts_with(Str s) const { return view().starts_with(s); }
     bool starts_with(char c) const { return view().starts_with(c); }
 
-
 private:
     // bytes_[kTag] is the inline length, or kHeap when bytes_ holds a heap
     // pointer and a length instead. Both fit below the tag whatever the
     // width of a pointer, up to 8 bytes.
     static constexpr size_t kTag = kInline;
     static constexpr unsigned char kHeap = 0xFF;
-    static_assert(sizeof(char*) + sizeof(size_t) <= kTag, "a heap pointer and its length fit before the tag");
+    static_assert(sizeof(char*) + sizeof(size_t) <= kTag,
+                  "a heap pointer and its length fit before the tag");
     static_assert(kInline < kHeap, "an inline length is never the heap tag");
 
     bool on_heap() const { return bytes_[kTag] == kHeap; }

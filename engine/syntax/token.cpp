@@ -110,7 +110,8 @@ TokenTree raw_string_literal(Str value, SpanId span) {
     // that is not UTF-8 cannot be written raw: the escaped form says the same.
     size_t probe = 0;
     while (probe < value.size()) {
-        if (value[probe] == '\r' || decode_utf8(value, probe) == 0xFFFD) return string_literal(value, span);
+        if (value[probe] == '\r' || decode_utf8(value, probe) == 0xFFFD)
+            return string_literal(value, span);
     }
     // The literal ends at the first quote followed by as many hashes as it
     // opened with, so use one more than the longest run after any quote.

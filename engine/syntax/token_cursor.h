@@ -27,7 +27,9 @@ public:
     // `fallback` is where running out of tokens is reported before any token
     // has been seen: the call site for a whole input, the group for its inside.
     Cursor(const TokenStream& tokens, SpanRange fallback) : tokens_(&tokens), fallback_(fallback) {}
-    static Cursor inside(const TokenTree& group) { return Cursor(group.stream, SpanRange::of(group)); }
+    static Cursor inside(const TokenTree& group) {
+        return Cursor(group.stream, SpanRange::of(group));
+    }
 
     bool at_end() const { return pos_ >= tokens_->size(); }
     size_t pos() const { return pos_; }
@@ -45,7 +47,9 @@ public:
     bool is_ident(Str text, size_t ahead = 0) const {
         return peek(ahead) && peek(ahead)->is_ident(text);
     }
-    bool is_punct(char c, size_t ahead = 0) const { return peek(ahead) && peek(ahead)->is_punct(c); }
+    bool is_punct(char c, size_t ahead = 0) const {
+        return peek(ahead) && peek(ahead)->is_punct(c);
+    }
     bool is_group(Delimiter d, size_t ahead = 0) const {
         return peek(ahead) && peek(ahead)->is_group(d);
     }
@@ -53,7 +57,8 @@ public:
     // `'` joined to an identifier.
     bool is_lifetime(size_t ahead = 0) const {
         const TokenTree* tick = peek(ahead);
-        return tick && tick->is_punct('\'') && tick->spacing == Spacing::Joint && is_ident(ahead + 1);
+        return tick && tick->is_punct('\'') && tick->spacing == Spacing::Joint &&
+               is_ident(ahead + 1);
     }
     // A multi-character operator such as `::` or `->`: joint punctuation
     // spelling `op`, starting `ahead` places on.
@@ -115,7 +120,8 @@ public:
     // The same, naming a keyword found where an identifier or a type belongs.
     Error expected_found_keyword(Str what) const {
         const TokenTree* tt = peek();
-        if (tt && tt->is_ident("_")) return Error("expected " + String(what) + ", found `_`", here());
+        if (tt && tt->is_ident("_"))
+            return Error("expected " + String(what) + ", found `_`", here());
         if (tt && tt->is_ident() && is_keyword(tt->text)) {
             return Error("expected " + String(what) + ", found keyword `" + tt->text + "`", here());
         }
@@ -128,8 +134,8 @@ private:
     // for anything that is not a multi-character operator).
     size_t operator_length() const {
         static constexpr Str kOperators[] = {
-            "...", "..=", "<<=", ">>=", "::", "->", "=>", "==", "!=", "<=", ">=", "&&", "||", "..",
-            "<<",  ">>",  "+=",  "-=",  "*=", "/=", "%=", "^=", "&=", "|="};
+            "...", "..=", "<<=", ">>=", "::", "->", "=>", "==", "!=", "<=", ">=", "&&",
+            "||",  "..",  "<<",  ">>",  "+=", "-=", "*=", "/=", "%=", "^=", "&=", "|="};
         for (Str op : kOperators) {
             if (is_op(op)) return op.size();
         }

@@ -9,7 +9,8 @@ namespace {
 
 // Identifiers that are keywords yet begin a path.
 bool is_path_keyword(const TokenTree& tt) {
-    return tt.is_ident("self") || tt.is_ident("Self") || tt.is_ident("super") || tt.is_ident("crate");
+    return tt.is_ident("self") || tt.is_ident("Self") || tt.is_ident("super") ||
+           tt.is_ident("crate");
 }
 
 bool starts_path(const Cursor& c) {
@@ -93,12 +94,12 @@ Failure Grammar::type_kind(Cursor& c, bool allow_plus, Type& out) {
                 c.skip(1);
                 return bounds(c, allow_plus, false);
             }
-            if (tt->text == "fn" || tt->text == "unsafe" || tt->text == "extern") return bare_fn(c, out);
+            if (tt->text == "fn" || tt->text == "unsafe" || tt->text == "extern")
+                return bare_fn(c, out);
             if (tt->text == "for") return for_type(c, allow_plus, out);
             if (starts_path(c)) return path_type(c, allow_plus, out);
             return c.expected_found_keyword("a type");
-        case TokenTree::Kind::Literal:
-            return c.expected("a type");
+        case TokenTree::Kind::Literal: return c.expected("a type");
     }
     return c.expected("a type");
 }

@@ -50,7 +50,8 @@ TEST(BaseStr, SearchesLikeStringView) {
         for (std::string_view needle : needles) {
             Str n(needle.data(), needle.size());
             for (size_t from : {size_t{0}, size_t{1}, size_t{3}, size_t{7}, Str::npos}) {
-                SCOPED_TRACE(std::string(text) + " / " + std::string(needle) + " / " + std::to_string(from));
+                SCOPED_TRACE(std::string(text) + " / " + std::string(needle) + " / " +
+                             std::to_string(from));
                 if (from != Str::npos) {
                     EXPECT_EQ(s.find(n, from), text.find(needle, from));
                 }
@@ -218,7 +219,8 @@ TEST(BaseSort, SortsStablyAndSearchesLikeTheStandardOnes) {
     std::vector<Pair> pairs;
     for (int i = 0; i < 40; ++i) pairs.push_back({(i * 7) % 5, i});
     std::vector<Pair> expected = pairs;
-    std::stable_sort(expected.begin(), expected.end(), [](Pair a, Pair b) { return a.key < b.key; });
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](Pair a, Pair b) { return a.key < b.key; });
     sort(pairs.data(), pairs.data() + pairs.size(), [](Pair a, Pair b) { return a.key < b.key; });
     for (size_t i = 0; i < pairs.size(); ++i) {
         EXPECT_EQ(pairs[i].key, expected[i].key);

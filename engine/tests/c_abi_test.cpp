@@ -1,5 +1,5 @@
-#include "tests/test_support.h"
 #include "lib/kestrow_engine.h"
+#include "tests/test_support.h"
 
 #include <gtest/gtest.h>
 

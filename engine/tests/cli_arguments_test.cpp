@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/std_bridge.h"
 #include "cli/arguments.h"
+#include "cli/std_bridge.h"
 
 namespace kestrow::cli {
 namespace {
@@ -38,7 +38,8 @@ TEST(CliArguments, ReadsTheFileAndTheFlags) {
 }
 
 TEST(CliArguments, RejectsWhatItCannotUse) {
-    const std::vector<std::string> cases[] = {{"--bogus"}, {"-x"}, {"a.rs", "b.rs"}, {""}, {"--", "a.rs", "b.rs"}};
+    const std::vector<std::string> cases[] = {
+        {"--bogus"}, {"-x"}, {"a.rs", "b.rs"}, {""}, {"--", "a.rs", "b.rs"}};
     for (const auto& args : cases) {
         ParsedArguments parsed = parse_arguments(args);
         EXPECT_FALSE(parsed.arguments) << args.front();

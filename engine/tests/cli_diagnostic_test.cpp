@@ -43,7 +43,8 @@ TEST(CliDiagnostic, TabsAndWideCharactersBeforeTheSpan) {
 }
 
 TEST(CliDiagnostic, SpanFromTheStartOfALineOverSeveralLines) {
-    EXPECT_EQ(render_at("// x\nstruct A {\n    a: u8,\n}\n", "struct A {\n    a: u8,\n}"), R"(error: something is wrong
+    EXPECT_EQ(render_at("// x\nstruct A {\n    a: u8,\n}\n", "struct A {\n    a: u8,\n}"),
+              R"(error: something is wrong
  --> src/lib.rs:2:1
   |
 2 | / struct A {
@@ -92,12 +93,14 @@ TEST(CliDiagnostic, GutterWidensForLongLineNumbers) {
 
 TEST(CliDiagnostic, HelpNoteEmptySpanAndLineBreaks) {
     std::string with_help = render_at("struct A;\r\nstruct B;\r\n", "B", "message: it broke");
-    EXPECT_EQ(with_help, "error: something is wrong\n --> src/lib.rs:2:8\n  |\n2 | struct B;\n  |        ^\n"
-                         "  = help: message: it broke\n\n");
+    EXPECT_EQ(with_help,
+              "error: something is wrong\n --> src/lib.rs:2:8\n  |\n2 | struct B;\n  |        ^\n"
+              "  = help: message: it broke\n\n");
     // An empty span still gets a caret.
     std::string text = "struct A {";
     Diagnostic d{"unclosed", position_at(text, text.size()), position_at(text, text.size()), ""};
-    EXPECT_EQ(render_diagnostic(text, "a.rs", d), "error: unclosed\n --> a.rs:1:11\n  |\n1 | struct A {\n  |           ^\n\n");
+    EXPECT_EQ(render_diagnostic(text, "a.rs", d),
+              "error: unclosed\n --> a.rs:1:11\n  |\n1 | struct A {\n  |           ^\n\n");
 }
 
 }  // namespace

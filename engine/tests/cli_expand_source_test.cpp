@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/std_bridge.h"
 #include "cli/expand_source.h"
+#include "cli/std_bridge.h"
 #include "syntax/error.h"
 #include "syntax/lexer.h"
 #include "syntax/printer.h"
@@ -26,7 +26,8 @@ std::string item_name(const TokenStream& item) {
 // `struct Argument;` in place of the item.
 TokenStream fake(MacroKind kind, const TokenStream& argument, const TokenStream& item) {
     if (kind == MacroKind::DeriveULE) return lex_fixed("impl ULE for " + item_name(item) + " {}");
-    if (kind == MacroKind::DeriveVarULE) return lex_fixed("impl VarULE for " + item_name(item) + " {}");
+    if (kind == MacroKind::DeriveVarULE)
+        return lex_fixed("impl VarULE for " + item_name(item) + " {}");
     return lex_fixed("struct " + to_std(to_string(argument)) + ";");
 }
 
@@ -38,9 +39,12 @@ ExpandResult run(std::string_view source, Expander expander = fake) {
 }
 
 TEST(CliExpandSource, ChangesOnlyTheAnnotatedItems) {
-    const std::string head = "// comment {\n/* block */ const C: S = S { a: { 1 } };\n\n  fn   odd ( )  { }\n";
-    const std::string tail = "\nimpl T for S {}   // }\nmacro_rules! m { () => { #[derive(ULE)] struct X; } }\n";
-    ExpandResult r = run(head + "#[kestrow_derive::make_ule(NewName)]\nstruct Old { a: u8 }" + tail);
+    const std::string head =
+        "// comment {\n/* block */ const C: S = S { a: { 1 } };\n\n  fn   odd ( )  { }\n";
+    const std::string tail =
+        "\nimpl T for S {}   // }\nmacro_rules! m { () => { #[derive(ULE)] struct X; } }\n";
+    ExpandResult r =
+        run(head + "#[kestrow_derive::make_ule(NewName)]\nstruct Old { a: u8 }" + tail);
     EXPECT_EQ(r.output, head + "struct NewName;" + tail);
     EXPECT_EQ(r.errors, 0);
     EXPECT_EQ(r.expanded, 1);
@@ -48,7 +52,8 @@ TEST(CliExpandSource, ChangesOnlyTheAnnotatedItems) {
 }
 
 TEST(CliExpandSource, FileWithoutOurMacrosComesOutUnchanged) {
-    const std::string source = "\xEF\xBB\xBF#!/usr/bin/env run-cargo-script\n//! Doc.\nfn main() {\r\n}\n";
+    const std::string source =
+        "\xEF\xBB\xBF#!/usr/bin/env run-cargo-script\n//! Doc.\nfn main() {\r\n}\n";
     EXPECT_EQ(run(source).output, source);
 }
 
@@ -92,9 +97,11 @@ TEST(CliExpandSource, PlacesOutputsWithTheItemsIndentation) {
         "        #[make_ule(N)] struct T; fn after() {}\n"
         "    }\n"
         "}\n";
-    Expander multi_line = [](MacroKind kind, const TokenStream& argument, const TokenStream& /*item*/) {
+    Expander multi_line = [](MacroKind kind, const TokenStream& argument,
+                             const TokenStream& /*item*/) {
         if (kind == MacroKind::DeriveULE) return lex_fixed("impl ULE for S { fn f() { g(); } }");
-        return lex_fixed("struct " + to_std(to_string(argument)) + "; impl Tr for N { fn f() { g(); } }");
+        return lex_fixed("struct " + to_std(to_string(argument)) +
+                         "; impl Tr for N { fn f() { g(); } }");
     };
     EXPECT_EQ(run(source, multi_line).output,
               "mod a {\n"
@@ -126,16 +133,19 @@ TEST(CliExpandSource, LexicalErrorIsReportedAtItsPosition) {
     EXPECT_EQ(r.errors, 1);
     EXPECT_EQ(r.diagnostics.rfind("error: ", 0), 0u) << r.diagnostics;
     EXPECT_NE(r.diagnostics.find(" --> t.rs:3:17\n"), std::string::npos) << r.diagnostics;
-    EXPECT_NE(r.diagnostics.find("3 | const C: &str = \"open;\n  |                 ^"), std::string::npos)
+    EXPECT_NE(r.diagnostics.find("3 | const C: &str = \"open;\n  |                 ^"),
+              std::string::npos)
         << r.diagnostics;
 }
 
 TEST(CliExpandSource, CompileErrorsAreReportedAndKept) {
     Expander erring = [](MacroKind kind, const TokenStream&, const TokenStream& item) {
-        if (kind == MacroKind::DeriveULE) return Error("bad item", SpanRange::of(item)).to_compile_error();
+        if (kind == MacroKind::DeriveULE)
+            return Error("bad item", SpanRange::of(item)).to_compile_error();
         return Error("no name", SpanRange{}).to_compile_error();
     };
-    ExpandResult r = run("#[derive(ULE)]\n#[repr(C)]\nstruct S;\n\n#[make_ule]\nstruct T;\n", erring);
+    ExpandResult r =
+        run("#[derive(ULE)]\n#[repr(C)]\nstruct S;\n\n#[make_ule]\nstruct T;\n", erring);
     EXPECT_EQ(r.errors, 2);
     EXPECT_EQ(r.diagnostics, R"(error: bad item
  --> t.rs:2:1
@@ -151,8 +161,9 @@ error: no name
   | ^^^^^^^^^^^
 
 )");
-    EXPECT_EQ(r.output,
-              "#[repr(C)]\nstruct S;\n::core::compile_error! { \"bad item\" }\n\n::core::compile_error! { \"no name\" }\n");
+    EXPECT_EQ(
+        r.output,
+        "#[repr(C)]\nstruct S;\n::core::compile_error! { \"bad item\" }\n\n::core::compile_error! { \"no name\" }\n");
 }
 
 Formatter fake_formatter(std::vector<std::string>* seen, bool keep_markers = true) {
@@ -178,7 +189,8 @@ TEST(CliExpandSource, FormatsAllPiecesInOneRun) {
     ExpandOptions options;
     options.expander = fake;
     options.formatter = fake_formatter(&seen);
-    ExpandResult r = expand_source("#[derive(ULE)] struct A;\nfn f() {}\n#[derive(ULE)] struct B;\n", options);
+    ExpandResult r =
+        expand_source("#[derive(ULE)] struct A;\nfn f() {}\n#[derive(ULE)] struct B;\n", options);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(r.output, "struct A;\nIMPL ULE for A {}\nfn f() {}\nstruct B;\nIMPL ULE for B {}\n");
     EXPECT_EQ(r.diagnostics, "");
@@ -189,12 +201,15 @@ TEST(CliExpandSource, FallsBackToTheLayoutWhenFormattingFails) {
     ExpandOptions options;
     options.expander = fake;
     options.formatter = fake_formatter(&seen, false);
-    ExpandResult lost = expand_source("#[derive(ULE)] struct A;\n#[derive(ULE)] struct B;\n", options);
+    ExpandResult lost =
+        expand_source("#[derive(ULE)] struct A;\n#[derive(ULE)] struct B;\n", options);
     EXPECT_EQ(lost.output, "struct A;\nimpl ULE for A {}\nstruct B;\nimpl ULE for B {}\n");
     EXPECT_NE(lost.diagnostics.find("warning: "), std::string::npos);
     EXPECT_EQ(lost.errors, 0);
 
-    options.formatter = [](std::string_view) { return Formatted{std::nullopt, "error: expected item"}; };
+    options.formatter = [](std::string_view) {
+        return Formatted{std::nullopt, "error: expected item"};
+    };
     ExpandResult failed = expand_source("#[derive(ULE)] struct A;\n", options);
     EXPECT_EQ(failed.output, "struct A;\nimpl ULE for A {}\n");
     EXPECT_NE(failed.diagnostics.find("error: expected item"), std::string::npos);
@@ -207,12 +222,14 @@ TEST(CliExpandSource, ThreadsDoNotChangeTheResult) {
     std::string source;
     for (int i = 0; i < 500; ++i) {
         std::string n = std::to_string(i);
-        source += "mod m" + n + " {\n    #[derive(Clone, ULE)] struct S" + n + ";\n    #[make_ule(N" + n +
-                  ")] struct T" + n + ";\n}\n";
+        source += "mod m" + n + " {\n    #[derive(Clone, ULE)] struct S" + n +
+                  ";\n    #[make_ule(N" + n + ")] struct T" + n + ";\n}\n";
     }
-    Expander sometimes_erring = [](MacroKind kind, const TokenStream& argument, const TokenStream& item) {
+    Expander sometimes_erring = [](MacroKind kind, const TokenStream& argument,
+                                   const TokenStream& item) {
         std::string name = item_name(item);
-        if (name.size() > 1 && name.back() == '7') return Error("fails " + name, SpanRange::of(item)).to_compile_error();
+        if (name.size() > 1 && name.back() == '7')
+            return Error("fails " + name, SpanRange::of(item)).to_compile_error();
         return fake(kind, argument, item);
     };
     ExpandOptions serial;

@@ -34,16 +34,19 @@ struct FakeEngine {
 
     static std::string item_name(const TokenStream& item) {
         for (std::size_t i = 0; i + 1 < item.size(); ++i) {
-            if (item[i].is_ident("struct") || item[i].is_ident("enum")) return to_std(item[i + 1].text);
+            if (item[i].is_ident("struct") || item[i].is_ident("enum"))
+                return to_std(item[i + 1].text);
         }
         return "Unknown";
     }
 
     Expander expander() {
         return [this](MacroKind kind, const TokenStream& argument, const TokenStream& item) {
-            calls.push_back(norm(std::string(name_of(kind)) + "(" + to_std(to_string(argument)) + ") on " + to_std(to_string(item))));
+            calls.push_back(norm(std::string(name_of(kind)) + "(" + to_std(to_string(argument)) +
+                                 ") on " + to_std(to_string(item))));
             if (kind == MacroKind::DeriveULE || kind == MacroKind::DeriveVarULE) {
-                return lex_fixed(std::string("impl ") + name_of(kind) + " for " + item_name(item) + " {}");
+                return lex_fixed(std::string("impl ") + name_of(kind) + " for " + item_name(item) +
+                                 " {}");
             }
             TokenStream out = item;
             append(out, lex_fixed("struct " + to_std(to_string(argument)) + ";"));
@@ -58,7 +61,8 @@ struct Expanded {
     std::vector<Failure> failures;
 };
 
-Expanded expand_first_item(const std::string& source, Expander expander = {}, FakeEngine* engine = nullptr) {
+Expanded expand_first_item(const std::string& source, Expander expander = {},
+                           FakeEngine* engine = nullptr) {
     FakeEngine fake;
     if (!engine) engine = &fake;
     if (!expander) expander = engine->expander();
@@ -80,18 +84,23 @@ TEST(CliItemExpansion, AttributeMacroRunsFirstOnTheItemWithoutItsAttribute) {
     // attribute macro re-emitted.
     Expanded e = expand_first_item(
         "#[derive(Debug, ULE)] #[doc = \"d\"] #[kestrow_derive::make_ule(FooULE)] #[repr(C)] struct Foo { a: u8 }");
-    EXPECT_EQ(e.calls, normalised({
-                           "make_ule(FooULE) on #[derive(Debug, ULE)] #[doc = \"d\"] #[repr(C)] struct Foo { a: u8 }",
-                           "ULE() on #[doc = \"d\"] #[repr(C)] struct Foo { a: u8 }",
-                       }));
-    EXPECT_EQ(e.text, norm("#[derive(Debug)] #[doc = \"d\"] #[repr(C)] struct Foo { a: u8 } impl ULE for Foo {} "
-                           "struct FooULE;"));
+    EXPECT_EQ(
+        e.calls,
+        normalised({
+            "make_ule(FooULE) on #[derive(Debug, ULE)] #[doc = \"d\"] #[repr(C)] struct Foo { a: u8 }",
+            "ULE() on #[doc = \"d\"] #[repr(C)] struct Foo { a: u8 }",
+        }));
+    EXPECT_EQ(
+        e.text,
+        norm("#[derive(Debug)] #[doc = \"d\"] #[repr(C)] struct Foo { a: u8 } impl ULE for Foo {} "
+             "struct FooULE;"));
     EXPECT_TRUE(e.failures.empty());
 }
 
 TEST(CliItemExpansion, OutermostAttributeMacroFirst) {
     Expanded e = expand_first_item("#[make_ule(A)] #[make_varule(B)] struct S;");
-    EXPECT_EQ(e.calls, normalised({"make_ule(A) on #[make_varule(B)] struct S;", "make_varule(B) on struct S;"}));
+    EXPECT_EQ(e.calls, normalised({"make_ule(A) on #[make_varule(B)] struct S;",
+                                   "make_varule(B) on struct S;"}));
     EXPECT_EQ(e.text, norm("struct S; struct B; struct A;"));
 }
 
@@ -100,19 +109,24 @@ TEST(CliItemExpansion, DerivesFollowTheItemInListOrder) {
         "#[derive(ULE, Clone)] #[repr(C, packed)] #[derive(kestrow_derive::VarULE)] struct S { a: u8 }");
     EXPECT_EQ(e.calls, normalised({"ULE() on #[repr(C, packed)] struct S { a: u8 }",
                                    "VarULE() on #[repr(C, packed)] struct S { a: u8 }"}));
-    EXPECT_EQ(e.text,
-              norm("#[derive(Clone)] #[repr(C, packed)] struct S { a: u8 } impl ULE for S {} impl VarULE for S {}"));
+    EXPECT_EQ(
+        e.text,
+        norm(
+            "#[derive(Clone)] #[repr(C, packed)] struct S { a: u8 } impl ULE for S {} impl VarULE for S {}"));
 }
 
 TEST(CliItemExpansion, AttributeArgumentsWhateverTheirDelimiter) {
-    EXPECT_EQ(expand_first_item("#[make_ule] struct S;").calls, normalised({"make_ule() on struct S;"}));
-    EXPECT_EQ(expand_first_item("#[make_ule{X}] struct S;").calls, normalised({"make_ule(X) on struct S;"}));
-    EXPECT_EQ(expand_first_item("#[make_ule(A, B)] struct S;").calls, normalised({"make_ule(A, B) on struct S;"}));
+    EXPECT_EQ(expand_first_item("#[make_ule] struct S;").calls,
+              normalised({"make_ule() on struct S;"}));
+    EXPECT_EQ(expand_first_item("#[make_ule{X}] struct S;").calls,
+              normalised({"make_ule(X) on struct S;"}));
+    EXPECT_EQ(expand_first_item("#[make_ule(A, B)] struct S;").calls,
+              normalised({"make_ule(A, B) on struct S;"}));
 }
 
 TEST(CliItemExpansion, ItemsWithoutOurMacrosStay) {
-    for (const char* source : {"struct S;", "#[derive(Debug)] struct S;", "#[derive(ULE)] fn f() {}",
-                               "#[kestrow::derive(Debug)] struct S;"}) {
+    for (const char* source : {"struct S;", "#[derive(Debug)] struct S;",
+                               "#[derive(ULE)] fn f() {}", "#[kestrow::derive(Debug)] struct S;"}) {
         Expanded e = expand_first_item(source);
         EXPECT_EQ(e.text, "(unchanged)") << source;
         EXPECT_TRUE(e.calls.empty()) << source;

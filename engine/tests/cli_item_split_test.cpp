@@ -37,28 +37,39 @@ struct SplitCase {
 
 TEST(CliItemSplit, EndsEachItemWhereTheCompilerWould) {
     const SplitCase cases[] = {
-        {"braces in a const value", "const A: S = S { a: { 1 } }; fn f() {}",
+        {"braces in a const value",
+         "const A: S = S { a: { 1 } }; fn f() {}",
          {"const A: S = S { a: { 1 } };", "fn f() {}"}},
-        {"braces in a use tree", "use a::{b, c::{d}}; struct S;", {"use a::{b, c::{d}};", "struct S;"}},
-        {"static and type", "static X: [u8; 2] = [1, 2]; type T = Vec<u8>;",
+        {"braces in a use tree",
+         "use a::{b, c::{d}}; struct S;",
+         {"use a::{b, c::{d}};", "struct S;"}},
+        {"static and type",
+         "static X: [u8; 2] = [1, 2]; type T = Vec<u8>;",
          {"static X: [u8; 2] = [1, 2];", "type T = Vec<u8>;"}},
         {"function with generics and a where clause",
          "fn f<T: Into<u8>>(x: T) -> Result<u8, ()> where T: Copy { x.into() } struct A;",
          {"fn f<T: Into<u8>>(x: T) -> Result<u8, ()> where T: Copy { x.into() }", "struct A;"}},
-        {"const argument in braces", "impl<const N: usize> S<{ N }> {} const fn g() {}",
+        {"const argument in braces",
+         "impl<const N: usize> S<{ N }> {} const fn g() {}",
          {"impl<const N: usize> S<{ N }> {}", "const fn g() {}"}},
-        {"const default in braces", "struct S<const N: usize = { 3 }>(u8); enum E { A }",
+        {"const default in braces",
+         "struct S<const N: usize = { 3 }>(u8); enum E { A }",
          {"struct S<const N: usize = { 3 }>(u8);", "enum E { A }"}},
-        {"arrows close no angle", "fn f() -> impl Fn() -> u8 { || 1 } trait T {}",
+        {"arrows close no angle",
+         "fn f() -> impl Fn() -> u8 { || 1 } trait T {}",
          {"fn f() -> impl Fn() -> u8 { || 1 }", "trait T {}"}},
-        {"macro calls", "macro_rules! m { () => {} } m!(x); m! { y } m![z];",
+        {"macro calls",
+         "macro_rules! m { () => {} } m!(x); m! { y } m![z];",
          {"macro_rules! m { () => {} }", "m!(x);", "m! { y }", "m![z];"}},
-        {"attributes, inner and outer", "#![allow(x)] #[doc = \"a\"] /* c */ pub(crate) struct A; #[cfg(x)]",
+        {"attributes, inner and outer",
+         "#![allow(x)] #[doc = \"a\"] /* c */ pub(crate) struct A; #[cfg(x)]",
          {"#![allow(x)]", "#[doc = \"a\"] pub(crate) struct A;", "#[cfg(x)]"}},
-        {"extern items", "extern crate alloc; extern \"C\" { fn f(); } unsafe impl Send for S {}",
+        {"extern items",
+         "extern crate alloc; extern \"C\" { fn f(); } unsafe impl Send for S {}",
          {"extern crate alloc;", "extern \"C\" { fn f(); }", "unsafe impl Send for S {}"}},
         {"a stray semicolon", "struct A {} ; struct B;", {"struct A {}", ";", "struct B;"}},
-        {"unit and tuple structs with where clauses", "struct A<T>(T) where T: Copy; struct B<T> where T: Copy { t: T }",
+        {"unit and tuple structs with where clauses",
+         "struct A<T>(T) where T: Copy; struct B<T> where T: Copy { t: T }",
          {"struct A<T>(T) where T: Copy;", "struct B<T> where T: Copy { t: T }"}},
     };
     for (const SplitCase& c : cases) {
@@ -72,8 +83,9 @@ TEST(CliItemSplit, NamesTheKindsItLooksFor) {
         "unsafe mod f {} fn union() {}");
     std::vector<Kind> kinds;
     for (const ItemRange& r : split_items(ts)) kinds.push_back(r.kind);
-    EXPECT_EQ(kinds, (std::vector<Kind>{Kind::InnerAttribute, Kind::Struct, Kind::Enum, Kind::Union, Kind::Other,
-                                        Kind::Mod, Kind::Mod, Kind::Mod, Kind::Other}));
+    EXPECT_EQ(kinds,
+              (std::vector<Kind>{Kind::InnerAttribute, Kind::Struct, Kind::Enum, Kind::Union,
+                                 Kind::Other, Kind::Mod, Kind::Mod, Kind::Mod, Kind::Other}));
 }
 
 TEST(CliItemSplit, RecordsEachOuterAttribute) {
@@ -85,7 +97,8 @@ TEST(CliItemSplit, RecordsEachOuterAttribute) {
 
 // The tokens of anything at all are covered, in order, without a gap.
 TEST(CliItemSplit, CoversMalformedInputWithoutGaps) {
-    for (const char* source : {"pub", "#", "#[a]", "struct", "struct S<", "> > { } ;;", "pub(crate)", "#!", "fn f() ->"}) {
+    for (const char* source : {"pub", "#", "#[a]", "struct", "struct S<", "> > { } ;;",
+                               "pub(crate)", "#!", "fn f() ->"}) {
         TokenStream ts = lex_fixed(source);
         std::size_t next = 0;
         for (const ItemRange& r : split_items(ts)) {
@@ -127,7 +140,8 @@ TEST(CliAnnotatedItems, FindsOurMacrosByTheirLastSegmentAtAnyModuleDepth) {
         #[derive(ULE)] union E { a: u8 }
     )");
     std::vector<std::string> names;
-    for (const AnnotatedItem& item : find_annotated_items(source.tokens)) names.push_back(name_of(item));
+    for (const AnnotatedItem& item : find_annotated_items(source.tokens))
+        names.push_back(name_of(item));
     EXPECT_EQ(names, (std::vector<std::string>{"A", "B", "on_a_function", "C", "D", "E"}));
 }
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "cli/std_bridge.h"
 #include "cli/layout.h"
+#include "cli/std_bridge.h"
 #include "lib/entry.h"
 #include "syntax/lexer.h"
 #include "syntax/literal.h"
@@ -19,8 +19,9 @@ namespace {
 bool spacing_matters(const TokenTree& a, const TokenTree* b) {
     if (a.punct == '\'') return true;  // a lifetime's quote
     if (b == nullptr || !b->is_punct()) return false;
-    static const std::string_view kOperators[] = {"::", "->", "=>", "==", "!=", "<=", ">=", "&&", "||", "+=", "-=",
-                                                  "*=", "/=", "%=", "^=", "&=", "|=", "<<", ">>", "..", ".="};
+    static const std::string_view kOperators[] = {
+        "::", "->", "=>", "==", "!=", "<=", ">=", "&&", "||", "+=", "-=",
+        "*=", "/=", "%=", "^=", "&=", "|=", "<<", ">>", "..", ".="};
     char pair[2] = {a.punct, b->punct};
     for (std::string_view op : kOperators) {
         if (op == std::string_view(pair, 2)) return true;
@@ -29,7 +30,8 @@ bool spacing_matters(const TokenTree& a, const TokenTree* b) {
 }
 
 // "" when `got` holds the tokens of `want`, else where they first differ.
-std::string difference(const TokenStream& want, const TokenStream& got, const std::string& at = "") {
+std::string difference(const TokenStream& want, const TokenStream& got,
+                       const std::string& at = "") {
     for (std::size_t i = 0; i < want.size() || i < got.size(); ++i) {
         std::string here = at + "/" + std::to_string(i);
         if (i >= want.size() || i >= got.size()) return here + ": lengths differ";
@@ -37,8 +39,10 @@ std::string difference(const TokenStream& want, const TokenStream& got, const st
         const TokenTree& g = got[i];
         // A doc attribute may come back as a comment, with its text in
         // another kind of string literal.
-        bool same_text = w.text == g.text || (w.is_literal() && g.is_literal() && w.text.find('"') != std::string::npos &&
-                                              string_literal_value(w.text) == string_literal_value(g.text));
+        bool same_text =
+            w.text == g.text ||
+            (w.is_literal() && g.is_literal() && w.text.find('"') != std::string::npos &&
+             string_literal_value(w.text) == string_literal_value(g.text));
         if (w.kind != g.kind || !same_text || w.punct != g.punct || w.delimiter != g.delimiter) {
             return here + ": `" + to_std(to_string(w)) + "` became `" + to_std(to_string(g)) + "`";
         }
@@ -92,9 +96,12 @@ TEST(CliLayout, LexesBackEveryGeneratorsOutput) {
         const char* item;
     };
     const Call calls[] = {
-        {MacroKind::DeriveULE, "", "#[repr(C, packed)] struct S { a: u8, b: <u32 as kestrow::ule::AsULE>::ULE }"},
-        {MacroKind::DeriveVarULE, "", "#[repr(C, packed)] struct S { a: <u32 as kestrow::ule::AsULE>::ULE, b: str }"},
-        {MacroKind::MakeULE, "PointULE", "#[kestrow::derive(Debug, Hash)] pub struct Point(pub i32, u8);"},
+        {MacroKind::DeriveULE, "",
+         "#[repr(C, packed)] struct S { a: u8, b: <u32 as kestrow::ule::AsULE>::ULE }"},
+        {MacroKind::DeriveVarULE, "",
+         "#[repr(C, packed)] struct S { a: <u32 as kestrow::ule::AsULE>::ULE, b: str }"},
+        {MacroKind::MakeULE, "PointULE",
+         "#[kestrow::derive(Debug, Hash)] pub struct Point(pub i32, u8);"},
         {MacroKind::MakeULE, "KindULE", "#[repr(u8)] pub enum Kind { A = 0, B = 1 }"},
         {MacroKind::MakeVarULE, "RecordULE",
          "#[kestrow::derive(Serialize, Deserialize, Debug, Hash)] pub struct Record<'a> { pub id: u32, "
@@ -147,21 +154,25 @@ TEST(CliLayout, PathsFromTheRootAfterAKeywordKeepTheirSpace) {
 }
 
 TEST(CliLayout, DocAttributesBecomeComments) {
-    EXPECT_EQ(layout(lex_fixed(R"(#![doc = " Inner."] #[doc = " A [`Point`]."] #[doc = r" raw"] struct S;)")),
+    EXPECT_EQ(layout(lex_fixed(
+                  R"(#![doc = " Inner."] #[doc = " A [`Point`]."] #[doc = r" raw"] struct S;)")),
               "//! Inner.\n/// A [`Point`].\n/// raw\nstruct S;");
     // Kept as attributes: two lines, escapes, a value that would make `////`,
     // a trailing blank, and any other attribute shape.
-    for (const char* kept : {R"(#[doc = " a\nb"])", R"(#[doc = "tab\t"])", R"(#[doc = "/ x"])", R"(#[doc = r"x "])",
-                             R"(#[doc(hidden)])", R"(#[doc = concat!("a")])"}) {
+    for (const char* kept :
+         {R"(#[doc = " a\nb"])", R"(#[doc = "tab\t"])", R"(#[doc = "/ x"])", R"(#[doc = r"x "])",
+          R"(#[doc(hidden)])", R"(#[doc = concat!("a")])"}) {
         std::string text = layout(lex_fixed(std::string(kept) + " struct S;"));
         EXPECT_EQ(text.rfind("#", 0), 0u) << kept << " printed as " << text;
     }
-    EXPECT_EQ(round_trip(lex_fixed(R"(#[doc = " \"quoted\""] #[doc = r#" "raw" "#] #[doc = "/ slash"] struct S;)")),
+    EXPECT_EQ(round_trip(lex_fixed(
+                  R"(#[doc = " \"quoted\""] #[doc = r#" "raw" "#] #[doc = "/ slash"] struct S;)")),
               "");
 }
 
 TEST(CliLayout, EmptyAndShortBracesStayOnOneLine) {
-    EXPECT_EQ(layout(lex_fixed("impl Eq for S {} fn f() -> u8 { 1 + 2 }")), "impl Eq for S {}\nfn f() -> u8 { 1 + 2 }");
+    EXPECT_EQ(layout(lex_fixed("impl Eq for S {} fn f() -> u8 { 1 + 2 }")),
+              "impl Eq for S {}\nfn f() -> u8 { 1 + 2 }");
     EXPECT_EQ(layout({}), "");
 }
 

@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -34,7 +34,8 @@ struct ToolRun {
 
 // Runs the tool in the fixture folder (so that diagnostics name files as
 // given), through the shell for the redirections.
-ToolRun run_tool(const std::string& args, const std::string& input_file = "", const std::string& env = "") {
+ToolRun run_tool(const std::string& args, const std::string& input_file = "",
+                 const std::string& env = "") {
     static int counter = 0;
     std::string base = testing::TempDir() + "kestrow_expand_" + std::to_string(getpid()) + "_" +
                        std::to_string(counter++);
@@ -90,7 +91,8 @@ std::size_t indent_of(const std::string& line) { return line.find_first_not_of('
 
 bool is_attribute_line(const std::string& line) {
     std::size_t i = indent_of(line);
-    return i != std::string::npos && (line.compare(i, 2, "#[") == 0 || line.compare(i, 3, "///") == 0);
+    return i != std::string::npos &&
+           (line.compare(i, 2, "#[") == 0 || line.compare(i, 3, "///") == 0);
 }
 
 // The lines of the fixture outside the items our macros stand on. The
@@ -103,7 +105,8 @@ std::vector<std::string> lines_outside_annotated_items(const std::string& text) 
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string& l = lines[i];
         const auto npos = std::string::npos;
-        bool our_derive = l.find("derive(") != npos && l.find("ULE") != npos && l.find("kestrow::derive") == npos;
+        bool our_derive =
+            l.find("derive(") != npos && l.find("ULE") != npos && l.find("kestrow::derive") == npos;
         bool our_attribute = l.find("make_ule(") != npos || l.find("make_varule(") != npos;
         if (!is_attribute_line(l) || !(our_derive || our_attribute)) continue;
         std::size_t first = i;
@@ -197,8 +200,8 @@ TEST(CliTool, UnusableArgumentsAndInputsExitWithTwo) {
 TEST(CliTool, HelpSaysWhatItDoes) {
     ToolRun r = run_tool("--help");
     EXPECT_EQ(r.status, 0);
-    for (const char* needle : {"--no-format", "rustfmt", "standard input", "derive(ULE)", "make_varule",
-                               "error: MESSAGE", "Exit status", "  1 ", "  2 "}) {
+    for (const char* needle : {"--no-format", "rustfmt", "standard input", "derive(ULE)",
+                               "make_varule", "error: MESSAGE", "Exit status", "  1 ", "  2 "}) {
         EXPECT_NE(r.out.find(needle), std::string::npos) << needle;
     }
 }
@@ -213,7 +216,8 @@ TEST(CliTool, WorksWithoutRustfmt) {
 
 // rustfmt lays out what the tool wrote, and nothing else.
 TEST(CliTool, FormatsWithRustfmtWhenThereIsOne) {
-    if (std::system("rustfmt --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no working rustfmt";
+    if (std::system("rustfmt --version > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no working rustfmt";
     ToolRun formatted = run_tool("all_macros.rs");
     ToolRun plain = run_tool("--no-format all_macros.rs");
     EXPECT_EQ(formatted.status, 0) << formatted.err;

@@ -35,7 +35,8 @@ Call attribute_call(std::string_view text) {
         return call;
     }
     const TokenStream& attr = all[1].stream;
-    if (attr.size() == 2 && attr[1].is_group(Delimiter::Parenthesis)) call.argument = attr[1].stream;
+    if (attr.size() == 2 && attr[1].is_group(Delimiter::Parenthesis))
+        call.argument = attr[1].stream;
     call.item = TokenStream(all.begin() + 2, all.end());
     return call;
 }
@@ -99,11 +100,7 @@ TEST(Entry, PathArgumentIsRejected) {
 
 TEST(Entry, ItemThatIsNotADefinitionIsTheParsersErrorAlone) {
     const char* items[] = {
-        "fn f() {}",
-        "impl S {}",
-        "struct S { a: u8 } struct T;",
-        "pub",
-        "",
+        "fn f() {}", "impl S {}", "struct S { a: u8 } struct T;", "pub", "",
     };
     for (const char* text : items) {
         Call call = derive_call(text);

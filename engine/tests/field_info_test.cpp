@@ -142,7 +142,8 @@ std::function<TokenStream(const FieldInfo&, const TokenTree&, const TokenTree&)>
     return [&calls](const FieldInfo& info, const TokenTree& prev, const TokenTree& size) {
         calls.push_back(norm(info.accessor) + " " + to_std(prev.text) + " " + to_std(size.text));
         TokenStream out = lex_fixed("check");
-        append(out, TokenTree::group(Delimiter::Parenthesis, {prev, TokenTree::punct_token(','), size}));
+        append(out,
+               TokenTree::group(Delimiter::Parenthesis, {prev, TokenTree::punct_token(','), size}));
         return out;
     };
 }
@@ -174,7 +175,8 @@ TEST(PerFieldOffsets, ChainsSizesAndOffsets) {
         check(__KESTROW_OFFSET_0, __KESTROW_SIZE_1);
     )"));
     EXPECT_TRUE(plain.last_offset.is_ident("__KESTROW_OFFSET_1"));
-    EXPECT_EQ(calls, (std::vector<std::string>{"a __KESTROW_ZERO __KESTROW_SIZE_0", "b __KESTROW_OFFSET_0 __KESTROW_SIZE_1"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"a __KESTROW_ZERO __KESTROW_SIZE_0",
+                                               "b __KESTROW_OFFSET_0 __KESTROW_SIZE_1"}));
 
     calls.clear();
     auto asule = generate_per_field_offsets(fields, true, recording(calls));
@@ -196,17 +198,20 @@ TEST(PerFieldOffsets, NumbersByListPositionNotFieldIndex) {
     Parsed p = parse("struct S(u8, u16, u32);");
     const auto& all = p.item.fields.list;
     Vec<FieldInfo> fields = {FieldInfo::new_for_field(all[1], 1),
-                                     FieldInfo::new_for_field(all[2], 2)};
+                             FieldInfo::new_for_field(all[2], 2)};
     std::vector<std::string> calls;
     auto out = generate_per_field_offsets(fields, true, recording(calls));
     EXPECT_TRUE(out.last_offset.is_ident("__KESTROW_OFFSET_1"));
-    EXPECT_EQ(calls, (std::vector<std::string>{"1 __KESTROW_ZERO __KESTROW_SIZE_0", "2 __KESTROW_OFFSET_0 __KESTROW_SIZE_1"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"1 __KESTROW_ZERO __KESTROW_SIZE_0",
+                                               "2 __KESTROW_OFFSET_0 __KESTROW_SIZE_1"}));
 }
 
 TEST(PerFieldOffsets, PerFieldCodeIsAlwaysFollowedBySemicolon) {
     Parsed p = parse("struct S(u8);");
     auto fields = FieldInfo::make_list(p.item.fields.list);
-    auto block = [](const FieldInfo&, const TokenTree&, const TokenTree&) { return lex_fixed("{ f() }"); };
+    auto block = [](const FieldInfo&, const TokenTree&, const TokenTree&) {
+        return lex_fixed("{ f() }");
+    };
     auto out = generate_per_field_offsets(fields, false, block);
     EXPECT_EQ(norm(out.code), norm(R"(
         const __KESTROW_ZERO: ::core::primitive::usize = 0;
@@ -237,7 +242,10 @@ TEST(PerFieldOffsets, ElevenFieldsAtTheirFieldsSpans) {
     EXPECT_TRUE(out.last_offset.is_ident("__KESTROW_OFFSET_10"));
     ASSERT_EQ(calls.size(), 11u);
     EXPECT_EQ(calls[10], "f10 __KESTROW_OFFSET_9 __KESTROW_SIZE_10");
-    EXPECT_NE(norm(out.code).find(norm("const __KESTROW_OFFSET_10: ::core::primitive::usize = __KESTROW_OFFSET_9 + __KESTROW_SIZE_10;")), std::string::npos);
+    EXPECT_NE(
+        norm(out.code).find(norm(
+            "const __KESTROW_OFFSET_10: ::core::primitive::usize = __KESTROW_OFFSET_9 + __KESTROW_SIZE_10;")),
+        std::string::npos);
 
     // __KESTROW_SIZE_i and __KESTROW_OFFSET_i sit at the start of field i, attributes included;
     // __KESTROW_ZERO at the call site.

@@ -39,7 +39,8 @@ std::string flags_text(const KestRowAttrs& a) {
     add(a.derive_deserialize, "derive_deserialize");
     add(a.derive_debug, "derive_debug");
     add(a.derive_hash, "derive_hash");
-    if (a.format) out += (out.empty() ? "" : " ") + ("format(" + to_std(to_string(*a.format)) + ")");
+    if (a.format)
+        out += (out.empty() ? "" : " ") + ("format(" + to_std(to_string(*a.format)) + ")");
     return out;
 }
 
@@ -112,7 +113,8 @@ TEST_P(RejectsItemAttrs, ReportsAtSpan) {
     EXPECT_EQ(d.range, test::range_of(c.item, c.at));
     // Even a rejected item has lost every helper attribute.
     for (const auto& attr : p.item.attrs) {
-        EXPECT_EQ(attrs_text({attr}).rfind("#[kestrow", 0), std::string::npos) << attrs_text({attr});
+        EXPECT_EQ(attrs_text({attr}).rfind("#[kestrow", 0), std::string::npos)
+            << attrs_text({attr});
     }
 }
 
@@ -130,7 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The last bad list of a name is the one reported.
         RejectCase{"#[kestrow::skip_derive(a::B)] #[kestrow::skip_derive(Ord)] "
                    "#[kestrow::skip_derive(\"x\")] struct S;",
-                   false, "#[kestrow::skip_derive(..)] takes in a comma separated list of identifiers",
+                   false,
+                   "#[kestrow::skip_derive(..)] takes in a comma separated list of identifiers",
                    "#[kestrow::skip_derive(\"x\")]"},
         // derive is read before skip_derive.
         RejectCase{"#[kestrow::skip_derive(1)] #[kestrow::derive(2)] struct S;", false,
@@ -157,15 +160,17 @@ INSTANTIATE_TEST_SUITE_P(
         RejectCase{"#[kestrow::derive(debug)] struct S;", true,
                    "Found unknown derive attribute for #[make_varule]: #[kestrow::derive(debug)]",
                    "debug"},
-        RejectCase{"#[kestrow::skip_derive(Ord, ToOwned)] struct S;", false,
-                   "Found unknown derive attribute for #[make_ule]: #[kestrow::skip_derive(ToOwned)]",
-                   "ToOwned"},
+        RejectCase{
+            "#[kestrow::skip_derive(Ord, ToOwned)] struct S;", false,
+            "Found unknown derive attribute for #[make_ule]: #[kestrow::skip_derive(ToOwned)]",
+            "ToOwned"},
         RejectCase{"#[kestrow::skip_derive(From)] struct S;", false,
                    "Found unknown derive attribute for #[make_ule]: #[kestrow::skip_derive(From)]",
                    "From"},
-        RejectCase{"#[kestrow::skip_derive(Debug)] struct S;", true,
-                   "Found unknown derive attribute for #[make_varule]: #[kestrow::skip_derive(Debug)]",
-                   "Debug"},
+        RejectCase{
+            "#[kestrow::skip_derive(Debug)] struct S;", true,
+            "Found unknown derive attribute for #[make_varule]: #[kestrow::skip_derive(Debug)]",
+            "Debug"},
         // Bad derive words are reported before bad skip words.
         RejectCase{"#[kestrow::skip_derive(Hash)] #[kestrow::derive(Ord)] struct S;", false,
                    "Found unknown derive attribute for #[make_ule]: #[kestrow::derive(Ord)]",
@@ -187,10 +192,10 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- field level --------------------------------------------------------
 
 struct FieldCase {
-    const char* item;      // a struct whose first field is examined
-    const char* result;    // the identifier found, "" for none, or the error message
-    const char* at;        // for an error: the text it underlines
-    const char* kept;      // for success: the attributes left on the field
+    const char* item;    // a struct whose first field is examined
+    const char* result;  // the identifier found, "" for none, or the error message
+    const char* at;      // for an error: the text it underlines
+    const char* kept;    // for success: the attributes left on the field
 };
 
 class FieldAttrs : public testing::TestWithParam<FieldCase> {};
@@ -217,8 +222,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, FieldAttrs,
     testing::Values(
         FieldCase{"struct S { #[serde(borrow)] a: u8 }", "", nullptr, "#[serde(borrow)]"},
-        FieldCase{"struct S { /// doc\n#[kestrow::varule(StrULE)] #[serde(borrow)] a: Cow<'a, str> }",
-                  "StrULE", nullptr, "#[doc = \" doc\"] #[serde(borrow)]"},
+        FieldCase{
+            "struct S { /// doc\n#[kestrow::varule(StrULE)] #[serde(borrow)] a: Cow<'a, str> }",
+            "StrULE", nullptr, "#[doc = \" doc\"] #[serde(borrow)]"},
         FieldCase{"struct S(#[kestrow::varule()] Vec<u8>);", "", nullptr, ""},
         FieldCase{"struct S { #[kestrow::varule(A, B)] a: u8 }",
                   "Found multiple #[kestrow::varule()] on one field", "B", nullptr},

@@ -81,7 +81,8 @@ TEST(Lexer, LifetimesAreAJointQuoteAndAnIdent) {
 TEST(Lexer, PunctuationIsJointOnlyBeforeMorePunctuation) {
     check_all({
         {"a::b", "I:a J:: P:: I:b"},
-        {"-> => == != >> << ..= &&", "J:- P:> J:= P:> J:= P:= J:! P:= J:> P:> J:< P:< J:. J:. P:= J:& P:&"},
+        {"-> => == != >> << ..= &&",
+         "J:- P:> J:= P:> J:= P:= J:! P:= J:> P:> J:< P:< J:. J:. P:= J:& P:&"},
         {": :", "P:: P::"},
         {"Vec<Vec<u8>>,", "I:Vec P:< I:Vec P:< I:u8 J:> J:> P:,"},
         // Trivia and non-punctuation tokens break the join.
@@ -98,7 +99,8 @@ TEST(Lexer, PunctuationIsJointOnlyBeforeMorePunctuation) {
 TEST(Lexer, IntegerLiterals) {
     check_all({
         {"0 7 1_000 123usize 0u8 255_u8", "L:0 L:7 L:1_000 L:123usize L:0u8 L:255_u8"},
-        {"0x1F 0xdead_BEEFu64 0o777 0b1010_i32 0x1f32", "L:0x1F L:0xdead_BEEFu64 L:0o777 L:0b1010_i32 L:0x1f32"},
+        {"0x1F 0xdead_BEEFu64 0o777 0b1010_i32 0x1f32",
+         "L:0x1F L:0xdead_BEEFu64 L:0o777 L:0b1010_i32 L:0x1f32"},
         {"00 0_0 1i128 1foo", "L:00 L:0_0 L:1i128 L:1foo"},
     });
 }
@@ -128,10 +130,12 @@ TEST(Lexer, CharAndByteLiterals) {
 
 TEST(Lexer, StringLiterals) {
     check_all({
-        {R"("" "a\"b" "\\" "\n\r\t\0\x41\u{e9}" "é😀")", R"(L:"" L:"a\"b" L:"\\" L:"\n\r\t\0\x41\u{e9}" L:"é😀")"},
+        {R"("" "a\"b" "\\" "\n\r\t\0\x41\u{e9}" "é😀")",
+         R"(L:"" L:"a\"b" L:"\\" L:"\n\r\t\0\x41\u{e9}" L:"é😀")"},
         {"\"line\\\n    continued\"", "L:\"line\\\n    continued\""},
         {"\"two\nlines\"", "L:\"two\nlines\""},
-        {R"(b"bytes\xff\0" c"c string\u{e9}" "x"suffix)", R"(L:b"bytes\xff\0" L:c"c string\u{e9}" L:"x"suffix)"},
+        {R"(b"bytes\xff\0" c"c string\u{e9}" "x"suffix)",
+         R"(L:b"bytes\xff\0" L:c"c string\u{e9}" L:"x"suffix)"},
         {R"("a'b" "/* not a comment */" "// nor this")",
          R"(L:"a'b" L:"/* not a comment */" L:"// nor this")"},
     });
@@ -176,13 +180,18 @@ TEST(Lexer, GroupsNest) {
 
 TEST(Lexer, LeadingBomAndShebangAreSkipped) {
     check_all({
-        {"\xEF\xBB\xBF" "a", "I:a"},
+        {"\xEF\xBB\xBF"
+         "a",
+         "I:a"},
         {"#!/usr/bin/env run\nfn", "I:fn"},
         {"#![attr]", "J:# P:! [I:attr]"},
         {"#! [attr]", "J:# P:! [I:attr]"},
     });
     SpanTable spans;
-    auto lexed = lex("\xEF\xBB\xBF" "ab", spans);
+    auto lexed =
+        lex("\xEF\xBB\xBF"
+            "ab",
+            spans);
     ASSERT_TRUE(lexed);
     EXPECT_EQ(spans[(*lexed)[0].span].begin.column, 1u);
 }
@@ -279,8 +288,10 @@ TEST(LexerSpans, EverySpanAgreesWithCountingFromTheStart) {
         "fn f(a: u8) -> u8 {\n    a + 1\n}\n",
         "/* a\nblock */ x \"two\nlines\" y\n/// doc\nz",
         "a\n  \"\xC3\xA9t\xC3\xA9\" b\n\xC3\xB6_ident c (d\n\xC3\xA9)",  // non-ASCII on some lines
-        "\xEF\xBB\xBF" "a (b\n c)",                                               // BOM, ASCII after it
-        "\xEF\xBB\xBF" "x\n \xC3\xA9 y",                                          // BOM and non-ASCII
+        "\xEF\xBB\xBF"
+        "a (b\n c)",  // BOM, ASCII after it
+        "\xEF\xBB\xBF"
+        "x\n \xC3\xA9 y",  // BOM and non-ASCII
         "a\r\nb /* \r\n */ c\r\n  [d]",
         "r#\"raw\n\xC3\xA9\nraw\"# after\n'l: loop {}",
     };
@@ -341,7 +352,8 @@ TEST(LexerErrors, NameTheProblemAtTheOffendingPosition) {
         {"c\"abc", "unterminated C string", "1:1"},
         {"r#\"abc\"", "unterminated raw string", "1:1"},
         {"br##\"abc\"#", "unterminated raw string", "1:1"},
-        {"r# \"x\"", "found invalid character; only `#` is allowed in raw string delimitation:  ", "1:3"},
+        {"r# \"x\"",
+         "found invalid character; only `#` is allowed in raw string delimitation:  ", "1:3"},
         {"'", "unterminated character literal", "1:1"},
         {"'\\n", "unterminated character literal", "1:1"},
         {"b'a", "unterminated byte constant", "1:1"},
@@ -405,7 +417,8 @@ TEST(LexerErrors, NameTheProblemAtTheOffendingPosition) {
         EXPECT_EQ(e.span.first, e.span.last);
         EXPECT_NE(e.span.first, kCallSite) << "source: " << c.source;
         const SourcePos& pos = spans[e.span.first].begin;
-        EXPECT_EQ(std::to_string(pos.line) + ":" + std::to_string(pos.column), c.at) << "source: " << c.source;
+        EXPECT_EQ(std::to_string(pos.line) + ":" + std::to_string(pos.column), c.at)
+            << "source: " << c.source;
     }
 }
 
@@ -417,7 +430,9 @@ TEST(LexerErrors, ErrorSpanCoversTheOffendingCharacter) {
 }
 
 TEST(LexerErrors, NestingIsBoundedWithoutRecursion) {
-    auto nested = [](std::size_t depth) { return std::string(depth, '(') + std::string(depth, ')'); };
+    auto nested = [](std::size_t depth) {
+        return std::string(depth, '(') + std::string(depth, ')');
+    };
     SpanTable ok_spans;
     EXPECT_TRUE(lex(nested(kMaxNesting), ok_spans));
 
@@ -425,7 +440,8 @@ TEST(LexerErrors, NestingIsBoundedWithoutRecursion) {
     auto too_deep = lex(nested(kMaxNesting + 1), spans);
     ASSERT_FALSE(too_deep);
     EXPECT_EQ(too_deep.error().message, "nesting too deep");
-    EXPECT_EQ(spans[too_deep.error().span.first].begin.column, static_cast<std::uint32_t>(kMaxNesting + 1));
+    EXPECT_EQ(spans[too_deep.error().span.first].begin.column,
+              static_cast<std::uint32_t>(kMaxNesting + 1));
 
     SpanTable huge_spans;
     auto huge = lex(std::string(100000, '('), huge_spans);
@@ -481,7 +497,8 @@ TEST(LexerScale, LargeInputLexesInLinearTime) {
     auto start = std::chrono::steady_clock::now();
     SpanTable spans;
     auto lexed = lex(text, spans);
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ASSERT_TRUE(lexed);
     EXPECT_LT(seconds, 20.0);
     const SourcePos& last = spans[lexed->back().span].begin;

@@ -1,5 +1,5 @@
-#include "cli/std_bridge.h"
 #include "syntax/literal.h"
+#include "cli/std_bridge.h"
 
 #include <gtest/gtest.h>
 
@@ -43,8 +43,15 @@ TEST(StringLiteralValue, UndoesEscapesAndReadsRawStringsAsWritten) {
 
 TEST(StringLiteralValue, ReadsBackWhatTheLiteralBuildersWrite) {
     const std::string values[] = {
-        "", "plain", "quote \" and backslash \\", "tab\tnew\nline\rcr", std::string("nul\0!", 5), "ctl\x01\x1f\x7f",
-        "\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "\"#", "a\"##b\"#",
+        "",
+        "plain",
+        "quote \" and backslash \\",
+        "tab\tnew\nline\rcr",
+        std::string("nul\0!", 5),
+        "ctl\x01\x1f\x7f",
+        "\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80",
+        "\"#",
+        "a\"##b\"#",
     };
     for (const std::string& value : values) {
         EXPECT_EQ(string_literal_value(string_literal(value).text), value) << value;
@@ -67,7 +74,8 @@ TEST(Utf8, MalformedInputDecodesToReplacementsAndBadCodePointsEncodeAsOne) {
 TEST(FindCompileErrors, FindsEveryErrorInOrderAtAnyDepth) {
     TokenStream output = Error("first", SpanRange{1, 2}).to_compile_error();
     TokenStream nested = lex_fixed("impl X { fn f() { } }");
-    append(nested.back().stream.back().stream, Error("second \"quoted\"", SpanRange{3, 4}).to_compile_error());
+    append(nested.back().stream.back().stream,
+           Error("second \"quoted\"", SpanRange{3, 4}).to_compile_error());
     append(output, std::move(nested));
     // Forms that are not a compile error, and one that is after them.
     append(output, lex_fixed(R"(compile_error!(x) compile_error { "no bang" } compile_error ! )"));

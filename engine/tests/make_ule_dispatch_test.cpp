@@ -46,19 +46,22 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         UpFrontCase{"struct Foo<T> { a: T }", kGenerics, "<T>"},
         UpFrontCase{"struct Foo<'a> { a: &'a u8 }", kGenerics, "<'a>"},
-        UpFrontCase{"struct Foo<const N: ::core::primitive::usize> { a: [u8; N] }", kGenerics, "<const N: ::core::primitive::usize>"},
+        UpFrontCase{"struct Foo<const N: ::core::primitive::usize> { a: [u8; N] }", kGenerics,
+                    "<const N: ::core::primitive::usize>"},
         UpFrontCase{"#[repr(u8)] enum Foo<T> { A = 0 }", kGenerics, "<T>"},
         // Generics win over bad helper attributes and over the union check.
         UpFrontCase{"#[kestrow::nope] union Foo<'a, T: Copy> { a: &'a T }", kGenerics,
                     "<'a, T: Copy>"},
-        UpFrontCase{"union Foo { a: u8, b: i8 }", "#[make_ule] must be applied to a struct", nullptr},
+        UpFrontCase{"union Foo { a: u8, b: i8 }", "#[make_ule] must be applied to a struct",
+                    nullptr},
         // Helper attributes win over the union check; the union span excludes them.
         UpFrontCase{"#[kestrow::derive(Nope)] union Foo { a: u8 }",
                     "Found unknown derive attribute for #[make_ule]: #[kestrow::derive(Nope)]",
                     "Nope"},
-        UpFrontCase{"#[kestrow::skip_derive(ToOwned)] struct Foo { a: u8 }",
-                    "Found unknown derive attribute for #[make_ule]: #[kestrow::skip_derive(ToOwned)]",
-                    "ToOwned"},
+        UpFrontCase{
+            "#[kestrow::skip_derive(ToOwned)] struct Foo { a: u8 }",
+            "Found unknown derive attribute for #[make_ule]: #[kestrow::skip_derive(ToOwned)]",
+            "ToOwned"},
         UpFrontCase{"#[kestrow::format(kestrow::vecs::Index32)] struct Foo { a: u8 }",
                     "Found unknown derive attribute for #[make_ule]: "
                     "#[kestrow::format(kestrow :: vecs :: Index32)]",
@@ -86,8 +89,8 @@ TEST(MakeUleDispatch, StructOrderWithDebug) {
     EXPECT_EQ(item_heads(e.output),
               heads_of({"struct Foo", "impl kestrow::ule::AsULE for Foo", "struct FooULE",
                         "unsafe impl kestrow::ule::ULE for FooULE",
-                        "impl ::core::cmp::PartialOrd for FooULE", "impl ::core::cmp::Ord for FooULE",
-                        "impl ::core::fmt::Debug for FooULE",
+                        "impl ::core::cmp::PartialOrd for FooULE",
+                        "impl ::core::cmp::Ord for FooULE", "impl ::core::fmt::Debug for FooULE",
                         "impl<'a> kestrow::maps::KestMapKV<'a> for Foo"}));
     const std::string debug = norm(
         "impl ::core::fmt::Debug for FooULE {"
@@ -100,14 +103,14 @@ TEST(MakeUleDispatch, StructOrderWithDebug) {
 }
 
 TEST(MakeUleDispatch, EnumOrderWithDebugAndHash) {
-    auto e = expand_make_ule(
-        "#[kestrow::derive(Debug, Hash)] #[repr(u8)] enum Foo { A = 0 }");
+    auto e = expand_make_ule("#[kestrow::derive(Debug, Hash)] #[repr(u8)] enum Foo { A = 0 }");
     EXPECT_FALSE(e.error);
-    EXPECT_EQ(item_heads(e.output),
-              heads_of({"enum Foo", "struct FooULE(kestrow::ule::Discriminant<Foo>)", "unsafe impl kestrow::ule::ULE for FooULE",
-                        "impl kestrow::ule::AsULE for Foo", "impl Foo",
-                        "impl ::core::fmt::Debug for FooULE",
-                        "impl<'a> kestrow::maps::KestMapKV<'a> for Foo"}));
+    EXPECT_EQ(
+        item_heads(e.output),
+        heads_of({"enum Foo", "struct FooULE(kestrow::ule::Discriminant<Foo>)",
+                  "unsafe impl kestrow::ule::ULE for FooULE", "impl kestrow::ule::AsULE for Foo",
+                  "impl Foo", "impl ::core::fmt::Debug for FooULE",
+                  "impl<'a> kestrow::maps::KestMapKV<'a> for Foo"}));
 }
 
 TEST(MakeUleDispatch, SkipsMapAndOrdering) {
@@ -118,7 +121,8 @@ TEST(MakeUleDispatch, SkipsMapAndOrdering) {
     auto e = expand_make_ule(
         "#[kestrow::skip_derive(KestMapKV)] #[kestrow::skip_derive(Ord)] #[repr(u8)] enum Foo { A = 0 }");
     EXPECT_EQ(item_heads(e.output),
-              heads_of({"enum Foo", "struct FooULE(kestrow::ule::Discriminant<Foo>)", "unsafe impl kestrow::ule::ULE for FooULE",
+              heads_of({"enum Foo", "struct FooULE(kestrow::ule::Discriminant<Foo>)",
+                        "unsafe impl kestrow::ule::ULE for FooULE",
                         "impl kestrow::ule::AsULE for Foo", "impl Foo"}));
     EXPECT_EQ(e.text.find("Ord"), std::string::npos) << e.text;
 }
@@ -144,7 +148,8 @@ TEST(MakeUleDispatch, GeneratorErrorKeepsItemAndTrailingImpls) {
     EXPECT_EQ(item_heads(e.output),
               heads_of({"enum Foo", "::core::compile_error!", "impl ::core::fmt::Debug for FooULE",
                         "impl<'a> kestrow::maps::KestMapKV<'a> for Foo"}));
-    EXPECT_EQ(to_std(to_string(test::split_items(e.output)[0])), norm("#[repr(u8)] enum Foo { A = 0, B }"));
+    EXPECT_EQ(to_std(to_string(test::split_items(e.output)[0])),
+              norm("#[repr(u8)] enum Foo { A = 0, B }"));
 }
 
 TEST(MakeUleDispatch, NoDebugUnlessAsked) {

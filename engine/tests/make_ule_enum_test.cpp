@@ -95,7 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
                     AcceptCase{"{ A = 5, B = 6 }", "5u8", "6u8"},
                     AcceptCase{"{ A = 7 }", "7u8", "7u8"},
                     AcceptCase{"{ A = 0x10 }", "16u8", "16u8"},
-                    AcceptCase{"{ A = 3u8, B = 0b10, C = 0o4, D = 5i32, E = 0x6_u8 }", "2u8", "6u8"},
+                    AcceptCase{"{ A = 3u8, B = 0b10, C = 0o4, D = 5i32, E = 0x6_u8 }", "2u8",
+                               "6u8"},
                     AcceptCase{"{ Hi = 255, Lo = 0xFe }", "254u8", "255u8"},
                     AcceptCase{"{ A = 1_0, B = 11 }", "10u8", "11u8"},
                     // Variant attributes do not get in the way.
@@ -137,7 +138,8 @@ std::string wide_gap_list() {
 INSTANTIATE_TEST_SUITE_P(
     Cases, RejectsEnum,
     testing::Values(
-        RejectCase{"enum Foo { A = 0 }", "#[make_ule] can only be applied to #[repr(u8)] enums", ""},
+        RejectCase{"enum Foo { A = 0 }", "#[make_ule] can only be applied to #[repr(u8)] enums",
+                   ""},
         RejectCase{"#[repr(u16)] enum Foo { A = 0 }",
                    "#[make_ule] can only be applied to #[repr(u8)] enums", ""},
         RejectCase{"#[repr(u8, packed(2))] enum Foo { A = 0 }",
@@ -161,9 +163,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "#[make_ule] must be applied to enums with explicit integer discriminants",
                    "1 + 1"},
         RejectCase{"#[repr(u8)] enum Foo { A = -1 }",
-                   "#[make_ule] must be applied to enums with explicit integer discriminants", "-1"},
+                   "#[make_ule] must be applied to enums with explicit integer discriminants",
+                   "-1"},
         RejectCase{"#[repr(u8)] enum Foo { A = (1) }",
-                   "#[make_ule] must be applied to enums with explicit integer discriminants", "(1)"},
+                   "#[make_ule] must be applied to enums with explicit integer discriminants",
+                   "(1)"},
         RejectCase{"#[repr(u8)] enum Foo { A = X }",
                    "#[make_ule] must be applied to enums with explicit integer discriminants", "X"},
         RejectCase{"#[repr(u8)] enum Foo { A = 0, B = 256 }",
@@ -194,15 +198,16 @@ TEST(MakeUleEnum, SkipOrdAndHash) {
         EXPECT_FALSE(e.error) << item;
         auto heads = item_heads(e.output);
         ASSERT_FALSE(heads.empty());
-        EXPECT_EQ(std::vector<std::string>(heads.begin() + 1, heads.end()), accepted_heads("Foo", "pub"));
+        EXPECT_EQ(std::vector<std::string>(heads.begin() + 1, heads.end()),
+                  accepted_heads("Foo", "pub"));
         const std::string companion = norm(test::split_items(e.output)[1]);
         EXPECT_EQ(companion.find("Ord") != std::string::npos, !skip) << companion;
     }
 }
 
 TEST(MakeUleEnum, CompanionHasEnumVisibilityOnly) {
-    auto e = expand_make_ule(
-        "/// Doc.\n#[derive(Debug)] #[repr(u8)] pub(crate) enum Bar { A = 0 }");
+    auto e =
+        expand_make_ule("/// Doc.\n#[derive(Debug)] #[repr(u8)] pub(crate) enum Bar { A = 0 }");
     EXPECT_FALSE(e.error);
     auto heads = item_heads(e.output);
     ASSERT_GE(heads.size(), 2u);

@@ -30,8 +30,8 @@ inline Expansion expand_make_ule(std::string_view item_text, std::string_view ul
         ADD_FAILURE() << "parse error in test input: " << item.error().message;
         return e;
     }
-    e.output = make_ule::make_ule_impl(TokenTree::ident(std::string(ule_name)),
-                                       std::move(item).value());
+    e.output =
+        make_ule::make_ule_impl(TokenTree::ident(std::string(ule_name)), std::move(item).value());
     e.text = to_std(to_string(e.output));
     e.error = find_compile_error(e.output, e.source.spans);
     return e;

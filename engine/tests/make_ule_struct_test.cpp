@@ -40,11 +40,14 @@ INSTANTIATE_TEST_SUITE_P(
         GoldenCase{"one_named_field", "struct Foo { a: u8 }"},
         GoldenCase{"one_tuple_field", "struct Foo(u8);"},
         GoldenCase{"restricted_visibility", "pub(crate) struct Foo { pub a: u8, b: u16 }"},
-        GoldenCase{"compound_field_types", "struct Foo { a: Option<u8>, b: [u8; 3], c: <X as Y>::Z }"},
-        GoldenCase{"field_attributes",
-                   "struct Foo {\n    /// The a.\n    #[serde(rename = \"x\")]\n    a: u8,\n    b: u8,\n}"},
-        GoldenCase{"hash_without_ord",
-                   "#[kestrow::skip_derive(Ord)] #[kestrow::derive(Hash, Debug)] struct Foo { a: u16 }"}),
+        GoldenCase{"compound_field_types",
+                   "struct Foo { a: Option<u8>, b: [u8; 3], c: <X as Y>::Z }"},
+        GoldenCase{
+            "field_attributes",
+            "struct Foo {\n    /// The a.\n    #[serde(rename = \"x\")]\n    a: u8,\n    b: u8,\n}"},
+        GoldenCase{
+            "hash_without_ord",
+            "#[kestrow::skip_derive(Ord)] #[kestrow::derive(Hash, Debug)] struct Foo { a: u16 }"}),
     [](const testing::TestParamInfo<GoldenCase>& info) { return std::string(info.param.name); });
 
 // The companion as the output holds it: the item after the AsULE impl.
@@ -65,7 +68,7 @@ Item companion_of(const test::Expansion& e) {
 TEST(MakeUleStruct, CompanionMirrorsTheFields) {
     struct Case {
         const char* item;
-        const char* repr;  // the companion's repr attribute
+        const char* repr;                 // the companion's repr attribute
         std::vector<std::string> fields;  // names (empty for tuple fields) and visibility
     };
     const Case cases[] = {

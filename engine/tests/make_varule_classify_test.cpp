@@ -72,7 +72,8 @@ TEST_P(ClassifyAccepts, GivesTheTypesTheCompanionUses) {
     EXPECT_EQ(kind.value().has_kest_from(), row.has_kest_from);
     // Each kind carries exactly its own parts.
     const UnsizedFieldKind& k = kind.value();
-    const bool typed = row.kind == Kind::KestRow || row.kind == Kind::VarKestRow || row.kind == Kind::Custom;
+    const bool typed =
+        row.kind == Kind::KestRow || row.kind == Kind::VarKestRow || row.kind == Kind::Custom;
     EXPECT_EQ(k.own() != nullptr, !typed) << row.ty;
     EXPECT_EQ(k.type() != nullptr, typed) << row.ty;
     EXPECT_EQ(k.custom() != nullptr, row.kind == Kind::Custom) << row.ty;
@@ -91,9 +92,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The order of the lifetime and the type is not looked at.
         Accepted{"Cow<str, 'a>", nullptr, Kind::Cow, "str", "str", "& * self . x", true},
         Accepted{"Cow<'a, [u8]>", nullptr, Kind::Cow, "[u8]", "[u8]", "& * self . x", true},
-        Accepted{"VarKestCow<'a, str>", nullptr, Kind::VarKestCow, "str", "str", "& * self . x", true},
-        Accepted{"VarKestCow<'a, [u32]>", nullptr, Kind::VarKestCow, "[u32]", "[u32]", "& * self . x",
+        Accepted{"VarKestCow<'a, str>", nullptr, Kind::VarKestCow, "str", "str", "& * self . x",
                  true},
+        Accepted{"VarKestCow<'a, [u32]>", nullptr, Kind::VarKestCow, "[u32]", "[u32]",
+                 "& * self . x", true},
         Accepted{"KestRow<'a, u32>", nullptr, Kind::KestRow, "kestrow::KestSlice < u32 >",
                  "kestrow::KestSlice < u32 >", "& * self . x", true},
         Accepted{"VarKestRow<'a, str>", nullptr, Kind::VarKestRow, "kestrow::VarKestSlice < str >",
@@ -129,33 +131,35 @@ TEST_P(ClassifyRejects, WithTheMessageForItsShape) {
     EXPECT_EQ(kind.message(), row.message);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryMessage, ClassifyRejects,
-    testing::Values(
-        // Fixed-size types: the usual way a field is told to be sized.
-        Rejected{"u32", nullptr, kIdentityError}, Rejected{"char", nullptr, kIdentityError},
-        Rejected{"Cow<str>", nullptr, kIdentityError},
-        Rejected{"Box<'a, str>", nullptr, kIdentityError},
-        Rejected{"Vec<'a, u8>", nullptr, kIdentityError},
-        Rejected{"Option<u8>", nullptr, kIdentityError},
-        Rejected{"Rc<'a, str>", nullptr, kIdentityError},
-        Rejected{"std::borrow::Cow<'a, str>", nullptr, kSingleSegment},
-        Rejected{"::std::string::String", nullptr, kSingleSegment},
-        Rejected{"Fn(u8) -> u8", nullptr, kNotAngle},
-        Rejected{"VarKestRow<'a, str, F>", nullptr, kGenericsError},
-        Rejected{"KestRow<'a, u8, 3>", nullptr, kGenericsError},
-        Rejected{"Cow<'a, 'b, str>", nullptr, kGenericsError},
-        Rejected{"Cow<'a>", nullptr, kGenericsError},
-        Rejected{"Vec<Item = u8>", nullptr, kGenericsError},
-        Rejected{"Vec<T: Copy>", nullptr, kGenericsError},
-        Rejected{"Box<String>", nullptr, kNonStr + "Box"},
-        Rejected{"Cow<'a, ::str>", nullptr, kNonStr + "Cow"},
-        Rejected{"VarKestCow<'a, String>", nullptr, kNonStr + "VarKestCow"},
-        Rejected{"Cow<'a, (u8, u8)>", nullptr, kNonSlice + "Cow"},
-        Rejected{"Box<[u8; 4]>", nullptr, kNonSlice + "Box"},
-        Rejected{"&'a u8", nullptr, kNonStr + "reference"},
-        Rejected{"&'a [u8; 4]", nullptr, kNonSlice + "reference"}),
-    [](const auto& info) { return kestrow::test::case_name(info.index, info.param.ty); });
+INSTANTIATE_TEST_SUITE_P(EveryMessage, ClassifyRejects,
+                         testing::Values(
+                             // Fixed-size types: the usual way a field is told to be sized.
+                             Rejected{"u32", nullptr, kIdentityError},
+                             Rejected{"char", nullptr, kIdentityError},
+                             Rejected{"Cow<str>", nullptr, kIdentityError},
+                             Rejected{"Box<'a, str>", nullptr, kIdentityError},
+                             Rejected{"Vec<'a, u8>", nullptr, kIdentityError},
+                             Rejected{"Option<u8>", nullptr, kIdentityError},
+                             Rejected{"Rc<'a, str>", nullptr, kIdentityError},
+                             Rejected{"std::borrow::Cow<'a, str>", nullptr, kSingleSegment},
+                             Rejected{"::std::string::String", nullptr, kSingleSegment},
+                             Rejected{"Fn(u8) -> u8", nullptr, kNotAngle},
+                             Rejected{"VarKestRow<'a, str, F>", nullptr, kGenericsError},
+                             Rejected{"KestRow<'a, u8, 3>", nullptr, kGenericsError},
+                             Rejected{"Cow<'a, 'b, str>", nullptr, kGenericsError},
+                             Rejected{"Cow<'a>", nullptr, kGenericsError},
+                             Rejected{"Vec<Item = u8>", nullptr, kGenericsError},
+                             Rejected{"Vec<T: Copy>", nullptr, kGenericsError},
+                             Rejected{"Box<String>", nullptr, kNonStr + "Box"},
+                             Rejected{"Cow<'a, ::str>", nullptr, kNonStr + "Cow"},
+                             Rejected{"VarKestCow<'a, String>", nullptr, kNonStr + "VarKestCow"},
+                             Rejected{"Cow<'a, (u8, u8)>", nullptr, kNonSlice + "Cow"},
+                             Rejected{"Box<[u8; 4]>", nullptr, kNonSlice + "Box"},
+                             Rejected{"&'a u8", nullptr, kNonStr + "reference"},
+                             Rejected{"&'a [u8; 4]", nullptr, kNonSlice + "reference"}),
+                         [](const auto& info) {
+                             return kestrow::test::case_name(info.index, info.param.ty);
+                         });
 
 // Everything that is neither a path nor a reference, with or without the
 // attribute.
@@ -173,7 +177,9 @@ TEST_P(ClassifyNotPathOrReference, IsRejectedEvenWithAnAttribute) {
 INSTANTIATE_TEST_SUITE_P(EveryOtherType, ClassifyNotPathOrReference,
                          testing::Values("(u8, String)", "[u8]", "[u8; 3]", "*const u8", "fn(u8)",
                                          "dyn Tr", "impl Tr", "!", "_", "m!(x)", "()"),
-    [](const auto& info) { return kestrow::test::case_name(info.index, info.param); });
+                         [](const auto& info) {
+                             return kestrow::test::case_name(info.index, info.param);
+                         });
 
 TEST(OwnULETy, StrMustBeThePlainIdentifier) {
     for (const char* text : {"str", "core::str", "::str", "str<u8>"}) {

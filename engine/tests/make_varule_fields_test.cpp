@@ -43,7 +43,8 @@ Tail tail_of(const std::string& item_text, std::optional<std::string> format = s
     for (std::size_t i = 0; i < list.size(); ++i) {
         // `custom` marks the field named `c` as a user VarULE type.
         Optional<TokenTree> ident;
-        if (custom && list[i].ident && list[i].ident->text == "c") ident = TokenTree::ident(*custom);
+        if (custom && list[i].ident && list[i].ident->text == "c")
+            ident = TokenTree::ident(*custom);
         auto f = UnsizedField::make(list[i], i, ident);
         if (f.ok()) unsized.push_back(std::move(f).value());
     }
@@ -70,8 +71,10 @@ TEST(UnsizedField, EncodeFuncEndsInACommaWithoutArguments) {
     auto tail = tail_of("struct S { a: u32, name: String }");
     const UnsizedField& name = tail.fields->fields()[0];
     EXPECT_EQ(name.field.index, 1u);
-    EXPECT_EQ(norm(name.encode_func(lex_fixed("encode_var_ule_len"), {})),
-              norm("< str as kestrow::ule::EncodeAsVarULE < str >> :: encode_var_ule_len ( & * self . name , )"));
+    EXPECT_EQ(
+        norm(name.encode_func(lex_fixed("encode_var_ule_len"), {})),
+        norm(
+            "< str as kestrow::ule::EncodeAsVarULE < str >> :: encode_var_ule_len ( & * self . name , )"));
     auto [ety, value] = name.encodeable_tokens();
     EXPECT_EQ(norm(ety), norm("str"));
     EXPECT_EQ(norm(value), norm("& * self . name"));
@@ -87,10 +90,14 @@ TEST(UnsizedFields, OneNamedFieldIsItsOwnTail) {
     EXPECT_FALSE(f.maybe_multi_getters().has_value());
     EXPECT_FALSE(f.varule_validator().has_value());
     EXPECT_FALSE(f.has_kest_from());
-    EXPECT_EQ(norm(f.encode_len()),
-              norm("< str as kestrow::ule::EncodeAsVarULE < str >> :: encode_var_ule_len ( & * self . name , )"));
-    EXPECT_EQ(norm(f.encode_write(lex_fixed("out"))),
-              norm("< str as kestrow::ule::EncodeAsVarULE < str >> :: encode_var_ule_write ( & * self . name , out )"));
+    EXPECT_EQ(
+        norm(f.encode_len()),
+        norm(
+            "< str as kestrow::ule::EncodeAsVarULE < str >> :: encode_var_ule_len ( & * self . name , )"));
+    EXPECT_EQ(
+        norm(f.encode_write(lex_fixed("out"))),
+        norm(
+            "< str as kestrow::ule::EncodeAsVarULE < str >> :: encode_var_ule_write ( & * self . name , out )"));
 }
 
 TEST(UnsizedFields, OneTupleFieldIsReachedByPosition) {
@@ -105,10 +112,12 @@ TEST(UnsizedFields, OneTupleFieldIsReachedByPosition) {
 TEST(UnsizedFields, OneBorrowedTupleFieldLendsFromItsPosition) {
     auto tail = tail_of("struct S<'a>(u32, char, &'a [u8]);");
     EXPECT_TRUE(tail.fields->has_kest_from());
-    EXPECT_EQ(kest_from_setters(*tail.fields),
-              norm("< & 'a [ u8 ] as kestrow :: __kestrow_internal_reexport :: KestFrom < 'a , [ u8 ] >> :: "
-                   "kest_from ( & other . 2 )") +
-                  "\n");
+    EXPECT_EQ(
+        kest_from_setters(*tail.fields),
+        norm(
+            "< & 'a [ u8 ] as kestrow :: __kestrow_internal_reexport :: KestFrom < 'a , [ u8 ] >> :: "
+            "kest_from ( & other . 2 )") +
+            "\n");
 }
 
 // The worked pair of fields: a Cow and a KestRow behind an Index16 tail.
@@ -138,47 +147,57 @@ TEST_F(UnsizedFieldsTwo, EncodeLenSumsThroughTheContainer) {
 }
 
 TEST_F(UnsizedFieldsTwo, EncodeWriteSetsEachFieldAtItsPosition) {
-    EXPECT_EQ(norm(f.encode_write(lex_fixed("out"))),
-              norm("let lengths = [ " + len_0 + " , " + len_1 + " ] ; let mut multi = " + multi +
-                   " :: new_from_lengths_partially_initialized ( lengths , out ) ; unsafe { multi . "
-                   "set_field_at :: < str , str > ( 0usize , & * self . a ) ; multi . set_field_at :: < "
-                   "kestrow::KestSlice < u32 > , kestrow::KestSlice < u32 > > ( 1usize , & * self . b ) ; }"));
+    EXPECT_EQ(
+        norm(f.encode_write(lex_fixed("out"))),
+        norm(
+            "let lengths = [ " + len_0 + " , " + len_1 + " ] ; let mut multi = " + multi +
+            " :: new_from_lengths_partially_initialized ( lengths , out ) ; unsafe { multi . "
+            "set_field_at :: < str , str > ( 0usize , & * self . a ) ; multi . set_field_at :: < "
+            "kestrow::KestSlice < u32 > , kestrow::KestSlice < u32 > > ( 1usize , & * self . b ) ; }"));
 }
 
 TEST_F(UnsizedFieldsTwo, ValidatorChecksEveryFieldWithItsOwnType) {
     auto validator = f.varule_validator();
     ASSERT_TRUE(validator.has_value());
-    EXPECT_EQ(norm(*validator),
-              norm("let multi = " + multi +
-                   " :: parse_bytes ( last_field_bytes ) ? ; unsafe { multi . validate_field :: < str > ( "
-                   "0usize ) ? ; multi . validate_field :: < kestrow::KestSlice < u32 > > ( 1usize ) ? ; }"));
+    EXPECT_EQ(
+        norm(*validator),
+        norm(
+            "let multi = " + multi +
+            " :: parse_bytes ( last_field_bytes ) ? ; unsafe { multi . validate_field :: < str > ( "
+            "0usize ) ? ; multi . validate_field :: < kestrow::KestSlice < u32 > > ( 1usize ) ? ; }"));
 }
 
 TEST_F(UnsizedFieldsTwo, GettersReadTheSamePositionsAndTypes) {
     auto getters = f.maybe_multi_getters();
     ASSERT_TRUE(getters.has_value());
-    EXPECT_EQ(norm(*getters),
-              norm("# [ doc = \"Access the VarULE type behind the unsized `a` field\" ] pub fn a < 'a > ( & 'a "
-                   "self ) -> & 'a str { unsafe { self . unsized_fields . get_field :: < str > ( 0usize ) } }"
-                   "# [ doc = \"Access the VarULE type behind the unsized `b` field\" ] pub fn b < 'a > ( & 'a "
-                   "self ) -> & 'a kestrow::KestSlice < u32 > { unsafe { self . unsized_fields . get_field :: "
-                   "< kestrow::KestSlice < u32 > > ( 1usize ) } }"));
+    EXPECT_EQ(
+        norm(*getters),
+        norm(
+            "# [ doc = \"Access the VarULE type behind the unsized `a` field\" ] pub fn a < 'a > ( & 'a "
+            "self ) -> & 'a str { unsafe { self . unsized_fields . get_field :: < str > ( 0usize ) } }"
+            "# [ doc = \"Access the VarULE type behind the unsized `b` field\" ] pub fn b < 'a > ( & 'a "
+            "self ) -> & 'a kestrow::KestSlice < u32 > { unsafe { self . unsized_fields . get_field :: "
+            "< kestrow::KestSlice < u32 > > ( 1usize ) } }"));
 }
 
 TEST_F(UnsizedFieldsTwo, KestFromGoesThroughTheGetters) {
-    EXPECT_EQ(kest_from_setters(f),
-              norm("a : < Cow < 'a , str > as kestrow :: __kestrow_internal_reexport :: KestFrom < 'a , str >> "
-                   ":: kest_from ( & other . a ( ) )") +
-                  "\n" +
-                  norm("b : < KestRow < 'a , u32 > as kestrow :: __kestrow_internal_reexport :: KestFrom < 'a , "
-                       "kestrow::KestSlice < u32 > >> :: kest_from ( & other . b ( ) )") +
-                  "\n");
+    EXPECT_EQ(
+        kest_from_setters(f),
+        norm(
+            "a : < Cow < 'a , str > as kestrow :: __kestrow_internal_reexport :: KestFrom < 'a , str >> "
+            ":: kest_from ( & other . a ( ) )") +
+            "\n" +
+            norm(
+                "b : < KestRow < 'a , u32 > as kestrow :: __kestrow_internal_reexport :: KestFrom < 'a , "
+                "kestrow::KestSlice < u32 > >> :: kest_from ( & other . b ( ) )") +
+            "\n");
 }
 
 TEST(UnsizedFields, FormatReplacesIndex16Everywhere) {
     auto tail = tail_of("struct S { a: String, b: Vec<u8> }", "kestrow::vecs::Index32");
     const UnsizedFields& f = *tail.fields;
-    const std::string multi = norm("kestrow::ule::MultiFieldsULE :: < 2usize , kestrow::vecs::Index32 >");
+    const std::string multi =
+        norm("kestrow::ule::MultiFieldsULE :: < 2usize , kestrow::vecs::Index32 >");
     for (const std::string& code :
          {norm(f.varule_ty()), norm(f.encode_len()), norm(f.encode_write(lex_fixed("out"))),
           norm(*f.varule_validator())}) {
@@ -192,12 +211,15 @@ TEST(UnsizedFields, TupleGettersAreNumberedByStructPositionAndIndexedByTailPosit
     const UnsizedFields& f = *tail.fields;
     EXPECT_EQ(norm(f.varule_accessor()), norm("1"));
     EXPECT_EQ(norm(f.varule_setter()), "");
-    EXPECT_EQ(norm(f.varule_ty()), norm("kestrow::ule::MultiFieldsULE :: < 2usize , kestrow::vecs::Index16 >"));
-    EXPECT_EQ(norm(*f.maybe_multi_getters()),
-              norm("# [ doc = \"Access the VarULE type behind tuple struct field #1\" ] pub fn field_1 < 'a > ( & "
-                   "'a self ) -> & 'a str { unsafe { self . 1 . get_field :: < str > ( 0usize ) } }"
-                   "# [ doc = \"Access the VarULE type behind tuple struct field #2\" ] pub fn field_2 < 'a > ( & "
-                   "'a self ) -> & 'a [ u8 ] { unsafe { self . 1 . get_field :: < [ u8 ] > ( 1usize ) } }"));
+    EXPECT_EQ(norm(f.varule_ty()),
+              norm("kestrow::ule::MultiFieldsULE :: < 2usize , kestrow::vecs::Index16 >"));
+    EXPECT_EQ(
+        norm(*f.maybe_multi_getters()),
+        norm(
+            "# [ doc = \"Access the VarULE type behind tuple struct field #1\" ] pub fn field_1 < 'a > ( & "
+            "'a self ) -> & 'a str { unsafe { self . 1 . get_field :: < str > ( 0usize ) } }"
+            "# [ doc = \"Access the VarULE type behind tuple struct field #2\" ] pub fn field_2 < 'a > ( & "
+            "'a self ) -> & 'a [ u8 ] { unsafe { self . 1 . get_field :: < [ u8 ] > ( 1usize ) } }"));
     EXPECT_FALSE(f.has_kest_from());
 }
 
@@ -205,11 +227,14 @@ TEST(UnsizedFields, CustomFieldUsesTheUserTypes) {
     auto tail = tail_of("struct S<'a> { c: MyType<'a>, s: &'a str }", std::nullopt, "MyULE");
     const UnsizedFields& f = *tail.fields;
     ASSERT_EQ(f.fields().size(), 2u);
-    EXPECT_EQ(norm(f.fields()[0].encode_func(lex_fixed("encode_var_ule_len"), {})),
-              norm("< MyType<'a> as kestrow::ule::EncodeAsVarULE < MyULE >> :: encode_var_ule_len ( & self . c , )"));
+    EXPECT_EQ(
+        norm(f.fields()[0].encode_func(lex_fixed("encode_var_ule_len"), {})),
+        norm(
+            "< MyType<'a> as kestrow::ule::EncodeAsVarULE < MyULE >> :: encode_var_ule_len ( & self . c , )"));
     std::string getters = norm(*f.maybe_multi_getters());
-    EXPECT_NE(getters.find(norm("pub fn c < 'a > ( & 'a self ) -> & 'a MyULE { unsafe { self . unsized_fields . "
-                                "get_field :: < MyULE > ( 0usize ) } }")),
+    EXPECT_NE(getters.find(norm(
+                  "pub fn c < 'a > ( & 'a self ) -> & 'a MyULE { unsafe { self . unsized_fields . "
+                  "get_field :: < MyULE > ( 0usize ) } }")),
               std::string::npos)
         << getters;
     // `MyType<'a>` ends in the user's joint `>`; compare without spacing.
@@ -217,7 +242,8 @@ TEST(UnsizedFields, CustomFieldUsesTheUserTypes) {
         std::erase(s, ' ');
         return s;
     };
-    EXPECT_NE(squeeze(norm(f.encode_write(lex_fixed("out")))).find("set_field_at::<MyULE,MyType<'a>>(0usize,&self.c)"),
+    EXPECT_NE(squeeze(norm(f.encode_write(lex_fixed("out"))))
+                  .find("set_field_at::<MyULE,MyType<'a>>(0usize,&self.c)"),
               std::string::npos);
     EXPECT_TRUE(f.has_kest_from());
 }

@@ -65,7 +65,8 @@ void expect_in_order(const std::string& text, const std::vector<std::string>& pi
     std::size_t at = 0;
     for (const auto& piece : pieces) {
         auto found = text.find(squeeze(piece), at);
-        ASSERT_NE(found, std::string::npos) << "missing, or out of order: `" << piece << "`\nin: " << text;
+        ASSERT_NE(found, std::string::npos)
+            << "missing, or out of order: `" << piece << "`\nin: " << text;
         at = found + 1;
     }
 }
@@ -104,7 +105,8 @@ const std::string kGenerics =
 const std::string kBounds = "#[make_varule] must be applied to a struct without lifetime bounds";
 const std::string kNotStruct = "#[make_varule] must be applied to a struct";
 const std::string kEmpty = "#[make_varule] must be applied to a struct with at least one field";
-const std::string kTupleEnd = "#[make_varule] requires its unsized fields to be at the end for tuple structs";
+const std::string kTupleEnd =
+    "#[make_varule] requires its unsized fields to be at the end for tuple structs";
 
 INSTANTIATE_TEST_SUITE_P(
     InCheckOrder, MakeVaruleRejects,
@@ -116,14 +118,19 @@ INSTANTIATE_TEST_SUITE_P(
         // Generics are looked at before the helper attributes.
         Rejection{"#[kestrow::bogus] struct Foo<'a, 'b> { a: &'a str }", kGenerics, "<'a, 'b>"},
         Rejection{"#[kestrow::derive(Clone)] struct Foo { a: String }",
-                  "Found unknown derive attribute for #[make_varule]: #[kestrow::derive(Clone)]", "Clone"},
-        Rejection{"#[kestrow::skip_derive(Hash)] struct Foo { a: String }",
-                  "Found unknown derive attribute for #[make_varule]: #[kestrow::skip_derive(Hash)]", "Hash"},
+                  "Found unknown derive attribute for #[make_varule]: #[kestrow::derive(Clone)]",
+                  "Clone"},
+        Rejection{
+            "#[kestrow::skip_derive(Hash)] struct Foo { a: String }",
+            "Found unknown derive attribute for #[make_varule]: #[kestrow::skip_derive(Hash)]",
+            "Hash"},
         // Helper attributes are looked at before the kind of item.
-        Rejection{"#[kestrow::varule(X)] enum Foo { A }", "Found unknown or duplicate attribute for #[make_varule]",
+        Rejection{"#[kestrow::varule(X)] enum Foo { A }",
+                  "Found unknown or duplicate attribute for #[make_varule]",
                   "#[kestrow::varule(X)]"},
         Rejection{"#[kestrow::format(A)] #[kestrow::format(B)] struct Foo { a: String, b: String }",
-                  "Can only specify a single VarKestRowFormat via #[kestrow::format(..)]", "#[kestrow::format(B)]"},
+                  "Can only specify a single VarKestRowFormat via #[kestrow::format(..)]",
+                  "#[kestrow::format(B)]"},
         Rejection{"struct Foo<'a: 'static> { a: &'a str }", kBounds, "<'a: 'static>"},
         Rejection{"struct Foo<'a:> { a: &'a str }", kBounds, "<'a:>"},
         Rejection{"enum Foo { A(String) }", kNotStruct, "enum Foo { A(String) }"},
@@ -131,25 +138,29 @@ INSTANTIATE_TEST_SUITE_P(
         Rejection{"struct Foo;", kEmpty, "struct Foo;"},
         Rejection{"struct Foo {}", kEmpty, "struct Foo {}"},
         Rejection{"#[derive(Debug)] struct Foo();", kEmpty, "#[derive(Debug)] struct Foo();"},
-        Rejection{"struct Foo { #[kestrow::varule(A, B)] a: Bar }", "Found multiple #[kestrow::varule()] on one field",
-                  "B"},
+        Rejection{"struct Foo { #[kestrow::varule(A, B)] a: Bar }",
+                  "Found multiple #[kestrow::varule()] on one field", "B"},
         Rejection{"struct Foo { a: String, #[kestrow::other] b: u32 }",
                   "Found unusable #[kestrow::] attrs on field, only #[kestrow::varule()] supported",
                   "#[kestrow::other]"},
         Rejection{"struct Foo { #[kestrow::varule] a: Bar }",
-                  "#[kestrow::varule(..)] takes in a comma separated list of identifiers", "#[kestrow::varule]"},
+                  "#[kestrow::varule(..)] takes in a comma separated list of identifiers",
+                  "#[kestrow::varule]"},
         // No variable-size field: the last field says why it is not one.
-        Rejection{"struct Foo { a: u32 }",
-                  "Can only automatically detect corresponding VarULE types for path types that are Cow, "
-                  "KestRow, VarKestRow, Box, String, or Vec",
-                  "a: u32"},
-        Rejection{"struct Foo { a: String2, b: (u8, char) }",
-                  "Can only automatically detect corresponding VarULE types for path and reference types",
-                  "b: (u8, char)"},
-        Rejection{"struct Foo(u32, std::string::String);",
-                  "Can only automatically detect corresponding VarULE types for path types with a single path "
-                  "segment",
-                  "std::string::String"},
+        Rejection{
+            "struct Foo { a: u32 }",
+            "Can only automatically detect corresponding VarULE types for path types that are Cow, "
+            "KestRow, VarKestRow, Box, String, or Vec",
+            "a: u32"},
+        Rejection{
+            "struct Foo { a: String2, b: (u8, char) }",
+            "Can only automatically detect corresponding VarULE types for path and reference types",
+            "b: (u8, char)"},
+        Rejection{
+            "struct Foo(u32, std::string::String);",
+            "Can only automatically detect corresponding VarULE types for path types with a single path "
+            "segment",
+            "std::string::String"},
         Rejection{"struct Foo(String, u32);", kTupleEnd, "String"},
         Rejection{"struct Foo<'a>(u8, &'a str, u32, Vec<u8>);", kTupleEnd, "&'a str"}),
     [](const auto& info) { return kestrow::test::case_name(info.index, info.param.source); });
@@ -159,7 +170,8 @@ TEST(MakeVarule, FieldErrorsComeAfterTheEmptinessCheckButBeforeClassification) {
     auto e = expand("struct Foo { a: u32, #[kestrow::nope] b: u32 }");
     auto d = test::find_compile_error(e.out, e.source.spans);
     ASSERT_TRUE(d.has_value());
-    EXPECT_EQ(d->message, "Found unusable #[kestrow::] attrs on field, only #[kestrow::varule()] supported");
+    EXPECT_EQ(d->message,
+              "Found unusable #[kestrow::] attrs on field, only #[kestrow::varule()] supported");
 }
 
 // ---- the companion and the order of the output -----------------------------
@@ -177,13 +189,13 @@ TEST(MakeVarule, WorkedExampleInOutputOrder) {
          "impl < 'a > ::core::convert::From < & 'a FooULE > for Foo < 'a >",
          "unsafe impl kestrow::ule::VarULE for FooULE", "impl ::core::cmp::PartialOrd for FooULE",
          "impl ::core::cmp::Ord for FooULE", "impl ::core::cmp::PartialEq for FooULE",
-         "impl ::core::cmp::Eq for FooULE",
-         "impl<'a> kestrow::maps::KestMapKV<'a> for FooULE",
+         "impl ::core::cmp::Eq for FooULE", "impl<'a> kestrow::maps::KestMapKV<'a> for FooULE",
          "impl kestrow::__kestrow_internal_reexport::borrow::ToOwned for FooULE"});
     // One field: the tail is validated by its own type, no getters.
     EXPECT_FALSE(contains(e.text, "impl FooULE {"));
     EXPECT_FALSE(contains(e.text, "MultiFieldsULE"));
-    EXPECT_TRUE(contains(e.text, "<str as kestrow::ule::VarULE>::validate_bytes(last_field_bytes)?;"));
+    EXPECT_TRUE(
+        contains(e.text, "<str as kestrow::ule::VarULE>::validate_bytes(last_field_bytes)?;"));
 }
 
 struct GoldenCase {
@@ -209,14 +221,16 @@ INSTANTIATE_TEST_SUITE_P(
         GoldenCase{"borrowed_tail_alone", "struct Foo<'a> { c: &'a str }"},
         GoldenCase{"fixed_fields_then_tail", "struct Foo { a: u32, b: char, c: String }"},
         GoldenCase{"two_tails", "struct Foo { a: String, b: Vec<u8> }"},
-        GoldenCase{"two_tails_wide_index",
-                   "#[kestrow::format(kestrow::vecs::Index32)] struct Foo { a: String, b: String }"},
+        GoldenCase{
+            "two_tails_wide_index",
+            "#[kestrow::format(kestrow::vecs::Index32)] struct Foo { a: String, b: String }"},
         GoldenCase{"tuple_slice_tail", "pub struct Foo(pub u32, char, pub Box<[u16]>);"},
         GoldenCase{"tuple_two_tails", "struct Foo(u8, String, Vec<u8>);"},
         GoldenCase{"tuple_borrowed_tail", "struct Foo<'a>(u32, &'a str);"},
         GoldenCase{"own_varule_type", "struct Foo<'a> { #[kestrow::varule(MyULE)] c: MyType<'a> }"},
-        GoldenCase{"every_optional_impl",
-                   "#[kestrow::derive(Hash, Debug, Serialize, Deserialize)] struct Foo<'a> { a: &'a str }"}),
+        GoldenCase{
+            "every_optional_impl",
+            "#[kestrow::derive(Hash, Debug, Serialize, Deserialize)] struct Foo<'a> { a: &'a str }"}),
     [](const testing::TestParamInfo<GoldenCase>& info) { return std::string(info.param.name); });
 
 // The companion struct of an expansion, parsed back.
@@ -266,16 +280,19 @@ INSTANTIATE_TEST_SUITE_P(
         CompanionCase{"pub(crate) struct Foo { pub(crate) name: String }", "#[repr(transparent)]",
                       "pub(crate) name: str"},
         // The repr counts the user's fields, not the companion's.
-        CompanionCase{"struct Foo { a: String, b: Vec<u8> }", "#[repr(C, packed)]",
-                      "unsized_fields: kestrow::ule::MultiFieldsULE::<2usize, kestrow::vecs::Index16>"},
-        CompanionCase{"pub struct Foo(pub u32, char, pub Box<[u16]>);", "#[repr(C, packed)]",
-                      "pub <u32 as kestrow::ule::AsULE>::ULE, <char as kestrow::ule::AsULE>::ULE, pub [u16]"},
+        CompanionCase{
+            "struct Foo { a: String, b: Vec<u8> }", "#[repr(C, packed)]",
+            "unsized_fields: kestrow::ule::MultiFieldsULE::<2usize, kestrow::vecs::Index16>"},
+        CompanionCase{
+            "pub struct Foo(pub u32, char, pub Box<[u16]>);", "#[repr(C, packed)]",
+            "pub <u32 as kestrow::ule::AsULE>::ULE, <char as kestrow::ule::AsULE>::ULE, pub [u16]"},
         CompanionCase{"struct Foo(u8, String, Vec<u8>);", "#[repr(C, packed)]",
                       "<u8 as kestrow::ule::AsULE>::ULE, "
                       "kestrow::ule::MultiFieldsULE::<2usize, kestrow::vecs::Index16>"},
-        CompanionCase{"#[kestrow::format(kestrow::vecs::Index32)] struct Foo { a: String, b: String }",
-                      "#[repr(C, packed)]",
-                      "unsized_fields: kestrow::ule::MultiFieldsULE::<2usize, kestrow::vecs::Index32>"},
+        CompanionCase{
+            "#[kestrow::format(kestrow::vecs::Index32)] struct Foo { a: String, b: String }",
+            "#[repr(C, packed)]",
+            "unsized_fields: kestrow::ule::MultiFieldsULE::<2usize, kestrow::vecs::Index32>"},
         CompanionCase{"struct Foo { #[kestrow::varule(MyULE)] c: MyType }", "#[repr(transparent)]",
                       "c: MyULE"}),
     [](const auto& info) { return kestrow::test::case_name(info.index, info.param.source); });
@@ -295,11 +312,14 @@ TEST(MakeVarule, ReEmitsTheItemWithoutItsHelperAttributes) {
 TEST(MakeVarule, SeveralFieldsGetGettersAndTheMultiFieldValidator) {
     auto e = expand("struct Foo { a: String, b: Vec<u8> }");
     EXPECT_FALSE(test::find_compile_error(e.out, e.source.spans).has_value()) << e.text;
-    expect_in_order(e.text, {"struct FooULE", "impl FooULE { # [ doc = \"Access the VarULE type behind the unsized `a` field\" ] pub fn a",
-                             "pub fn b < 'a >", "unsafe impl kestrow::ule::EncodeAsVarULE < FooULE > for Foo",
-                             "unsafe impl kestrow::ule::VarULE for FooULE",
-                             "let multi = kestrow::ule::MultiFieldsULE :: < 2usize , kestrow::vecs::Index16 > :: "
-                             "parse_bytes ( last_field_bytes ) ? ;"});
+    expect_in_order(
+        e.text,
+        {"struct FooULE",
+         "impl FooULE { # [ doc = \"Access the VarULE type behind the unsized `a` field\" ] pub fn a",
+         "pub fn b < 'a >", "unsafe impl kestrow::ule::EncodeAsVarULE < FooULE > for Foo",
+         "unsafe impl kestrow::ule::VarULE for FooULE",
+         "let multi = kestrow::ule::MultiFieldsULE :: < 2usize , kestrow::vecs::Index16 > :: "
+         "parse_bytes ( last_field_bytes ) ? ;"});
     // The multi-field validator replaces the tail type's own.
     EXPECT_FALSE(contains(e.text, "as kestrow::ule::VarULE>::validate_bytes(last_field_bytes)"));
     // String and Vec cannot be lent out: no KestFrom, no From.
@@ -311,7 +331,8 @@ TEST(MakeVarule, SeveralFieldsGetGettersAndTheMultiFieldValidator) {
 
 // The body of the encoder's write method, squeezed.
 std::string write_body(const Expansion& e) {
-    const std::string start = squeeze("fn encode_var_ule_write ( & self , dst : & mut [ :: core :: primitive :: u8 ] ) {");
+    const std::string start = squeeze(
+        "fn encode_var_ule_write ( & self , dst : & mut [ :: core :: primitive :: u8 ] ) {");
     auto at = e.text.find(start);
     if (at == std::string::npos) {
         ADD_FAILURE() << "no write method in " << e.text;
@@ -328,7 +349,8 @@ TEST(MakeVaruleEncodeImpl, WritesFixedFieldsInOrderThenTheTail) {
     const Case cases[] = {
         {"struct Foo { a: u32, b: char, c: String }", {"self.a", "self.b", "self.c"}},
         {"struct Foo { s: String, n: u16 }", {"self.n", "self.s"}},
-        {"struct Foo { s: String, a: u8, t: Vec<u8>, b: u16 }", {"self.a", "self.b", "self.s", "self.t"}},
+        {"struct Foo { s: String, a: u8, t: Vec<u8>, b: u16 }",
+         {"self.a", "self.b", "self.s", "self.t"}},
         {"struct Foo(u8, u16, String);", {"self.0", "self.1", "self.2"}},
     };
     for (const auto& c : cases) {
@@ -340,16 +362,19 @@ TEST(MakeVaruleEncodeImpl, WritesFixedFieldsInOrderThenTheTail) {
 // Both the value and a reference to it encode, the reference by delegating.
 TEST(MakeVaruleEncodeImpl, ForTheValueAndForAReference) {
     auto e = expand("struct Foo<'a> { c: &'a str }");
-    expect_in_order(e.text, {"unsafe impl < 'a > kestrow::ule::EncodeAsVarULE < FooULE > for Foo < 'a >",
-                             "unsafe impl < 'a > kestrow::ule::EncodeAsVarULE < FooULE > for & '_ Foo < 'a >",
-                             "< Foo < 'a > as kestrow::ule::EncodeAsVarULE < FooULE > > :: encode_var_ule_len ( * self )",
-                             "< Foo < 'a > as kestrow::ule::EncodeAsVarULE < FooULE > > :: encode_var_ule_write ( * self , dst )"});
+    expect_in_order(
+        e.text,
+        {"unsafe impl < 'a > kestrow::ule::EncodeAsVarULE < FooULE > for Foo < 'a >",
+         "unsafe impl < 'a > kestrow::ule::EncodeAsVarULE < FooULE > for & '_ Foo < 'a >",
+         "< Foo < 'a > as kestrow::ule::EncodeAsVarULE < FooULE > > :: encode_var_ule_len ( * self )",
+         "< Foo < 'a > as kestrow::ule::EncodeAsVarULE < FooULE > > :: encode_var_ule_write ( * self , dst )"});
 }
 
 // ---- KestFrom and From ---------------------------------------------------
 
 // The heads of the conversions back to the user's type.
-const char* kKestFromHead = "impl<'a> kestrow::__kestrow_internal_reexport::KestFrom<'a, T> for S<'a>";
+const char* kKestFromHead =
+    "impl<'a> kestrow::__kestrow_internal_reexport::KestFrom<'a, T> for S<'a>";
 const char* kFromHead = "impl<'a> ::core::convert::From<&'a T> for S<'a>";
 
 std::vector<std::string> conversion_heads(const TokenStream& out) {
@@ -370,7 +395,8 @@ TEST(MakeVaruleKestFrom, BorrowingTailsGetKestFromAndFromUnlessSkipped) {
     const Case cases[] = {
         {"struct S<'a> { a: u32, b: Cow<'a, str> }", {squeeze(kKestFromHead), squeeze(kFromHead)}},
         {"struct S<'a>(u32, &'a str);", {squeeze(kKestFromHead), squeeze(kFromHead)}},
-        {"#[kestrow::skip_derive(From)] struct S<'a> { a: u32, b: Cow<'a, str> }", {squeeze(kKestFromHead)}},
+        {"#[kestrow::skip_derive(From)] struct S<'a> { a: u32, b: Cow<'a, str> }",
+         {squeeze(kKestFromHead)}},
     };
     for (const auto& c : cases) {
         auto e = expand(c.source, "T");
@@ -387,7 +413,8 @@ TEST(MakeVaruleKestFrom, EachFieldFromItsOwnPart) {
 }
 
 TEST(MakeVaruleKestFrom, OwningFieldsGetNoConversionWithOrWithoutLifetime) {
-    for (const char* source : {"struct S<'a> { a: &'a str, b: Vec<u8> }", "struct S { a: u8, b: String }"}) {
+    for (const char* source :
+         {"struct S<'a> { a: &'a str, b: Vec<u8> }", "struct S { a: u8, b: String }"}) {
         auto e = expand(source, "T");
         EXPECT_FALSE(test::find_compile_error(e.out, e.source.spans).has_value()) << source;
         EXPECT_FALSE(contains(e.text, "fn kest_from (")) << source;
@@ -396,15 +423,17 @@ TEST(MakeVaruleKestFrom, OwningFieldsGetNoConversionWithOrWithoutLifetime) {
 }
 
 TEST(MakeVaruleKestFrom, BorrowableWithoutLifetimeIsAnErrorInsideACompleteOutput) {
-    const std::string source = "#[kestrow::skip_derive(From)] struct S { x: u8, #[kestrow::varule(V)] c: Mine }";
+    const std::string source =
+        "#[kestrow::skip_derive(From)] struct S { x: u8, #[kestrow::varule(V)] c: Mine }";
     auto e = expand(source, "T");
     auto d = test::find_compile_error(e.out, e.source.spans);
     ASSERT_TRUE(d.has_value()) << e.text;
     EXPECT_EQ(d->message, "Can only generate KestFrom impls for types with lifetimes");
     EXPECT_EQ(d->range, test::range_of(source, source));
     // The error stands where the conversions would, between encoder and VarULE.
-    expect_in_order(e.text, {"struct S { x: u8, c: Mine }", "struct T", "EncodeAsVarULE < T > for & '_ S",
-                             "compile_error", "unsafe impl kestrow::ule::VarULE for T", "PartialEq for T"});
+    expect_in_order(e.text,
+                    {"struct S { x: u8, c: Mine }", "struct T", "EncodeAsVarULE < T > for & '_ S",
+                     "compile_error", "unsafe impl kestrow::ule::VarULE for T", "PartialEq for T"});
 }
 
 // ---- optional implementations --------------------------------------------
@@ -413,13 +442,15 @@ TEST(MakeVaruleKestFrom, BorrowableWithoutLifetimeIsAnErrorInsideACompleteOutput
 const std::string kOrd = "impl ::core::cmp::PartialOrd for FooULE|impl ::core::cmp::Ord for FooULE";
 const std::string kEq = "impl ::core::cmp::PartialEq for FooULE|impl ::core::cmp::Eq for FooULE";
 const std::string kMapKV = "impl<'a> kestrow::maps::KestMapKV<'a> for FooULE";
-const std::string kSerialize = "impl kestrow::__kestrow_internal_reexport::serde::Serialize for FooULE";
+const std::string kSerialize =
+    "impl kestrow::__kestrow_internal_reexport::serde::Serialize for FooULE";
 const std::string kDeserialize =
     "impl<'de> kestrow::__kestrow_internal_reexport::serde::Deserialize<'de> for "
     "kestrow::__kestrow_internal_reexport::boxed::Box<FooULE>|"
     "impl<'a, 'de: 'a> kestrow::__kestrow_internal_reexport::serde::Deserialize<'de> for &'a FooULE";
 const std::string kDebug = "impl ::core::fmt::Debug for FooULE";
-const std::string kToOwned = "impl kestrow::__kestrow_internal_reexport::borrow::ToOwned for FooULE";
+const std::string kToOwned =
+    "impl kestrow::__kestrow_internal_reexport::borrow::ToOwned for FooULE";
 const std::string kHash = "impl ::core::hash::Hash for FooULE";
 
 struct OptionalCase {
@@ -431,7 +462,8 @@ struct OptionalCase {
 class MakeVaruleOptionalImpls : public testing::TestWithParam<OptionalCase> {};
 
 TEST_P(MakeVaruleOptionalImpls, ExactlyTheAskedForImplsInOrder) {
-    auto out = make_optional_impls(TokenTree::ident("Foo"), TokenTree::ident("FooULE"), GetParam().attrs);
+    auto out =
+        make_optional_impls(TokenTree::ident("Foo"), TokenTree::ident("FooULE"), GetParam().attrs);
     std::vector<std::string> expected;
     std::string heads = GetParam().expected;
     for (std::size_t start = 0; start <= heads.size();) {
@@ -469,9 +501,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(OptionalCase{"defaults", {}, kOrd + "|" + kEq + "|" + kMapKV + "|" + kToOwned},
                     OptionalCase{"all skipped", skip_all(), kEq},
                     OptionalCase{"all derived", derive_all(),
-                                 kOrd + "|" + kEq + "|" + kMapKV + "|" + kSerialize + "|" + kDeserialize + "|" +
-                                     kDebug + "|" + kToOwned + "|" + kHash},
-                    OptionalCase{"deserialize alone", only_deserialize(), kEq + "|" + kDeserialize}),
+                                 kOrd + "|" + kEq + "|" + kMapKV + "|" + kSerialize + "|" +
+                                     kDeserialize + "|" + kDebug + "|" + kToOwned + "|" + kHash},
+                    OptionalCase{"deserialize alone", only_deserialize(),
+                                 kEq + "|" + kDeserialize}),
     [](const auto& info) {
         std::string name = info.param.what;
         for (char& c : name) {
@@ -485,7 +518,8 @@ TEST(MakeVarule, OptionalImplsFollowTheVarULEImpl) {
         "#[kestrow::derive(Hash, Debug, Serialize, Deserialize)] #[kestrow::skip_derive(KestMapKV)] "
         "struct Foo<'a> { a: &'a str }");
     expect_in_order(e.text, {"unsafe impl kestrow::ule::VarULE for FooULE", "PartialOrd for FooULE",
-                             "PartialEq for FooULE", "Serialize for FooULE", "Deserialize<'de> for "
+                             "PartialEq for FooULE", "Serialize for FooULE",
+                             "Deserialize<'de> for "
                              "kestrow::__kestrow_internal_reexport::boxed::Box<FooULE>",
                              "Debug for FooULE", "ToOwned for FooULE", "Hash for FooULE"});
     EXPECT_FALSE(contains(e.text, "KestMapKV"));

@@ -17,7 +17,9 @@ using test::range_of;
 
 // "line:col-line:col" of an error's range in lexed source.
 std::string range_text(const SpanTable& spans, SpanRange range) {
-    auto pos = [](const SourcePos& p) { return std::to_string(p.line) + ":" + std::to_string(p.column); };
+    auto pos = [](const SourcePos& p) {
+        return std::to_string(p.line) + ":" + std::to_string(p.column);
+    };
     return pos(spans[range.first].begin) + "-" + pos(spans[range.last].end);
 }
 
@@ -118,8 +120,9 @@ TEST(ParseItem, ReadsItemFormsAndPrintsThemBack) {
                  EXPECT_EQ(norm(p[i].name), norm(want[i].name)) << i;
                  EXPECT_EQ(p[i].has_colon, want[i].has_colon) << i;
              }
-             EXPECT_EQ(norm(p[3].tokens),
-                       norm("#[cfg(x)] T: Clone + ?Sized + for<'x> Fn(&'x u8) -> u8 + 'a = Vec<u8>"));
+             EXPECT_EQ(
+                 norm(p[3].tokens),
+                 norm("#[cfg(x)] T: Clone + ?Sized + for<'x> Fn(&'x u8) -> u8 + 'a = Vec<u8>"));
              EXPECT_EQ(norm(p[7].tokens), norm("const M: u8 = { 1 + 2 }"));
              EXPECT_TRUE(item.generics.has(GP::Lifetime));
              EXPECT_TRUE(item.generics.has(GP::Const));
@@ -160,9 +163,15 @@ TEST(ParseItem, ReadsItemFormsAndPrintsThemBack) {
              EXPECT_EQ(v[1].fields.kind, Fields::Kind::Tuple);
              EXPECT_EQ(field_types(v[1].fields), (std::vector<std::string>{"u8", "T"}));
              EXPECT_EQ(v[2].fields.kind, Fields::Kind::Named);
-             const char* want[] = {nullptr,  nullptr,          "3",        "foo::<A, B>(1, 2)",
-                                   "<T as Tr<X, Y>>::N",      "-1",       "1 << 2",
-                                   "(1 < 2) as isize",        "x < y"};
+             const char* want[] = {nullptr,
+                                   nullptr,
+                                   "3",
+                                   "foo::<A, B>(1, 2)",
+                                   "<T as Tr<X, Y>>::N",
+                                   "-1",
+                                   "1 << 2",
+                                   "(1 < 2) as isize",
+                                   "x < y"};
              for (std::size_t i = 0; i < v.size(); ++i) {
                  if (!want[i]) continue;
                  ASSERT_TRUE(v[i].discriminant) << i;
@@ -200,12 +209,13 @@ TEST(ParseItem, ReadsItemFormsAndPrintsThemBack) {
          "m: _, n: (u8,), o: Tr + Send }",
          nullptr,
          [](const Item& item) {
-             const K want[] = {K::Path,  K::Path,      K::BareFn, K::Path,  K::Reference,
-                               K::Ptr,   K::Slice,     K::Path,   K::ImplTrait, K::Never,
-                               K::Macro, K::Path,      K::Infer,  K::Tuple, K::TraitObject};
+             const K want[] = {K::Path,  K::Path,  K::BareFn, K::Path,      K::Reference,
+                               K::Ptr,   K::Slice, K::Path,   K::ImplTrait, K::Never,
+                               K::Macro, K::Path,  K::Infer,  K::Tuple,     K::TraitObject};
              ASSERT_EQ(item.fields.size(), std::size(want));
              for (std::size_t i = 0; i < std::size(want); ++i) {
-                 EXPECT_EQ(item.fields.list[i].ty.kind, want[i]) << norm(item.fields.list[i].ty.tokens);
+                 EXPECT_EQ(item.fields.list[i].ty.kind, want[i])
+                     << norm(item.fields.list[i].ty.tokens);
              }
              EXPECT_TRUE(item.fields.list[1].ty.qualified);
          }},
@@ -214,12 +224,15 @@ TEST(ParseItem, ReadsItemFormsAndPrintsThemBack) {
          [](const Item& item) { EXPECT_EQ(item.fields.size(), 2u); }},
         {"enum E { A, B = 2, }", "enum E { A, B = 2 }",
          [](const Item& item) { EXPECT_EQ(item.variants.size(), 2u); }},
-        {"struct T(u8,);", "struct T(u8);", [](const Item& item) { EXPECT_EQ(item.fields.size(), 1u); }},
-        {"struct E {}", nullptr, [](const Item& item) {
+        {"struct T(u8,);", "struct T(u8);",
+         [](const Item& item) { EXPECT_EQ(item.fields.size(), 1u); }},
+        {"struct E {}", nullptr,
+         [](const Item& item) {
              EXPECT_EQ(item.fields.kind, Fields::Kind::Named);
              EXPECT_TRUE(item.fields.empty());
          }},
-        {"struct E<>();", nullptr, [](const Item& item) {
+        {"struct E<>();", nullptr,
+         [](const Item& item) {
              EXPECT_EQ(item.fields.kind, Fields::Kind::Tuple);
              EXPECT_TRUE(item.generics.params.empty());
              EXPECT_EQ(norm(item.generics.tokens), norm("<>"));
@@ -287,7 +300,8 @@ TEST(ParseItem, SpansCoverNodesAsWritten) {
     ASSERT_TRUE(p.item);
     const SpanTable& spans = p.source.spans;
     Item& item = *p.item;
-    EXPECT_EQ(range_text(spans, item.fields.list[0].span), range_of(src, "#[doc = \"x\"] pub a: Vec<u8>"));
+    EXPECT_EQ(range_text(spans, item.fields.list[0].span),
+              range_of(src, "#[doc = \"x\"] pub a: Vec<u8>"));
     EXPECT_EQ(range_text(spans, item.fields.list[1].span), range_of(src, "b: u8"));
     EXPECT_EQ(range_text(spans, item.span()), range_of(src, src));
     // The item starts where its first remaining token is.
@@ -396,13 +410,15 @@ TEST(ParseType, ReadsEveryTypeForm) {
              EXPECT_EQ(t.elem->kind, K::Ptr);
          }},
         {"[T]", K::Slice, [](const Type& t) { EXPECT_EQ(norm(t.elem->tokens), "T"); }},
-        {"[T; N * 2 + f(x, y)]", K::Array, [](const Type& t) { EXPECT_EQ(norm(t.elem->tokens), "T"); }},
+        {"[T; N * 2 + f(x, y)]", K::Array,
+         [](const Type& t) { EXPECT_EQ(norm(t.elem->tokens), "T"); }},
         {"[[u8; 2]; 3]", K::Array, [](const Type& t) { EXPECT_EQ(t.elem->kind, K::Array); }},
         {"()", K::Tuple, none},
         {"(T,)", K::Tuple, none},
         {"(A, B)", K::Tuple, none},
         {"(T)", K::Paren, [](const Type& t) { EXPECT_EQ(norm(t.elem->tokens), "T"); }},
-        {"(dyn A + Send)", K::Paren, [](const Type& t) { EXPECT_EQ(t.elem->kind, K::TraitObject); }},
+        {"(dyn A + Send)", K::Paren,
+         [](const Type& t) { EXPECT_EQ(t.elem->kind, K::TraitObject); }},
         {"for<'a> unsafe extern \"C\" fn(x: u8, _: &'a u8, ...) -> R", K::BareFn, none},
         {"fn()", K::BareFn, none},
         {"extern fn(#[attr] u8) -> !", K::BareFn, none},
@@ -416,8 +432,7 @@ TEST(ParseType, ReadsEveryTypeForm) {
         {"impl Iterator<Item = u8> + use<'a, T>", K::ImplTrait, none},
         {"!", K::Never, none},
         {"_", K::Infer, none},
-        {"m!(...)", K::Macro,
-         [](const Type& t) { EXPECT_EQ(norm(t.path.tokens), "m"); }},
+        {"m!(...)", K::Macro, [](const Type& t) { EXPECT_EQ(norm(t.path.tokens), "m"); }},
         {"a::m![x, y]", K::Macro, none},
         {"m! { x }", K::Macro, none},
         {"Fn(A, B) -> C", K::Path,
@@ -445,10 +460,10 @@ TEST(ParseType, KindCheckedAccessorsAnswerOnlyForTheirKinds) {
         bool has_inner;
         bool has_plain_path;
     } cases[] = {
-        {"&'a mut T", true, false}, {"[u8]", true, false},  {"[u8; 4]", true, false},
-        {"*const T", true, false},  {"(T)", true, false},   {"a::B<C>", false, true},
+        {"&'a mut T", true, false},     {"[u8]", true, false},    {"[u8; 4]", true, false},
+        {"*const T", true, false},      {"(T)", true, false},     {"a::B<C>", false, true},
         {"<T as Tr>::X", false, false}, {"(A, B)", false, false}, {"fn(u8)", false, false},
-        {"dyn Tr", false, false},   {"!", false, false},    {"m!()", false, false},
+        {"dyn Tr", false, false},       {"!", false, false},      {"m!()", false, false},
     };
     for (const auto& c : cases) {
         auto ty = parse_type(lex_fixed(c.text));
@@ -608,10 +623,12 @@ TEST(ParseItem, ReportsErrorsAtTheOffendingToken) {
         {"struct S<const enum: u8> {}", "expected identifier, found keyword `enum`", "enum"},
         {"struct S<'a: 'b 'c> {}", "expected `,` or `>`", "'c"},
         {"struct S<T: Tr<>", "unexpected end of input, expected `,` or `>`", ">"},
-        {"pub(foo) struct S;", "incorrect visibility restriction, expected `crate`, `self`, `super` or `in path`",
+        {"pub(foo) struct S;",
+         "incorrect visibility restriction, expected `crate`, `self`, `super` or `in path`",
          "(foo)"},
         {"struct S { pub(crate::x) a: u8 }",
-         "incorrect visibility restriction, expected `crate`, `self`, `super` or `in path`", "(crate::x)"},
+         "incorrect visibility restriction, expected `crate`, `self`, `super` or `in path`",
+         "(crate::x)"},
         {"pub(in) struct S;", "unexpected end of input, expected identifier", "in"},
         {"pub(in a x) struct S;", "unexpected token", "x"},
         {"#![inner] struct S;", "an inner attribute is not permitted in this context", "#![inner]"},
@@ -621,7 +638,8 @@ TEST(ParseItem, ReportsErrorsAtTheOffendingToken) {
         {"#[a b] struct S;", "unexpected token", "b"},
         {"#[a = ] struct S;", "unexpected end of input, expected an expression", "="},
         {"#[a(x) (y)] struct S;", "unexpected token", "(x)"},
-        {"#[doc = \"x\"]", "unexpected end of input, expected `struct`, `enum` or `union`", "[doc = \"x\"]"},
+        {"#[doc = \"x\"]", "unexpected end of input, expected `struct`, `enum` or `union`",
+         "[doc = \"x\"]"},
         {"struct S { #[a] }", "unexpected end of input, expected identifier", "[a]"},
     });
 }
@@ -629,7 +647,8 @@ TEST(ParseItem, ReportsErrorsAtTheOffendingToken) {
 TEST(ParseItem, EmptyInputFailsAtTheCallSite) {
     auto item = parse_item({});
     ASSERT_FALSE(item);
-    EXPECT_EQ(item.error().message, "unexpected end of input, expected `struct`, `enum` or `union`");
+    EXPECT_EQ(item.error().message,
+              "unexpected end of input, expected `struct`, `enum` or `union`");
     EXPECT_EQ(item.error().span, SpanRange::of(kCallSite));
 
     auto ty = parse_type({});
@@ -826,7 +845,8 @@ TEST(Nesting, TheLimitIsExactlyMaxNestingGroups) {
 // Recursion without groups: references, pointers, generic arguments,
 // bounds. Each is bounded as well.
 TEST(Nesting, DeepTypesWithoutGroupsAreAnError) {
-    auto repeat = [](std::string_view piece, std::size_t n, std::string_view middle, std::string_view tail) {
+    auto repeat = [](std::string_view piece, std::size_t n, std::string_view middle,
+                     std::string_view tail) {
         std::string out;
         for (std::size_t i = 0; i < n; ++i) out += piece;
         out += middle;
@@ -835,12 +855,9 @@ TEST(Nesting, DeepTypesWithoutGroupsAreAnError) {
     };
     const std::size_t n = 100000;
     const std::string inputs[] = {
-        repeat("&", n, "u8", ""),
-        repeat("*const ", n, "u8", ""),
-        repeat("Vec<", n, "u8", ">"),
-        repeat("Tr<Item: Tr<", n, "", ">>"),
-        repeat("<", n, "T", " as Tr>::X"),
-        repeat("dyn Fn() -> ", n, "u8", ""),
+        repeat("&", n, "u8", ""),          repeat("*const ", n, "u8", ""),
+        repeat("Vec<", n, "u8", ">"),      repeat("Tr<Item: Tr<", n, "", ">>"),
+        repeat("<", n, "T", " as Tr>::X"), repeat("dyn Fn() -> ", n, "u8", ""),
     };
     for (const std::string& text : inputs) {
         SCOPED_TRACE(text.substr(0, 40));
@@ -856,7 +873,8 @@ TEST(Nesting, DeepTypesWithoutGroupsAreAnError) {
 // A large flat item parses in one pass; fields keep their own tokens only.
 TEST(ParseItem, ManyFields) {
     std::string src = "struct S {";
-    for (int i = 0; i < 20000; ++i) src += " f" + std::to_string(i) + ": Vec<Option<u" + std::to_string(i % 64) + ">>,";
+    for (int i = 0; i < 20000; ++i)
+        src += " f" + std::to_string(i) + ": Vec<Option<u" + std::to_string(i % 64) + ">>,";
     src += " }";
     auto p = parse(src);
     ASSERT_TRUE(p.item) << p.item.error().message;

@@ -1,5 +1,5 @@
-#include "cli/std_bridge.h"
 #include "syntax/printer.h"
+#include "cli/std_bridge.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,8 @@ TEST(Printer, NormalisedText) {
         {"/// doc\nstruct", "# [doc = \" doc\"] struct"},
         {"", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(to_std(to_string(lex_fixed(c.source))), c.printed) << c.source;
+    for (const Case& c : cases)
+        EXPECT_EQ(to_std(to_string(lex_fixed(c.source))), c.printed) << c.source;
 }
 
 TEST(Printer, PrintedTextLexesBackToTheSameTokens) {
@@ -55,17 +56,20 @@ TEST(Printer, SpacingTellsStreamsApart) {
     TokenStream lifetime{TokenTree::punct_token('\'', Spacing::Joint), TokenTree::ident("a")};
     EXPECT_EQ(to_std(to_string(lifetime)), "'a");
     // A joint character is not glued across the end of its group.
-    TokenStream in_group{TokenTree::group(Delimiter::Parenthesis, {TokenTree::punct_token('+', Spacing::Joint)}),
-                         TokenTree::ident("x")};
+    TokenStream in_group{
+        TokenTree::group(Delimiter::Parenthesis, {TokenTree::punct_token('+', Spacing::Joint)}),
+        TokenTree::ident("x")};
     EXPECT_EQ(to_std(to_string(in_group)), "(+) x");
 }
 
 TEST(Printer, InvisibleGroupPrintsItsContents) {
     TokenStream inner{TokenTree::ident("b"), TokenTree::ident("c")};
-    TokenStream ts{TokenTree::ident("a"), TokenTree::group(Delimiter::None, inner), TokenTree::ident("d")};
+    TokenStream ts{TokenTree::ident("a"), TokenTree::group(Delimiter::None, inner),
+                   TokenTree::ident("d")};
     EXPECT_EQ(to_std(to_string(ts)), "a b c d");
 
-    TokenStream empty{TokenTree::ident("a"), TokenTree::group(Delimiter::None, {}), TokenTree::ident("d")};
+    TokenStream empty{TokenTree::ident("a"), TokenTree::group(Delimiter::None, {}),
+                      TokenTree::ident("d")};
     EXPECT_EQ(to_std(to_string(empty)), "a d");
     EXPECT_EQ(to_std(to_string(TokenTree::group(Delimiter::None, inner))), "b c");
 }

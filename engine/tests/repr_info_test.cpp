@@ -83,9 +83,9 @@ TEST(IdentListAttribute, AcceptsCommaSeparatedPlainIdentifiers) {
 
 TEST(IdentListAttribute, RejectsAnythingElse) {
     const char* cases[] = {
-        "#[x]",           "#[x = \"a\"]",  "#[x(A::B)]", "#[x(1)]",      "#[x(align(8))]",
-        "#[x(A B)]",      "#[x(A,, B)]",   "#[x(,)]",    "#[x(fn)]",     "#[x(self)]",
-        "#[x(\"Debug\")]", "#[x(A = B)]", "#[x(&A)]",   "#[x[A, B]]",   "#[x{A}]",
+        "#[x]",        "#[x = \"a\"]", "#[x(A::B)]", "#[x(1)]",    "#[x(align(8))]",  "#[x(A B)]",
+        "#[x(A,, B)]", "#[x(,)]",      "#[x(fn)]",   "#[x(self)]", "#[x(\"Debug\")]", "#[x(A = B)]",
+        "#[x(&A)]",    "#[x[A, B]]",   "#[x{A}]",
     };
     for (const char* attr : cases) {
         SCOPED_TRACE(attr);
@@ -97,12 +97,9 @@ TEST(IdentListAttribute, RejectsAnythingElse) {
 
 TEST(ReprFor, TransparentForOneFieldElseCPacked) {
     const std::pair<const char*, const char*> cases[] = {
-        {"struct S(u8);", "transparent"},
-        {"struct S { a: u8 }", "transparent"},
-        {"struct S(u8, u16);", "C, packed"},
-        {"struct S { a: u8, b: u16 }", "C, packed"},
-        {"struct S;", "C, packed"},
-        {"struct S {}", "C, packed"},
+        {"struct S(u8);", "transparent"},    {"struct S { a: u8 }", "transparent"},
+        {"struct S(u8, u16);", "C, packed"}, {"struct S { a: u8, b: u16 }", "C, packed"},
+        {"struct S;", "C, packed"},          {"struct S {}", "C, packed"},
     };
     for (const auto& [text, expected] : cases) {
         SCOPED_TRACE(text);
@@ -112,11 +109,8 @@ TEST(ReprFor, TransparentForOneFieldElseCPacked) {
 
 TEST(SemiFor, SemicolonOnlyAfterTupleFields) {
     const std::pair<const char*, const char*> cases[] = {
-        {"struct S(u8, u16);", ";"},
-        {"struct S(u8);", ";"},
-        {"struct S { a: u8 }", ""},
-        {"struct S {}", ""},
-        {"struct S;", ""},
+        {"struct S(u8, u16);", ";"}, {"struct S(u8);", ";"}, {"struct S { a: u8 }", ""},
+        {"struct S {}", ""},         {"struct S;", ""},
     };
     for (const auto& [text, expected] : cases) {
         SCOPED_TRACE(text);

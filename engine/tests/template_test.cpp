@@ -21,9 +21,12 @@ TEST(Template, SplicesStreamsAndTokensAtAnyDepth) {
     TokenTree name = TokenTree::ident("Foo");
     TokenStream ty = lex_fixed("Vec<u8>");
     TokenStream args = lex_fixed("1, 2");
-    TokenStream out = impl.expand({{"trait", trait_path}, {"name", name}, {"ty", ty}, {"args", args}});
+    TokenStream out =
+        impl.expand({{"trait", trait_path}, {"name", name}, {"ty", ty}, {"args", args}});
     // A spliced stream ends alone: `Vec<u8>` is not joined to the `;` after it.
-    EXPECT_EQ(norm(out), norm("impl a::B<u8> for Foo { fn f(&self) -> [Vec<u8> ; 2] { { (Foo::new(1, 2)) } } }"));
+    EXPECT_EQ(
+        norm(out),
+        norm("impl a::B<u8> for Foo { fn f(&self) -> [Vec<u8> ; 2] { { (Foo::new(1, 2)) } } }"));
 }
 
 TEST(Template, EmptyValuesVanishAndHolesRepeat) {

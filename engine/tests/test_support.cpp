@@ -96,7 +96,8 @@ std::optional<Diagnostic> find_compile_error(const TokenStream& output, const Sp
     if (found.size() > 1) ADD_FAILURE() << "more than one compile_error! in the output";
     if (found.empty()) return std::nullopt;
     const Error& error = found.front();
-    return Diagnostic{to_std(error.message), position(spans[error.span.first].begin) + "-" + position(spans[error.span.last].end)};
+    return Diagnostic{to_std(error.message), position(spans[error.span.first].begin) + "-" +
+                                                 position(spans[error.span.last].end)};
 }
 
 SourcePos position_at(std::string_view text, std::size_t offset) {
@@ -127,7 +128,8 @@ std::string case_name(std::size_t index, std::string_view text) {
     std::string name = std::to_string(index);
     bool gap = true;
     for (char c : text) {
-        const bool word = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        const bool word =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
         if (!word) {
             gap = true;
             continue;

@@ -1,5 +1,5 @@
-#include "cli/std_bridge.h"
 #include "syntax/text.h"
+#include "cli/std_bridge.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,8 @@ TEST(Text, CopiesMovesAndAssignmentsKeepTheBytes) {
 
         Text moved(std::move(copy));
         EXPECT_EQ(moved.view(), s);
-        EXPECT_TRUE(copy.empty());  // NOLINT(bugprone-use-after-move): the moved-from state is defined
+        EXPECT_TRUE(
+            copy.empty());  // NOLINT(bugprone-use-after-move): the moved-from state is defined
 
         for (std::size_t m : kLengths) {
             Text target(sample(m) + "!");

@@ -23,8 +23,8 @@ TEST(CompileError, ExactTokensAndSpans) {
     ASSERT_EQ(ts.size(), 8u);
     EXPECT_EQ(norm(ts), norm("::core::compile_error! { \"bad \\\"thing\\\"\" }"));
 
-    const Spacing kSpacing[] = {Spacing::Joint, Spacing::Alone, Spacing::Alone, Spacing::Joint, Spacing::Alone,
-                                Spacing::Alone, Spacing::Alone};
+    const Spacing kSpacing[] = {Spacing::Joint, Spacing::Alone, Spacing::Alone, Spacing::Joint,
+                                Spacing::Alone, Spacing::Alone, Spacing::Alone};
     for (std::size_t i = 0; i < 7; ++i) {
         EXPECT_EQ(ts[i].span, kFirst) << "token " << i;
         if (ts[i].is_punct()) {
@@ -54,10 +54,12 @@ TEST(CompileError, CoversTheRangeOfTheTokensItNames) {
         {SpanRange::of(fields[6]), "(u16, u32)"},  // a group: from its open to its close
         {SpanRange::of(TokenStream(fields.begin() + 4, fields.begin() + 7)), "b: (u16, u32)"},
         {SpanRange::of(source.tokens), text.c_str()},
-        {SpanRange{SpanRange::of(source.tokens[0]).first, SpanRange::of(source.tokens[1]).last}, "struct S"},
+        {SpanRange{SpanRange::of(source.tokens[0]).first, SpanRange::of(source.tokens[1]).last},
+         "struct S"},
     };
     for (const Case& c : cases) {
-        auto diagnostic = test::find_compile_error(Error("m", c.range).to_compile_error(), source.spans);
+        auto diagnostic =
+            test::find_compile_error(Error("m", c.range).to_compile_error(), source.spans);
         ASSERT_TRUE(diagnostic);
         EXPECT_EQ(diagnostic->message, "m");
         EXPECT_EQ(diagnostic->range, test::range_of(text, c.covers)) << c.covers;
@@ -67,8 +69,8 @@ TEST(CompileError, CoversTheRangeOfTheTokensItNames) {
 TEST(CompileError, MessageTextSurvivesEscaping) {
     test::Source source = test::lex_source("x");
     for (std::string message : {"say \"hi\" \\ now", "tab\tnew\nline", "ctl\x01\x7f end", "é 😀"}) {
-        auto diagnostic =
-            test::find_compile_error(Error(message, SpanRange::of(source.tokens[0])).to_compile_error(), source.spans);
+        auto diagnostic = test::find_compile_error(
+            Error(message, SpanRange::of(source.tokens[0])).to_compile_error(), source.spans);
         ASSERT_TRUE(diagnostic);
         EXPECT_EQ(diagnostic->message, message);
     }
@@ -88,7 +90,8 @@ TEST(InternalErrorTest, TravelsInTheOutputWithItsMessage) {
     EXPECT_TRUE(failure->is_internal());
     EXPECT_EQ(failure->message, "internal error: entered unreachable code: x");
     // A user's compile error, even one at the call site, is not one.
-    EXPECT_FALSE(find_internal_error(Error("internal error: x", SpanRange::of(kCallSite)).to_compile_error()));
+    EXPECT_FALSE(find_internal_error(
+        Error("internal error: x", SpanRange::of(kCallSite)).to_compile_error()));
 }
 
 // ---- literal builders
@@ -120,7 +123,8 @@ TEST(LiteralBuilders, StringLiteralEscapesLikeTheCompiler) {
         {"\x01\x1f\x7f", R"("\u{1}\u{1f}\u{7f}")"},
         {"\xC2\x85", R"("\u{85}")"},  // a C1 control character
         {"é 東京 😀", R"("é 東京 😀")"},
-        {"bad \xFF byte", "\"bad \xEF\xBF\xBD byte\""},  // not UTF-8: replaced, never passed through
+        {"bad \xFF byte",
+         "\"bad \xEF\xBF\xBD byte\""},  // not UTF-8: replaced, never passed through
         {"{}#", R"("{}#")"},
     };
     for (const Case& c : cases) {
@@ -242,13 +246,15 @@ TEST(Append, SplicesStreamsAndTokens) {
 // `gen` is reserved only from the 2024 edition on, and the compiler hands it
 // over as a plain identifier from older crates, so it must stay usable.
 TEST(Keywords, StrictAndReservedButNotWeakOrEditionDependentOnes) {
-    const char* keywords[] = {"as", "fn", "struct", "self", "Self", "super", "crate", "async", "await",
-                              "dyn", "try", "abstract", "become", "box", "do", "final", "macro",
-                              "override", "priv", "typeof", "unsized", "virtual", "yield", "_",
-                              "true", "false", "where", "static"};
+    const char* keywords[] = {"as",     "fn",     "struct",  "self",    "Self",  "super",
+                              "crate",  "async",  "await",   "dyn",     "try",   "abstract",
+                              "become", "box",    "do",      "final",   "macro", "override",
+                              "priv",   "typeof", "unsized", "virtual", "yield", "_",
+                              "true",   "false",  "where",   "static"};
     for (const char* k : keywords) EXPECT_TRUE(is_keyword(k)) << k;
-    const char* words[] = {"union", "macro_rules", "auto", "default", "raw", "safe", "r#type", "Struct",
-                           "selff", "", "__", "static_", "u8", "str", "gen"};
+    const char* words[] = {"union", "macro_rules", "auto",   "default", "raw",
+                           "safe",  "r#type",      "Struct", "selff",   "",
+                           "__",    "static_",     "u8",     "str",     "gen"};
     for (const char* w : words) EXPECT_FALSE(is_keyword(w)) << w;
     // Identifiers from the wire may hold any bytes.
     EXPECT_FALSE(is_keyword(std::string_view("as\0", 3)));

@@ -22,8 +22,9 @@ constexpr auto parse = test::parse_item_source;
 
 // The validator of one field, as the derive emits it.
 std::string field_check(const char* prev, const char* size, const char* ty) {
-    return std::string("if let ::core::option::Option::Some(bytes) = bytes.get(") + prev + ".." + prev + " + " + size +
-           ") { <" + ty + " as kestrow::ule::ULE>::validate_bytes(bytes)?; } else { return "
+    return std::string("if let ::core::option::Option::Some(bytes) = bytes.get(") + prev + ".." +
+           prev + " + " + size + ") { <" + ty +
+           " as kestrow::ule::ULE>::validate_bytes(bytes)?; } else { return "
            "::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>()); }";
 }
 
@@ -45,11 +46,13 @@ TEST(UleDerive, PackedStructValidatesEveryFieldOfEveryChunk) {
                     ;
                     const __KESTROW_SIZE_0: ::core::primitive::usize = ::core::mem::size_of::<u8>();
                     const __KESTROW_OFFSET_0: ::core::primitive::usize = __KESTROW_ZERO + __KESTROW_SIZE_0;
-                    )" + field_check("__KESTROW_ZERO", "__KESTROW_SIZE_0", "u8") + R"( ;
+                    )" + field_check("__KESTROW_ZERO", "__KESTROW_SIZE_0", "u8") +
+                           R"( ;
                     ;
                     const __KESTROW_SIZE_1: ::core::primitive::usize = ::core::mem::size_of::<char>();
                     const __KESTROW_OFFSET_1: ::core::primitive::usize = __KESTROW_OFFSET_0 + __KESTROW_SIZE_1;
-                    )" + field_check("__KESTROW_OFFSET_0", "__KESTROW_SIZE_1", "char") + R"( ;
+                    )" + field_check("__KESTROW_OFFSET_0", "__KESTROW_SIZE_1", "char") +
+                           R"( ;
                     ::core::debug_assert_eq!(__KESTROW_OFFSET_1, __KESTROW_SIZE);
                 }
                 ::core::result::Result::Ok(())
@@ -66,11 +69,14 @@ TEST(UleDerive, TransparentTupleStructHasOneFieldValidator) {
         ;
         const __KESTROW_SIZE_0: ::core::primitive::usize = ::core::mem::size_of::<u8>();
         const __KESTROW_OFFSET_0: ::core::primitive::usize = __KESTROW_ZERO + __KESTROW_SIZE_0;
-        )" + field_check("__KESTROW_ZERO", "__KESTROW_SIZE_0", "u8") + R"( ;
+        )" + field_check("__KESTROW_ZERO", "__KESTROW_SIZE_0", "u8") +
+                       R"( ;
         ::core::debug_assert_eq!(__KESTROW_OFFSET_0, __KESTROW_SIZE);
     )";
-    EXPECT_NE(out.find(norm("for chunk in bytes.chunks_exact(__KESTROW_SIZE) { let bytes = chunk; " + body + " }")),
-              std::string::npos)
+    EXPECT_NE(
+        out.find(norm("for chunk in bytes.chunks_exact(__KESTROW_SIZE) { let bytes = chunk; " +
+                      body + " }")),
+        std::string::npos)
         << out;
     EXPECT_EQ(out.find("__KESTROW_SIZE_1"), std::string::npos);
 }
@@ -92,12 +98,16 @@ TEST(UleDerive, AcceptedShapes) {
 }
 
 TEST(UleDerive, ElevenFieldsNumberInDecimal) {
-    Parsed p = parse(
-        "#[repr(C, packed)] struct S(u8, u8, u8, u8, u8, u8, u8, u8, u8, u8, u16);");
+    Parsed p = parse("#[repr(C, packed)] struct S(u8, u8, u8, u8, u8, u8, u8, u8, u8, u8, u16);");
     std::string out = norm(derive_impl(p.item));
-    EXPECT_NE(out.find(norm("const __KESTROW_SIZE_10: ::core::primitive::usize = ::core::mem::size_of::<u16>();")), std::string::npos);
-    EXPECT_NE(out.find(norm(field_check("__KESTROW_OFFSET_9", "__KESTROW_SIZE_10", "u16"))), std::string::npos);
-    EXPECT_NE(out.find(norm("::core::debug_assert_eq!(__KESTROW_OFFSET_10, __KESTROW_SIZE);")), std::string::npos);
+    EXPECT_NE(
+        out.find(norm(
+            "const __KESTROW_SIZE_10: ::core::primitive::usize = ::core::mem::size_of::<u16>();")),
+        std::string::npos);
+    EXPECT_NE(out.find(norm(field_check("__KESTROW_OFFSET_9", "__KESTROW_SIZE_10", "u16"))),
+              std::string::npos);
+    EXPECT_NE(out.find(norm("::core::debug_assert_eq!(__KESTROW_OFFSET_10, __KESTROW_SIZE);")),
+              std::string::npos);
 }
 
 TEST(UleDerive, ImplNamesTheStructAtItsSpan) {
@@ -118,7 +128,8 @@ struct ErrorCase {
 };
 
 TEST(UleDerive, RejectsWithTheFirstFailingCheck) {
-    const char* repr = "derive(ULE) must be applied to a #[repr(C, packed)] or #[repr(transparent)] type";
+    const char* repr =
+        "derive(ULE) must be applied to a #[repr(C, packed)] or #[repr(transparent)] type";
     const char* generics = "derive(ULE) must be applied to a struct without any generics";
     const char* not_struct = "derive(ULE) must be applied to a struct";
     const char* empty = "derive(ULE) must be applied to a non-empty struct";
@@ -134,8 +145,10 @@ TEST(UleDerive, RejectsWithTheFirstFailingCheck) {
         {"#[repr(C)] struct S<T> { a: T }", repr, nullptr},
         {"#[repr(C, packed)] struct S<T> { a: T }", generics, "<T>"},
         {"#[repr(C, packed)] struct S<'a> { a: &'a u8 }", generics, "<'a>"},
-        {"#[repr(C, packed)] struct S<const N: ::core::primitive::usize> { a: [u8; N] }", generics, "<const N: ::core::primitive::usize>"},
-        {"#[repr(C, packed)] struct S<'a, T: Copy> where T: 'a { a: &'a T }", generics, "<'a, T: Copy>"},
+        {"#[repr(C, packed)] struct S<const N: ::core::primitive::usize> { a: [u8; N] }", generics,
+         "<const N: ::core::primitive::usize>"},
+        {"#[repr(C, packed)] struct S<'a, T: Copy> where T: 'a { a: &'a T }", generics,
+         "<'a, T: Copy>"},
         {"#[repr(transparent)] enum E<T> { A(T) }", generics, "<T>"},
         {"#[repr(transparent)] enum E { A }", not_struct, nullptr},
         {"#[repr(C, packed)] union U { a: u8 }", not_struct, nullptr},
@@ -166,11 +179,13 @@ TEST(GenerateUleValidators, ChecksEachFieldOnItsOwnRange) {
         ;
         const __KESTROW_SIZE_0: ::core::primitive::usize = ::core::mem::size_of::<u8>();
         const __KESTROW_OFFSET_0: ::core::primitive::usize = __KESTROW_ZERO + __KESTROW_SIZE_0;
-        )" + field_check("__KESTROW_ZERO", "__KESTROW_SIZE_0", "u8") + R"( ;
+        )" + field_check("__KESTROW_ZERO", "__KESTROW_SIZE_0", "u8") +
+                                     R"( ;
         ;
         const __KESTROW_SIZE_1: ::core::primitive::usize = ::core::mem::size_of::<[u16ule; 2]>();
         const __KESTROW_OFFSET_1: ::core::primitive::usize = __KESTROW_OFFSET_0 + __KESTROW_SIZE_1;
-        )" + field_check("__KESTROW_OFFSET_0", "__KESTROW_SIZE_1", "[u16ule; 2]") + R"( ;
+        )" + field_check("__KESTROW_OFFSET_0", "__KESTROW_SIZE_1", "[u16ule; 2]") +
+                                     R"( ;
     )"));
 
     auto none = generate_ule_validators({});
@@ -206,7 +221,8 @@ TEST(MakeUleFields, UnalignedCounterpartsWithVisibilityAndNames) {
     EXPECT_EQ(norm(tuple_fields[1]), norm("<char as kestrow::ule::AsULE>::ULE"));
 
     // Attributes stay on the user's field; `pub(crate)` is kept as written.
-    Parsed named = parse("struct S { #[doc = \"a\"] pub a: u32, #[serde(skip)] pub(crate) b: char, c: Option<u8> }");
+    Parsed named = parse(
+        "struct S { #[doc = \"a\"] pub a: u32, #[serde(skip)] pub(crate) b: char, c: Option<u8> }");
     auto list = FieldInfo::make_list(named.item.fields.list);
     auto named_fields = make_ule_fields(list);
     EXPECT_EQ(norm(utils::wrap_field_inits(named_fields, named.item.fields)), norm(R"({

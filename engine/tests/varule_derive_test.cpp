@@ -20,29 +20,37 @@ constexpr auto parse = test::parse_item_source;
 
 // The whole impl for a struct named `name` with tail `tail`; `sizes` is the
 // sum of the prefix sizes after its leading `0`.
-std::string impl_text(const std::string& name, const std::string& sizes, const std::string& last_offset,
-                      const std::string& validators, const std::string& tail_validator,
-                      const std::string& tail) {
+std::string impl_text(const std::string& name, const std::string& sizes,
+                      const std::string& last_offset, const std::string& validators,
+                      const std::string& tail_validator, const std::string& tail) {
     const std::string prefix_size =
         "const __KESTROW_PREFIX_SIZE: ::core::primitive::usize = 0 " + sizes + ";";
     return R"(
-        unsafe impl kestrow::ule::VarULE for )" + name + R"( {
+        unsafe impl kestrow::ule::VarULE for )" +
+           name + R"( {
             #[inline]
             fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), kestrow::ule::UleError> {
-                )" + prefix_size + R"(
-                ::core::debug_assert_eq!()" + last_offset + R"(, __KESTROW_PREFIX_SIZE);
-                let ::core::option::Option::Some(last_field_bytes) = bytes.get()" + last_offset + R"(..) else {
+                )" +
+           prefix_size + R"(
+                ::core::debug_assert_eq!()" +
+           last_offset + R"(, __KESTROW_PREFIX_SIZE);
+                let ::core::option::Option::Some(last_field_bytes) = bytes.get()" +
+           last_offset + R"(..) else {
                     return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
                 };
-                )" + validators + " " + tail_validator + R"(
+                )" +
+           validators + " " + tail_validator + R"(
                 ::core::result::Result::Ok(())
             }
             #[inline]
             unsafe fn from_bytes_unchecked(bytes: &[::core::primitive::u8]) -> &Self {
-                )" + prefix_size + R"(
+                )" +
+           prefix_size + R"(
                 let unsized_bytes = unsafe { bytes.get_unchecked(__KESTROW_PREFIX_SIZE..) };
-                let unsized_ref = unsafe { <)" + tail + R"( as kestrow::ule::VarULE>::from_bytes_unchecked(unsized_bytes) };
-                let unsized_ptr = unsized_ref as *const )" + tail + R"( as *const [::core::primitive::u8];
+                let unsized_ref = unsafe { <)" +
+           tail + R"( as kestrow::ule::VarULE>::from_bytes_unchecked(unsized_bytes) };
+                let unsized_ptr = unsized_ref as *const )" +
+           tail + R"( as *const [::core::primitive::u8];
                 let entire_struct = ::core::ptr::slice_from_raw_parts(bytes.as_ptr(), unsized_ptr.len()) as *const Self;
                 unsafe { &*entire_struct }
             }
@@ -82,9 +90,9 @@ TEST(VarUleDerive, PrefixFieldsThenTail) {
 
 TEST(VarUleDerive, TailOnlyStructUsesZero) {
     Parsed p = parse("#[repr(transparent)] struct Foo(str);");
-    std::string expected =
-        impl_text("Foo", "", "__KESTROW_ZERO", "const __KESTROW_ZERO: ::core::primitive::usize = 0;",
-                  default_tail("str"), "str");
+    std::string expected = impl_text("Foo", "", "__KESTROW_ZERO",
+                                     "const __KESTROW_ZERO: ::core::primitive::usize = 0;",
+                                     default_tail("str"), "str");
     EXPECT_EQ(norm(derive_impl(p.item, nullopt)), norm(expected));
 }
 
@@ -93,15 +101,16 @@ TEST(VarUleDerive, TupleAndNamedStructsGiveTheSameCode) {
     Parsed tuple = parse("#[repr(C, packed)] struct Foo(u16, u8, str);");
     std::string out = norm(derive_impl(named.item, nullopt));
     EXPECT_EQ(out, norm(derive_impl(tuple.item, nullopt)));
-    for (const char* name : {"first", "second", "rest"}) EXPECT_EQ(out.find(name), std::string::npos);
+    for (const char* name : {"first", "second", "rest"})
+        EXPECT_EQ(out.find(name), std::string::npos);
 }
 
 TEST(VarUleDerive, CustomValidatorReplacesTheDefaultTailCheck) {
     Parsed p = parse("#[repr(transparent)] struct Foo([u8]);");
     TokenStream custom = lex_fixed("check_all(last_field_bytes, bytes)?; { other(); }");
-    std::string expected =
-        impl_text("Foo", "", "__KESTROW_ZERO", "const __KESTROW_ZERO: ::core::primitive::usize = 0;",
-                  "check_all(last_field_bytes, bytes)?; { other(); }", "[u8]");
+    std::string expected = impl_text("Foo", "", "__KESTROW_ZERO",
+                                     "const __KESTROW_ZERO: ::core::primitive::usize = 0;",
+                                     "check_all(last_field_bytes, bytes)?; { other(); }", "[u8]");
     std::string out = norm(derive_impl(p.item, custom));
     EXPECT_EQ(out, norm(expected));
     EXPECT_EQ(out.find(norm("as kestrow::ule::VarULE>::validate_bytes")), std::string::npos);
@@ -128,7 +137,8 @@ TEST(VarUleDerive, AcceptedShapes) {
         Parsed p = parse(text);
         TokenStream out = derive_impl(p.item, nullopt);
         EXPECT_FALSE(test::find_compile_error(out, p.source.spans).has_value());
-        EXPECT_NE(norm(out).find(norm("unsafe impl kestrow::ule::VarULE for Foo")), std::string::npos);
+        EXPECT_NE(norm(out).find(norm("unsafe impl kestrow::ule::VarULE for Foo")),
+                  std::string::npos);
     }
 }
 
@@ -174,7 +184,8 @@ TEST(VarUleDerive, RejectsWithTheFirstFailingCheck) {
         {"union U { a: u8 }", repr, nullptr},
         {"#[repr(C, packed)] struct Foo<'a> { a: &'a u8, b: str }", generics, "<'a>"},
         {"#[repr(C, packed)] struct Foo<T> { a: u8, b: [T] }", generics, "<T>"},
-        {"#[repr(transparent)] struct Foo<const N: ::core::primitive::usize>([u8]);", generics, "<const N: ::core::primitive::usize>"},
+        {"#[repr(transparent)] struct Foo<const N: ::core::primitive::usize>([u8]);", generics,
+         "<const N: ::core::primitive::usize>"},
         {"#[repr(transparent)] enum E { A }", not_struct, nullptr},
         {"#[repr(C, packed)] union U { a: u8 }", not_struct, nullptr},
         {"#[repr(transparent)] struct Foo;", empty, nullptr},

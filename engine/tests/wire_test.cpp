@@ -1,5 +1,5 @@
-#include "tests/test_support.h"
 #include "lib/wire.h"
+#include "tests/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -43,15 +43,15 @@ std::string bytes_of(const std::vector<std::uint8_t>& v) { return {v.begin(), v.
 
 // The byte layout is shared with the Rust side, so pin it down exactly.
 TEST(Wire, EncodesTheDocumentedLayout) {
-    TokenStream ts{leaf(TokenTree::Kind::Ident, "r#ab", 1), punct(':', Spacing::Joint, 2),
-                   group(Delimiter::Bracket, {leaf(TokenTree::Kind::Literal, "1u8", 0x01020304)},
-                         5, 6, 7)};
+    TokenStream ts{
+        leaf(TokenTree::Kind::Ident, "r#ab", 1), punct(':', Spacing::Joint, 2),
+        group(Delimiter::Bracket, {leaf(TokenTree::Kind::Literal, "1u8", 0x01020304)}, 5, 6, 7)};
     std::vector<std::uint8_t> expected{
-        0, 1, 0, 0, 0, 4, 0, 0, 0, 'r', '#', 'a', 'b',              // ident
-        1, 2, 0, 0, 0, ':', 1,                                      // punct, joint
-        3, 2, 5, 0, 0, 0, 6, 0, 0, 0, 7, 0, 0, 0,                   // bracket group
-        2, 4, 3, 2, 1, 3, 0, 0, 0, '1', 'u', '8',                   // literal
-        4,                                                          // group end
+        0, 1, 0, 0, 0, 4,   0, 0, 0, 'r', '#', 'a', 'b',     // ident
+        1, 2, 0, 0, 0, ':', 1,                               // punct, joint
+        3, 2, 5, 0, 0, 0,   6, 0, 0, 0,   7,   0,   0,   0,  // bracket group
+        2, 4, 3, 2, 1, 3,   0, 0, 0, '1', 'u', '8',          // literal
+        4,                                                   // group end
     };
     EXPECT_EQ(encode(ts), expected);
 }

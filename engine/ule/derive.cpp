@@ -32,8 +32,9 @@ TokenStream derive_impl(const Item& item) {
             }
         }
     )"};
-    return ule_impl.expand(
-        {{"name", item.ident}, {"validators", kestrow::move(validators)}, {"last_offset", last_offset}});
+    return ule_impl.expand({{"name", item.ident},
+                            {"validators", kestrow::move(validators)},
+                            {"last_offset", last_offset}});
 }
 
 }  // namespace kestrow::ule

@@ -22,7 +22,8 @@ Optional<Error> check_layout(const Item& item, Str macro) {
                      item.span());
     }
     if (has_generic_params(item.generics)) {
-        return Error(name + " must be applied to a struct without any generics", item.generics.span());
+        return Error(name + " must be applied to a struct without any generics",
+                     item.generics.span());
     }
     if (item.kind != Item::Kind::Struct) {
         return Error(name + " must be applied to a struct", item.span());

@@ -13,8 +13,10 @@ Validators generate_ule_validators(const Vec<utils::FieldInfo>& fields) {
             return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
         }
     )"};
-    auto per_field = [](const utils::FieldInfo& info, const TokenTree& prev, const TokenTree& size) {
-        return validate_field.expand({{"prev", prev}, {"size", size}, {"T", info.field->ty.tokens}});
+    auto per_field = [](const utils::FieldInfo& info, const TokenTree& prev,
+                        const TokenTree& size) {
+        return validate_field.expand(
+            {{"prev", prev}, {"size", size}, {"T", info.field->ty.tokens}});
     };
     auto offsets = utils::generate_per_field_offsets(fields, false, per_field);
     return Validators{kestrow::move(offsets.code), kestrow::move(offsets.last_offset)};

@@ -67,7 +67,8 @@ TokenStream wrap_field_inits(Vec<TokenStream> pieces, const Fields& fields) {
         append(inner, kestrow::move(pieces[i]));
     }
     TokenStream out;
-    out.push_back(TokenTree::group(delimiter, kestrow::move(inner)));  // a braced list would copy it
+    out.push_back(
+        TokenTree::group(delimiter, kestrow::move(inner)));  // a braced list would copy it
     return out;
 }
 

@@ -21,8 +21,8 @@ struct FieldInfo {
     static Vec<FieldInfo> make_list(const Vec<Field>& fields);
     static Vec<FieldInfo> make_list(const Field* begin, const Field* end);
 
-    TokenStream setter() const;           // `name :`, or nothing for a tuple field
-    TokenStream getter() const;           // `name`, or `field_i`
+    TokenStream setter() const;      // `name :`, or nothing for a tuple field
+    TokenStream getter() const;      // `name`, or `field_i`
     String getter_doc_name() const;  // "the unsized `name` field" / "tuple struct field #i"
 };
 

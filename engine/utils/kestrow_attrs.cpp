@@ -36,10 +36,9 @@ void take_named(Vec<Attribute>& attrs, Str name, Fn&& take) {
     attrs = kestrow::move(kept);
 }
 
-Error unknown_derive(Str macro, Str list, const String& word,
-                     SpanRange span) {
-    return Error("Found unknown derive attribute for #[" + String(macro) + "]: #[kestrow::" +
-                     String(list) + "(" + word + ")]",
+Error unknown_derive(Str macro, Str list, const String& word, SpanRange span) {
+    return Error("Found unknown derive attribute for #[" + String(macro) +
+                     "]: #[kestrow::" + String(list) + "(" + word + ")]",
                  span);
 }
 
@@ -59,8 +58,7 @@ Vec<Attribute> extract_kestrow_attributes(Vec<Attribute>& attrs) {
     return helpers;
 }
 
-Result<Vec<TokenTree>> extract_parenthetical_kestrow_attrs(Vec<Attribute>& attrs,
-                                                                   Str name) {
+Result<Vec<TokenTree>> extract_parenthetical_kestrow_attrs(Vec<Attribute>& attrs, Str name) {
     Vec<TokenTree> idents;
     Vec<Error> errors;  // the last one is reported
     take_named(attrs, name, [&](const Attribute& attr) {
@@ -68,7 +66,8 @@ Result<Vec<TokenTree>> extract_parenthetical_kestrow_attrs(Vec<Attribute>& attrs
         if (list) {
             append(idents, kestrow::move(list->idents));
         } else {
-            errors.push_back(Error("#[kestrow::" + String(name) + "(..)] takes in a comma separated list of identifiers",
+            errors.push_back(Error("#[kestrow::" + String(name) +
+                                       "(..)] takes in a comma separated list of identifiers",
                                    attr.span()));
         }
     });
@@ -76,19 +75,20 @@ Result<Vec<TokenTree>> extract_parenthetical_kestrow_attrs(Vec<Attribute>& attrs
     return idents;
 }
 
-Result<Optional<TokenStream>> extract_single_tt_attr(Vec<Attribute>& attrs,
-                                                          Str name) {
+Result<Optional<TokenStream>> extract_single_tt_attr(Vec<Attribute>& attrs, Str name) {
     Optional<TokenStream> value;
     Vec<Error> errors;  // the last one is reported
     take_named(attrs, name, [&](const Attribute& attr) {
         if (value) {
             errors.push_back(
-                Error("Can only specify a single VarKestRowFormat via #[kestrow::format(..)]", attr.span()));
+                Error("Can only specify a single VarKestRowFormat via #[kestrow::format(..)]",
+                      attr.span()));
         } else if (attr.args == Attribute::Args::Delimited &&
                    attr.args_delimiter == Delimiter::Parenthesis) {
             value = attr.args_tokens;
         } else {
-            errors.push_back(Error("#[kestrow::" + String(name) + "(..)] takes in a comma separated list of identifiers",
+            errors.push_back(Error("#[kestrow::" + String(name) +
+                                       "(..)] takes in a comma separated list of identifiers",
                                    attr.span()));
         }
     });
@@ -101,11 +101,13 @@ Result<Optional<TokenTree>> extract_field_attributes(Vec<Attribute>& attrs) {
     auto varule = extract_parenthetical_kestrow_attrs(helpers, "varule");
     if (!varule) return varule.error();
     if (varule->size() > 1) {
-        return Error("Found multiple #[kestrow::varule()] on one field", SpanRange::of((*varule)[1]));
+        return Error("Found multiple #[kestrow::varule()] on one field",
+                     SpanRange::of((*varule)[1]));
     }
     if (!helpers.empty()) {
-        return Error("Found unusable #[kestrow::] attrs on field, only #[kestrow::varule()] supported",
-                     helpers.front().span());
+        return Error(
+            "Found unusable #[kestrow::] attrs on field, only #[kestrow::varule()] supported",
+            helpers.front().span());
     }
     if (varule->empty()) return Optional<TokenTree>();
     return Optional<TokenTree>(varule->front());

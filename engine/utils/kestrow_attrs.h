@@ -26,12 +26,10 @@ struct KestRowAttrs {
 Vec<Attribute> extract_kestrow_attributes(Vec<Attribute>& attrs);
 
 // Removes the `kestrow::name(...)` attributes and returns their identifiers.
-Result<Vec<TokenTree>> extract_parenthetical_kestrow_attrs(Vec<Attribute>& attrs,
-                                                                   Str name);
+Result<Vec<TokenTree>> extract_parenthetical_kestrow_attrs(Vec<Attribute>& attrs, Str name);
 
 // Removes the `kestrow::name(...)` attributes and returns the tokens of the only one.
-Result<Optional<TokenStream>> extract_single_tt_attr(Vec<Attribute>& attrs,
-                                                          Str name);
+Result<Optional<TokenStream>> extract_single_tt_attr(Vec<Attribute>& attrs, Str name);
 
 // A field's `#[kestrow::varule(Name)]`.
 Result<Optional<TokenTree>> extract_field_attributes(Vec<Attribute>& attrs);

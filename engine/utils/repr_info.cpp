@@ -11,7 +11,8 @@ namespace {
 bool is_repr(const Attribute& attr) {
     const Path& path = attr.path;
     return !path.leading_colon && path.segments.size() == 1 &&
-           path.segments[0].args == PathSegment::Args::None && path.segments[0].ident.is_ident("repr");
+           path.segments[0].args == PathSegment::Args::None &&
+           path.segments[0].ident.is_ident("repr");
 }
 
 void note_word(ReprInfo& info, const TokenTree& word) {

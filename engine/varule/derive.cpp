@@ -42,8 +42,9 @@ TokenStream derive_impl(const Item& item, Optional<TokenStream> custom_validator
 
     static const Template default_tail{
         "<$last_ty as kestrow::ule::VarULE>::validate_bytes(last_field_bytes)?;"};
-    TokenStream tail_validator = custom_validator ? kestrow::move(*custom_validator)
-                                                  : default_tail.expand({{"last_ty", last.ty.tokens}});
+    TokenStream tail_validator = custom_validator
+                                     ? kestrow::move(*custom_validator)
+                                     : default_tail.expand({{"last_ty", last.ty.tokens}});
 
     // The prefix constants come later in the block than their first use;
     // constants are visible in the whole block. Every constant is local to

@@ -332,7 +332,9 @@ pub mod single_letters {
 
     #[kestrow_derive::make_ule(H)]
     #[kestrow::derive(Hash)]
-    #[derive(::core::marker::Copy, ::core::clone::Clone, ::core::cmp::PartialEq, ::core::cmp::Eq)]
+    #[derive(
+        ::core::marker::Copy, ::core::clone::Clone, ::core::cmp::PartialEq, ::core::cmp::Eq,
+    )]
     #[kestrow::skip_derive(Ord)]
     pub struct Hashed {
         pub x: ::core::primitive::u32,

@@ -7,8 +7,8 @@ mod multi;
 mod plain;
 mod varule;
 
-pub(crate) use encode::box_from_encoding;
 pub use discriminant::Discriminant;
+pub(crate) use encode::box_from_encoding;
 pub use encode::{encode_varule_to_box, EncodeAsVarULE};
 pub use error::{UleError, UleErrorKind};
 pub use multi::MultiFieldsULE;
