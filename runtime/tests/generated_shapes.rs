@@ -269,7 +269,7 @@ fn a_map_of_thousands_of_variable_size_values_needs_a_wider_container() {
     let pairs = || (0u32..).zip(names.iter().map(|n| label(7, n)));
     // The container that the generated `KestMapKV` names has a 16-bit index.
     let error = KestMap::<u32, LabelULE>::try_from_pairs(pairs()).unwrap_err();
-    assert_eq!(error.count(), 4000);
+    assert_eq!(error.count(), Some(4000));
     type Wide<'a> = KestMap<
         'a,
         u32,
