@@ -175,7 +175,9 @@ TEST(CliTool, ReadsStandardInput) {
 }
 
 TEST(CliTool, UnusableArgumentsAndInputsExitWithTwo) {
-    std::string bad_utf8 = testing::TempDir() + "kestrow_bad_utf8.rs";
+    // Named for the process: the engine's configurations run their tests side by side.
+    std::string bad_utf8 =
+        testing::TempDir() + "kestrow_bad_utf8_" + std::to_string(getpid()) + ".rs";
     write_file(bad_utf8, "fn f() { \"\xC3\x28\" }\n");
     struct Case {
         std::string args;
