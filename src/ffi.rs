@@ -285,6 +285,25 @@ mod tests {
     }
 
     #[test]
+    fn locals_next_to_look_alike_punctuation_keep_their_span() {
+        // `len != 0` and `0 .. len`: a comparison and a range, not a macro
+        // call and a field, so `len` is built both times.
+        let wire = Wire::default()
+            .ident(0, "len")
+            .punct(0, '!', true)
+            .punct(0, '=', false)
+            .literal(0, "0")
+            .punct(0, ';', false)
+            .literal(0, "0")
+            .punct(0, '.', true)
+            .punct(0, '.', false)
+            .ident(0, "len");
+        let (text, ops) = planned(&wire);
+        assert_eq!(text, "(!= 0 ; 0 .. )");
+        assert_eq!(ops, [OP_IDENT, OP_RUN, OP_IDENT]);
+    }
+
+    #[test]
     fn tokens_whose_text_could_lex_otherwise_are_built() {
         // Each case: the records, and the operation the doubtful one becomes.
         let cases: Vec<(&str, Wire, u32)> = vec![

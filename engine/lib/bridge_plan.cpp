@@ -142,9 +142,11 @@ bool keyword(const uint8_t* s, uint32_t n) {
 
 // Whether an identifier of the engine's may name a local variable, whose
 // hygiene (the mixed-site span) text cannot carry: every lower-case word
-// but keywords, path segments (next to `::`), fields and methods (after
-// `.`), macro names (before `!`) and lifetimes. For everything else the
-// call site and the mixed site resolve alike, so it may travel as text.
+// but keywords, path segments (next to `::`), fields and methods (after a
+// single `.`, not a range's `..`), macro names (before a lone `!`, not
+// `!=`) and lifetimes (the engine writes no loop labels, which are hygienic
+// like locals). For everything else the call site and the mixed site
+// resolve alike, so it may travel as text.
 bool may_name_a_local(const uint8_t* wire, const Record* records, uint32_t k, uint32_t count) {
     const Record& r = records[k];
     const uint8_t* s = wire + r.text;
@@ -154,10 +156,11 @@ bool may_name_a_local(const uint8_t* wire, const Record* records, uint32_t k, ui
     const Record* prev2 = k > 1 ? &records[k - 2] : nullptr;
     const Record* next = k + 1 < count ? &records[k + 1] : nullptr;
     const Record* next2 = k + 2 < count ? &records[k + 2] : nullptr;
-    if (is_punct(prev, '.') || is_punct(prev, '\'')) return false;
+    if (is_punct(prev, '\'') && prev->joint) return false;
+    if (is_punct(prev, '.') && !(is_punct(prev2, '.') && prev2->joint)) return false;
     if (is_punct(prev, ':') && is_punct(prev2, ':') && prev2->joint) return false;
     if (is_punct(next, ':') && next->joint && is_punct(next2, ':')) return false;
-    if (is_punct(next, '!')) return false;
+    if (is_punct(next, '!') && !next->joint) return false;
     return true;
 }
 
