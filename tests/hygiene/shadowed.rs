@@ -359,12 +359,78 @@ pub mod single_letters {
     }
 }
 
+/// Fields named like the locals the generated code declares.
+pub mod local_names {
+    #![allow(dead_code)]
+
+    use ::alloc::borrow::Cow;
+
+    #[kestrow_derive::make_ule(LocalsULE)]
+    #[kestrow::derive(Debug, Hash)]
+    #[derive(
+        ::core::marker::Copy,
+        ::core::clone::Clone,
+        ::core::fmt::Debug,
+        ::core::cmp::PartialEq,
+        ::core::cmp::Eq,
+        ::core::cmp::PartialOrd,
+        ::core::cmp::Ord,
+        ::core::hash::Hash,
+    )]
+    pub struct Locals {
+        pub bytes: ::core::primitive::u32,
+        pub other: ::core::primitive::u16,
+        pub unaligned: ::core::primitive::u8,
+        pub chunk: ::core::primitive::char,
+    }
+
+    #[kestrow_derive::make_varule(LocalRecordULE)]
+    #[kestrow::derive(Debug, Hash)]
+    #[derive(
+        ::core::clone::Clone,
+        ::core::fmt::Debug,
+        ::core::cmp::PartialEq,
+        ::core::cmp::Eq,
+        ::core::cmp::PartialOrd,
+        ::core::cmp::Ord,
+    )]
+    pub struct LocalRecord<'a> {
+        pub out: ::core::primitive::u32,
+        pub src: ::core::primitive::u16,
+        pub this: Cow<'a, str>,
+        pub multi: Cow<'a, str>,
+        pub lengths: Cow<'a, [::core::primitive::u8]>,
+    }
+}
+
 #[cfg(test)]
 mod tests {
     use super::shadowed::*;
     use ::alloc::borrow::Cow;
     use ::alloc::boxed::Box;
     use kestrow::ule::{AsULE, VarULE};
+
+    #[test]
+    fn fields_named_like_generated_locals_round_trip() {
+        use super::local_names::{LocalRecord, LocalRecordULE, Locals};
+        let fixed = Locals {
+            bytes: 7,
+            other: 9,
+            unaligned: 3,
+            chunk: 'q',
+        };
+        ::core::assert_eq!(Locals::from_unaligned(fixed.to_unaligned()), fixed);
+        let record = LocalRecord {
+            out: 1,
+            src: 2,
+            this: Cow::Borrowed("this"),
+            multi: Cow::Borrowed("multi"),
+            lengths: Cow::Borrowed(&[4, 5]),
+        };
+        let encoded: Box<LocalRecordULE> = kestrow::ule::encode_varule_to_box(&record);
+        let parsed = LocalRecordULE::parse_bytes(encoded.as_bytes()).unwrap();
+        ::core::assert_eq!(LocalRecord::from(parsed), record);
+    }
 
     #[test]
     fn values_round_trip() {
