@@ -226,23 +226,23 @@ mod tests {
             .ident(USER, "Point")
             .begin(1, 0)
             .ident(0, "fn")
-            .ident(0, "F")
+            .ident(0, "f")
             .begin(0, 0)
             .end()
             .punct(0, '-', true)
             .punct(0, '>', false)
-            .ident(0, "U8")
+            .ident(0, "u8")
             .begin(1, 0)
             .literal(0, "0u8")
             .end()
             .end();
         let (text, ops) = planned(&wire);
-        assert_eq!(text, "(impl )({fn F () -> U8 {0u8 } } )");
+        assert_eq!(text, "(impl )({fn f () -> u8 {0u8 } } )");
         assert_eq!(ops, [OP_RUN, OP_IDENT, OP_RUN]);
 
         // A user token inside a group: the group is built, its runs are text.
         let wire = Wire::default()
-            .ident(0, "A")
+            .ident(0, "a")
             .begin(0, 0)
             .punct(0, '&', false)
             .punct(0, '\'', true)
@@ -253,54 +253,8 @@ mod tests {
             .ident(0, "b")
             .end();
         let (text, ops) = planned(&wire);
-        assert_eq!(text, "(A )(& 'a )(:: b )");
+        assert_eq!(text, "(a )(& 'a )(:: b )");
         assert_eq!(ops, [OP_RUN, OP_BEGIN, OP_RUN, OP_IDENT, OP_RUN, 5]);
-    }
-
-    #[test]
-    fn identifiers_that_may_name_a_local_keep_their_span() {
-        // `let bytes = self . len ; core :: mem ; m ! ()`: the words that may
-        // be local variables are built (with the engine's mixed-site span);
-        // keywords, fields, path segments and macro names are text.
-        let wire = Wire::default()
-            .ident(0, "let")
-            .ident(0, "bytes")
-            .punct(0, '=', false)
-            .ident(0, "self")
-            .punct(0, '.', false)
-            .ident(0, "len")
-            .punct(0, ';', false)
-            .ident(0, "core")
-            .punct(0, ':', true)
-            .punct(0, ':', false)
-            .ident(0, "mem")
-            .punct(0, ';', false)
-            .ident(0, "m")
-            .punct(0, '!', false)
-            .begin(0, 0)
-            .end();
-        let (text, ops) = planned(&wire);
-        assert_eq!(text, "(let )(= )(. len ; core :: mem ; m ! () )");
-        assert_eq!(ops, [OP_RUN, OP_IDENT, OP_RUN, OP_IDENT, OP_RUN]);
-    }
-
-    #[test]
-    fn locals_next_to_look_alike_punctuation_keep_their_span() {
-        // `len != 0` and `0 .. len`: a comparison and a range, not a macro
-        // call and a field, so `len` is built both times.
-        let wire = Wire::default()
-            .ident(0, "len")
-            .punct(0, '!', true)
-            .punct(0, '=', false)
-            .literal(0, "0")
-            .punct(0, ';', false)
-            .literal(0, "0")
-            .punct(0, '.', true)
-            .punct(0, '.', false)
-            .ident(0, "len");
-        let (text, ops) = planned(&wire);
-        assert_eq!(text, "(!= 0 ; 0 .. )");
-        assert_eq!(ops, [OP_IDENT, OP_RUN, OP_IDENT]);
     }
 
     #[test]

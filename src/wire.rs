@@ -57,13 +57,12 @@ impl SpanTable {
         id
     }
 
-    /// The id whose tokens may travel as text, taking `Span::call_site()`,
-    /// the span of every token parsed from text: the engine's own (id 0).
-    /// Their mixed-site span differs from the call site only for local
-    /// variables, so the planning pass keeps every identifier that may name
-    /// one out of the text, and those get the mixed-site span as before.
+    /// The id whose tokens carry exactly `Span::call_site()`, the span of
+    /// every token parsed from text, so that they may travel as text: none,
+    /// as the engine's own tokens carry the mixed-site span, whose hygiene
+    /// text cannot express.
     fn call_site_id(&self) -> Option<u32> {
-        Some(0)
+        None
     }
 
     /// Ids the table does not hold (the engine's own tokens never carry
@@ -161,8 +160,9 @@ pub(crate) enum DecodeFault {
 /// of such tokens as source text, each run in parentheses, parsed here in
 /// one `TokenStream::from_str`; each parenthesised group then hands over its
 /// run as a ready stream. A token joins a run only when its text lexes back
-/// to exactly that token, and an identifier only when it cannot name a local
-/// variable (see `SpanTable::call_site_id`). Should the compiler refuse the text all the
+/// to exactly that token. (The engine's own tokens carry the mixed-site
+/// span today, which text cannot give, so no token qualifies: see
+/// `SpanTable::call_site_id`.) Should the compiler refuse the text all the
 /// same, or the bytes break the format, every token is built one by one,
 /// which reports the fault as before.
 pub(crate) fn decode(bytes: &[u8], spans: &SpanTable) -> Result<TokenStream, DecodeFault> {

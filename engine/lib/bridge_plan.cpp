@@ -123,47 +123,6 @@ bool plain_punct(const Record& r, const Record* next) {
     return true;
 }
 
-bool is_punct(const Record* r, uint8_t ch) {
-    return r != nullptr && r->tag == kPunct && r->ch == ch;
-}
-
-// Keywords of every edition, `self` and `Self` left out: `self` is a local.
-bool keyword(const uint8_t* s, uint32_t n) {
-    static const char* const kWords[] = {
-        "as",     "async",  "await", "break", "const", "continue", "crate", "dyn",    "else",
-        "enum",   "extern", "false", "fn",    "for",   "if",       "impl",  "in",     "let",
-        "loop",   "match",  "mod",   "move",  "mut",   "pub",      "ref",   "return", "static",
-        "struct", "super",  "trait", "true",  "type",  "unsafe",   "use",   "where",  "while"};
-    for (const char* word : kWords) {
-        if (strlen(word) == n && memcmp(word, s, n) == 0) return true;
-    }
-    return false;
-}
-
-// Whether an identifier of the engine's may name a local variable, whose
-// hygiene (the mixed-site span) text cannot carry: every lower-case word
-// but keywords, path segments (next to `::`), fields and methods (after a
-// single `.`, not a range's `..`), macro names (before a lone `!`, not
-// `!=`) and lifetimes (the engine writes no loop labels, which are hygienic
-// like locals). For everything else the call site and the mixed site
-// resolve alike, so it may travel as text.
-bool may_name_a_local(const uint8_t* wire, const Record* records, uint32_t k, uint32_t count) {
-    const Record& r = records[k];
-    const uint8_t* s = wire + r.text;
-    if (r.len == 0 || !((s[0] >= 'a' && s[0] <= 'z') || s[0] == '_')) return false;
-    if (keyword(s, r.len)) return false;
-    const Record* prev = k > 0 ? &records[k - 1] : nullptr;
-    const Record* prev2 = k > 1 ? &records[k - 2] : nullptr;
-    const Record* next = k + 1 < count ? &records[k + 1] : nullptr;
-    const Record* next2 = k + 2 < count ? &records[k + 2] : nullptr;
-    if (is_punct(prev, '\'') && prev->joint) return false;
-    if (is_punct(prev, '.') && !(is_punct(prev2, '.') && prev2->joint)) return false;
-    if (is_punct(prev, ':') && is_punct(prev2, ':') && prev2->joint) return false;
-    if (is_punct(next, ':') && next->joint && is_punct(next2, ':')) return false;
-    if (is_punct(next, '!') && !next->joint) return false;
-    return true;
-}
-
 struct Output {
     uint8_t* text;
     size_t text_len;
@@ -296,8 +255,7 @@ uint32_t kestrow_bridge_plan(const uint8_t* wire, size_t len, uint32_t text_span
                     r.plain = open[--depth] != 0 && r.span == text_span && r.ch != 3;
                     break;
                 case kIdent:
-                    r.plain = r.span == text_span && plain_ident(wire + r.text, r.len) &&
-                              !may_name_a_local(wire, records, k, count);
+                    r.plain = r.span == text_span && plain_ident(wire + r.text, r.len);
                     break;
                 case kLiteral:
                     r.plain = r.span == text_span && plain_literal(wire + r.text, r.len);
