@@ -106,72 +106,59 @@ pub(crate) fn expand(kind: MacroKind, arg: &[u8], item: &[u8]) -> Outcome {
 }
 
 extern "C" {
-    fn kestrow_bridge_plan(
-        wire: *const u8,
-        len: usize,
-        text_span: u32,
-        text: *mut u8,
-        text_len: *mut usize,
-        ops: *mut u32,
-        ops_len: *mut usize,
-    ) -> u32;
+    fn kestrow_bridge_plan_room(len: usize) -> usize;
 
-    fn kestrow_bridge_plan_room(len: usize, text: *mut usize, ops: *mut usize);
+    fn kestrow_bridge_plan(wire: *const u8, len: usize, ops: *mut u32, ops_len: *mut usize) -> u32;
 }
 
-/// Operations of a [`Plan`], four words each: kind, span id, two operands.
-pub(crate) const OP_RUN: u32 = 0;
+/// The kinds of a plan's operations (engine/lib/kestrow_engine.h).
+pub(crate) const OP_COPY: u32 = 0;
 pub(crate) const OP_IDENT: u32 = 1;
-pub(crate) const OP_PUNCT: u32 = 2;
-pub(crate) const OP_LITERAL: u32 = 3;
-pub(crate) const OP_BEGIN: u32 = 4;
+pub(crate) const OP_RAW_IDENT: u32 = 2;
+pub(crate) const OP_PUNCT: u32 = 3;
+pub(crate) const OP_LITERAL: u32 = 4;
+pub(crate) const OP_BEGIN: u32 = 5;
+pub(crate) const OP_END: u32 = 6;
 
-/// How to rebuild an expansion's tokens (engine/lib/bridge_plan.cpp): the source text of
-/// its runs of call-site tokens and the operations for everything else.
-pub(crate) struct Plan {
-    pub(crate) text: Vec<u8>,
-    pub(crate) ops: Vec<u32>,
-}
+/// How to rebuild an expansion's tokens (engine/lib/bridge_plan.cpp): each
+/// operation is its kind, a span id and two operands. The distinct tokens are
+/// built once each, in order, and `OP_COPY` repeats the one it numbers.
+pub(crate) type Op = [u32; 4];
 
 /// Plans the rebuilding of `wire`; `None` when the bytes break the format.
-pub(crate) fn plan(wire: &[u8], text_span: Option<u32>) -> Option<Plan> {
-    let (mut text_room, mut ops_room) = (0usize, 0usize);
-    // SAFETY: writes the two out-parameters only.
-    unsafe { kestrow_bridge_plan_room(wire.len(), &mut text_room, &mut ops_room) };
-    let mut text: Vec<u8> = Vec::with_capacity(text_room);
-    let mut ops: Vec<u32> = Vec::with_capacity(ops_room);
-    let (mut text_len, mut ops_len) = (0usize, 0usize);
-    // SAFETY: the pass reads `wire.len()` bytes and writes at most the room
-    // reserved above; it reports how much it wrote.
+pub(crate) fn plan(wire: &[u8]) -> Option<Vec<Op>> {
+    // SAFETY: a pure function of its argument.
+    let room = unsafe { kestrow_bridge_plan_room(wire.len()) };
+    let mut ops: Vec<Op> = Vec::with_capacity(room / 4);
+    let mut ops_len = 0usize;
+    // SAFETY: the pass reads `wire.len()` bytes and writes at most `room`
+    // words, the capacity reserved above (an `Op` is four `u32` with no
+    // padding); it reports how many operations it wrote.
     let status = unsafe {
         kestrow_bridge_plan(
             wire.as_ptr(),
             wire.len(),
-            text_span.unwrap_or(u32::MAX),
-            text.as_mut_ptr(),
-            &mut text_len,
-            ops.as_mut_ptr(),
+            ops.as_mut_ptr().cast::<u32>(),
             &mut ops_len,
         )
     };
-    if status != 0 || text_len > text_room || ops_len.checked_mul(4)? > ops_room {
+    if status != 0 || ops_len > ops.capacity() {
         return None;
     }
-    // SAFETY: the pass initialised that many elements of each buffer.
-    unsafe {
-        text.set_len(text_len);
-        ops.set_len(ops_len * 4);
-    }
-    Some(Plan { text, ops })
+    // SAFETY: the pass initialised that many operations.
+    unsafe { ops.set_len(ops_len) };
+    Some(ops)
 }
 
 #[cfg(test)]
 mod tests {
-    //! The planning pass alone: which tokens travel as text, and what text.
-    //! (That the compiler parses the text back to the same tokens is shown
-    //! by the crate's run-pass and UI tests, which go through it.)
+    //! The planning pass alone: which tokens are built and which are copies.
+    //! (That the tokens rebuilt from a plan are the engine's is shown by the
+    //! crate's run-pass and UI tests, which go through it.)
 
-    use super::{plan, OP_BEGIN, OP_IDENT, OP_LITERAL, OP_PUNCT, OP_RUN};
+    use super::{
+        plan, Op, OP_BEGIN, OP_COPY, OP_END, OP_IDENT, OP_LITERAL, OP_PUNCT, OP_RAW_IDENT,
+    };
 
     const USER: u32 = 7;
 
@@ -212,156 +199,124 @@ mod tests {
         }
     }
 
-    /// The plan's text and the kinds of its operations.
-    fn planned(wire: &Wire) -> (String, Vec<u32>) {
-        let plan = plan(&wire.0, Some(0)).expect("well-formed records");
-        let kinds = plan.ops.chunks_exact(4).map(|op| op[0]).collect();
-        (String::from_utf8(plan.text).expect("UTF-8 text"), kinds)
+    /// The plan as kinds, with each built token's text or character and
+    /// each copy's number.
+    fn planned(wire: &Wire) -> Vec<(u32, String)> {
+        let text = |op: &Op| String::from_utf8_lossy(&wire.0[op[2] as usize..][..op[3] as usize]);
+        plan(&wire.0)
+            .expect("well-formed records")
+            .iter()
+            .map(|op| {
+                let what = match op[0] {
+                    OP_IDENT | OP_RAW_IDENT | OP_LITERAL => text(op).into_owned(),
+                    OP_PUNCT => {
+                        format!("{}{}", op[2] as u8 as char, ["", " joint"][op[3] as usize])
+                    }
+                    OP_COPY | OP_BEGIN => op[2].to_string(),
+                    _ => String::new(),
+                };
+                (op[0], what)
+            })
+            .collect()
+    }
+
+    fn op(kind: u32, what: &str) -> (u32, String) {
+        (kind, what.to_owned())
     }
 
     #[test]
-    fn call_site_tokens_are_text_and_user_tokens_are_built() {
+    fn repeated_tokens_are_copies_of_the_first() {
+        // `::core::u8 (::core, 1)` with every token but the `u8` repeated.
         let wire = Wire::default()
-            .ident(0, "impl")
-            .ident(USER, "Point")
-            .begin(1, 0)
-            .ident(0, "fn")
-            .ident(0, "f")
-            .begin(0, 0)
-            .end()
-            .punct(0, '-', true)
-            .punct(0, '>', false)
-            .ident(0, "u8")
-            .begin(1, 0)
-            .literal(0, "0u8")
-            .end()
-            .end();
-        let (text, ops) = planned(&wire);
-        assert_eq!(text, "(impl )({fn f () -> u8 {0u8 } } )");
-        assert_eq!(ops, [OP_RUN, OP_IDENT, OP_RUN]);
-
-        // A user token inside a group: the group is built, its runs are text.
-        let wire = Wire::default()
-            .ident(0, "a")
-            .begin(0, 0)
-            .punct(0, '&', false)
-            .punct(0, '\'', true)
-            .ident(0, "a")
-            .ident(USER, "T")
             .punct(0, ':', true)
             .punct(0, ':', false)
-            .ident(0, "b")
+            .ident(0, "core")
+            .punct(0, ':', true)
+            .punct(0, ':', false)
+            .ident(0, "u8")
+            .begin(0, 0)
+            .punct(0, ':', true)
+            .punct(0, ':', false)
+            .ident(0, "core")
+            .literal(0, "1")
+            .literal(0, "1")
             .end();
-        let (text, ops) = planned(&wire);
-        assert_eq!(text, "(a )(& 'a )(:: b )");
-        assert_eq!(ops, [OP_RUN, OP_BEGIN, OP_RUN, OP_IDENT, OP_RUN, 5]);
+        assert_eq!(
+            planned(&wire),
+            [
+                op(OP_PUNCT, ": joint"),
+                op(OP_PUNCT, ":"),
+                op(OP_IDENT, "core"),
+                op(OP_COPY, "0"),
+                op(OP_COPY, "1"),
+                op(OP_IDENT, "u8"),
+                op(OP_BEGIN, "0"),
+                op(OP_COPY, "0"),
+                op(OP_COPY, "1"),
+                op(OP_COPY, "2"),
+                op(OP_LITERAL, "1"),
+                op(OP_COPY, "4"),
+                op(OP_END, ""),
+            ]
+        );
     }
 
     #[test]
-    fn tokens_whose_text_could_lex_otherwise_are_built() {
-        // Each case: the records, and the operation the doubtful one becomes.
-        let cases: Vec<(&str, Wire, u32)> = vec![
+    fn tokens_that_differ_in_anything_are_built_apart() {
+        // Each case: a token, then one that differs from it in one way only.
+        let cases: Vec<(&str, Wire, (u32, String))> = vec![
             (
-                "raw identifier",
-                Wire::default().ident(0, "r#type"),
-                OP_IDENT,
+                "span",
+                Wire::default().ident(0, "T").ident(USER, "T"),
+                op(OP_IDENT, "T"),
             ),
             (
-                "non-ASCII identifier",
-                Wire::default().ident(0, "größe"),
-                OP_IDENT,
+                "spacing",
+                Wire::default().punct(0, '&', false).punct(0, '&', true),
+                op(OP_PUNCT, "& joint"),
             ),
             (
-                "identifier starting with a digit",
-                Wire::default().ident(0, "1a"),
-                OP_IDENT,
+                "kind",
+                Wire::default().ident(0, "a").literal(0, "a"),
+                op(OP_LITERAL, "a"),
             ),
             (
-                "negative literal",
-                Wire::default().literal(0, "-1"),
-                OP_LITERAL,
+                "rawness",
+                Wire::default().ident(0, "type").ident(0, "r#type"),
+                op(OP_RAW_IDENT, "type"),
             ),
             (
-                "character literal",
-                Wire::default().literal(0, "'x'"),
-                OP_LITERAL,
+                "length",
+                Wire::default().ident(0, "ab").ident(0, "a"),
+                op(OP_IDENT, "a"),
             ),
             (
-                "raw string",
-                Wire::default().literal(0, "r\"a\""),
-                OP_LITERAL,
-            ),
-            (
-                "string with text after it",
-                Wire::default().literal(0, "\"a\" )"),
-                OP_LITERAL,
-            ),
-            (
-                "unterminated string",
-                Wire::default().literal(0, "\"a\\\""),
-                OP_LITERAL,
-            ),
-            (
-                "number with a sign",
-                Wire::default().literal(0, "1e+5"),
-                OP_LITERAL,
-            ),
-            (
-                "lone quote",
-                Wire::default().punct(0, '\'', false).ident(0, "a"),
-                OP_PUNCT,
-            ),
-            (
-                "quote before a user identifier",
-                Wire::default().punct(0, '\'', true).ident(USER, "a"),
-                OP_PUNCT,
-            ),
-            (
-                "joint slash before a star",
-                Wire::default().punct(0, '/', true).punct(0, '*', false),
-                OP_PUNCT,
-            ),
-            (
-                "joint slash before a slash",
-                Wire::default().punct(0, '/', true).punct(0, '/', false),
-                OP_PUNCT,
-            ),
-            (
-                "joint colon before a user colon",
-                Wire::default().punct(0, ':', true).punct(USER, ':', false),
-                OP_PUNCT,
-            ),
-            (
-                "letter as punctuation",
-                Wire::default().punct(0, 'a', false),
-                OP_PUNCT,
-            ),
-            (
-                "invisible group",
-                Wire::default().begin(3, 0).ident(0, "a").end(),
-                OP_BEGIN,
-            ),
-            (
-                "group with a user span",
-                Wire::default().begin(0, USER).ident(0, "a").end(),
-                OP_BEGIN,
+                "character",
+                Wire::default().punct(0, '<', false).punct(0, '>', false),
+                op(OP_PUNCT, ">"),
             ),
         ];
-        for (what, wire, op) in cases {
-            let (_, ops) = planned(&wire);
-            assert_eq!(ops.first(), Some(&op), "{what}: {ops:?}");
+        for (what, wire, second) in cases {
+            let ops = planned(&wire);
+            assert_eq!(ops.len(), 2, "{what}: {ops:?}");
+            assert_eq!(ops[1], second, "{what}");
         }
-        // And their well-behaved neighbours travel as text.
-        let plain = Wire::default()
-            .literal(0, "\"a\\\"b\"")
-            .literal(0, "b\"x\"")
-            .literal(0, "\"s\"suffix")
-            .literal(0, "1.5f32")
-            .punct(0, '/', true)
-            .punct(0, '=', false)
-            .begin(2, 0)
-            .end();
-        assert_eq!(planned(&plain).1, [OP_RUN]);
+    }
+
+    #[test]
+    fn many_distinct_tokens_keep_their_numbers() {
+        // Enough tokens to fill any small table, each repeated once after
+        // all of them.
+        let names: Vec<String> = (0..3000).map(|i| format!("name{i}")).collect();
+        let mut wire = Wire::default();
+        for name in names.iter().chain(&names) {
+            wire = wire.ident(0, name);
+        }
+        let ops = planned(&wire);
+        for (i, name) in names.iter().enumerate() {
+            assert_eq!(ops[i], op(OP_IDENT, name));
+            assert_eq!(ops[names.len() + i], op(OP_COPY, &i.to_string()));
+        }
     }
 
     #[test]
@@ -379,8 +334,8 @@ mod tests {
             ("ends only", vec![4; 64]),
         ];
         for (what, bytes) in cases {
-            assert!(plan(&bytes, Some(0)).is_none(), "{what}");
+            assert!(plan(&bytes).is_none(), "{what}");
         }
-        assert!(plan(&[], Some(0)).is_some_and(|plan| plan.text.is_empty() && plan.ops.is_empty()));
+        assert!(plan(&[]).is_some_and(|ops| ops.is_empty()));
     }
 }

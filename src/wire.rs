@@ -46,7 +46,7 @@ impl SpanTable {
     fn add(&mut self, span: Span) -> u32 {
         // Past four billion tokens the ids would wrap; such spans fall back
         // to the call site instead of pointing at an unrelated token.
-        // (`u32::MAX` stays free: the planning pass reads it as no id.)
+        // (`u32::MAX` stays free: the engine keeps it for its internal failures.)
         let id = u32::try_from(self.spans.len())
             .ok()
             .filter(|id| *id != u32::MAX)
@@ -55,14 +55,6 @@ impl SpanTable {
             self.spans.push(span);
         }
         id
-    }
-
-    /// The id whose tokens carry exactly `Span::call_site()`, the span of
-    /// every token parsed from text, so that they may travel as text: none,
-    /// as the engine's own tokens carry the mixed-site span, whose hygiene
-    /// text cannot express.
-    fn call_site_id(&self) -> Option<u32> {
-        None
     }
 
     /// Ids the table does not hold (the engine's own tokens never carry
@@ -150,72 +142,46 @@ pub(crate) enum DecodeFault {
 /// Rebuilds a token stream from the engine's records, mapping span ids back
 /// through `spans`.
 ///
-/// A planning pass (engine/lib/bridge_plan.cpp) reads the records first. It runs as
-/// optimised code in every build, where a loop over the records here would
-/// run unoptimised in the user's debug builds, and lists the tokens for
-/// this side to make. Tokens that carry exactly `Span::call_site()` need no
-/// making one by one: the compiler gives that span to every token of a
-/// stream parsed from text, and parsing text costs it several times less
-/// per token than the proc_macro API's tokens do. So the pass writes runs
-/// of such tokens as source text, each run in parentheses, parsed here in
-/// one `TokenStream::from_str`; each parenthesised group then hands over its
-/// run as a ready stream. A token joins a run only when its text lexes back
-/// to exactly that token. (The engine's own tokens carry the mixed-site
-/// span today, which text cannot give, so no token qualifies: see
-/// `SpanTable::call_site_id`.) Should the compiler refuse the text all the
-/// same, or the bytes break the format, every token is built one by one,
-/// which reports the fault as before.
+/// A planning pass (engine/lib/bridge_plan.cpp), optimised in every build,
+/// reads the records first and numbers the distinct tokens, so that this side
+/// builds each of them once and copies it for every later use. Should the
+/// plan be refused (the bytes break the format, or a literal is not one
+/// token), every token is built one by one, which reports the fault.
 pub(crate) fn decode(bytes: &[u8], spans: &SpanTable) -> Result<TokenStream, DecodeFault> {
-    if let Some(plan) = ffi::plan(bytes, spans.call_site_id()) {
-        if let Some(tokens) = decode_planned(bytes, &plan, spans) {
-            return tokens;
+    if let Some(ops) = ffi::plan(bytes) {
+        if let Some(tokens) = decode_planned(bytes, &ops, spans) {
+            return Ok(tokens);
         }
     }
     decode_each(bytes, spans)
 }
 
-/// The planned rebuild; `None` when the runs' text does not parse.
-fn decode_planned(
-    bytes: &[u8],
-    plan: &ffi::Plan,
-    spans: &SpanTable,
-) -> Option<Result<TokenStream, DecodeFault>> {
-    let mut runs = if plan.text.is_empty() {
-        TokenStream::new().into_iter()
-    } else {
-        std::str::from_utf8(&plan.text)
-            .ok()?
-            .parse::<TokenStream>()
-            .ok()?
-            .into_iter()
-    };
-    let text = |at: u32, len: u32| {
-        let raw = bytes
-            .get(at as usize..at as usize + len as usize)
-            .ok_or(TRUNCATED)?;
-        std::str::from_utf8(raw).map_err(|_| DecodeFault::Malformed("text is not UTF-8"))
-    };
-    let mut levels: Vec<Level> = Vec::with_capacity(16);
-    let mut current = Level::new(Delimiter::None, 0);
-    for op in plan.ops.chunks_exact(4) {
-        let (kind, span, a, b) = (op[0], op[1], op[2], op[3]);
-        match kind {
-            ffi::OP_RUN => match runs.next() {
-                Some(TokenTree::Group(run)) => current.push_stream(run.stream()),
-                _ => {
-                    return Some(Err(DecodeFault::Malformed(
-                        "a run of the plan went missing",
-                    )))
-                }
+/// Follows a plan; `None` where it cannot be followed.
+///
+/// This loop runs unoptimised in the user's debug builds, where each call
+/// into generic library code costs tens of instructions, so it keeps to
+/// plain indexing and matches: a copy and a push for most tokens.
+fn decode_planned(bytes: &[u8], ops: &[ffi::Op], spans: &SpanTable) -> Option<TokenStream> {
+    let mut built: Vec<TokenTree> = Vec::with_capacity(ops.len() / 2);
+    let mut open: Vec<Open> = Vec::with_capacity(16);
+    let mut current: Vec<TokenTree> = Vec::with_capacity(64);
+    let mut i = 0;
+    while i < ops.len() {
+        let [kind, span, a, b] = ops[i];
+        i += 1;
+        let tree = match kind {
+            ffi::OP_COPY => match built.get(a as usize) {
+                Some(tree) => tree.clone(),
+                None => return None,
             },
-            ffi::OP_IDENT => {
-                let text = match text(a, b) {
-                    Ok(text) => text,
-                    Err(fault) => return Some(Err(fault)),
+            ffi::OP_IDENT | ffi::OP_RAW_IDENT => {
+                let text = text_at(bytes, a, b)?;
+                let ident = if kind == ffi::OP_IDENT {
+                    Ident::new(text, spans.get(span))
+                } else {
+                    Ident::new_raw(text, spans.get(span))
                 };
-                current
-                    .trees
-                    .push(TokenTree::Ident(ident(text, spans.get(span))));
+                built_first(&mut built, TokenTree::Ident(ident))
             }
             ffi::OP_PUNCT => {
                 let spacing = if b == 1 {
@@ -223,76 +189,58 @@ fn decode_planned(
                 } else {
                     Spacing::Alone
                 };
-                let mut punct = Punct::new(a as u8 as char, spacing);
+                let mut punct = Punct::new(char::from(a as u8), spacing);
                 punct.set_span(spans.get(span));
-                current.trees.push(TokenTree::Punct(punct));
+                built_first(&mut built, TokenTree::Punct(punct))
             }
             ffi::OP_LITERAL => {
-                let pushed = text(a, b)
-                    .and_then(|text| push_literal(&mut current.trees, text, spans.get(span)));
-                if let Err(fault) = pushed {
-                    return Some(Err(fault));
-                }
+                let mut literal: Literal = text_at(bytes, a, b)?.parse().ok()?;
+                literal.set_span(spans.get(span));
+                built_first(&mut built, TokenTree::Literal(literal))
             }
             ffi::OP_BEGIN => {
-                let outer = std::mem::replace(&mut current, Level::new(delimiter(a as u8)?, span));
-                levels.push(outer);
+                let outer = std::mem::replace(&mut current, Vec::with_capacity(16));
+                open.push(Open {
+                    delimiter: delimiter(a as u8)?,
+                    span,
+                    outer,
+                });
+                continue;
             }
-            _ => {
-                let outer = levels.pop()?;
-                let inner = std::mem::replace(&mut current, outer);
-                let (delimiter, span) = (inner.delimiter, inner.span);
-                let mut group = Group::new(delimiter, inner.finish());
-                group.set_span(spans.get(span));
-                current.trees.push(TokenTree::Group(group));
+            ffi::OP_END => {
+                let group = open.pop()?;
+                let inner = std::mem::replace(&mut current, group.outer);
+                let mut tree = Group::new(group.delimiter, inner.into_iter().collect());
+                tree.set_span(spans.get(group.span));
+                TokenTree::Group(tree)
             }
-        }
+            _ => return None,
+        };
+        current.push(tree);
     }
-    if !levels.is_empty() {
+    if !open.is_empty() {
         return None;
     }
-    Some(Ok(current.finish()))
+    Some(current.into_iter().collect())
 }
 
-/// A level of the tree being built: the group it will become and what it
-/// holds so far, in order: finished streams, then single trees.
-struct Level {
+/// A group being rebuilt: its delimiter and span, and the tokens around it.
+struct Open {
     delimiter: Delimiter,
     span: u32,
-    streams: Vec<TokenStream>,
-    trees: Vec<TokenTree>,
+    outer: Vec<TokenTree>,
 }
 
-impl Level {
-    fn new(delimiter: Delimiter, span: u32) -> Self {
-        Level {
-            delimiter,
-            span,
-            streams: Vec::new(),
-            trees: Vec::new(),
-        }
-    }
+/// Keeps the first use of a token for the copies that follow.
+fn built_first(built: &mut Vec<TokenTree>, tree: TokenTree) -> TokenTree {
+    built.push(tree.clone());
+    tree
+}
 
-    fn push_stream(&mut self, stream: TokenStream) {
-        if !self.trees.is_empty() {
-            self.streams
-                .push(std::mem::take(&mut self.trees).into_iter().collect());
-        }
-        self.streams.push(stream);
-    }
-
-    fn finish(mut self) -> TokenStream {
-        match self.streams.len() {
-            0 => self.trees.into_iter().collect(),
-            1 if self.trees.is_empty() => self.streams.pop().unwrap_or_default(),
-            _ => {
-                if !self.trees.is_empty() {
-                    self.streams.push(self.trees.into_iter().collect());
-                }
-                self.streams.into_iter().collect()
-            }
-        }
-    }
+/// The UTF-8 text of `len` bytes at `at`.
+fn text_at(bytes: &[u8], at: u32, len: u32) -> Option<&str> {
+    let end = (at as usize).checked_add(len as usize)?;
+    std::str::from_utf8(bytes.get(at as usize..end)?).ok()
 }
 
 fn ident(text: &str, span: Span) -> Ident {
@@ -314,11 +262,6 @@ fn delimiter(code: u8) -> Option<Delimiter> {
 
 /// Rebuilds the stream token by token.
 fn decode_each(bytes: &[u8], spans: &SpanTable) -> Result<TokenStream, DecodeFault> {
-    struct Open {
-        delimiter: Delimiter,
-        span: u32,
-        outer: Vec<TokenTree>,
-    }
     let mut reader = Reader { bytes, at: 0 };
     let mut current: Vec<TokenTree> = Vec::with_capacity(64);
     let mut open: Vec<Open> = Vec::with_capacity(16);

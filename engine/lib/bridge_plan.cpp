@@ -1,44 +1,38 @@
 // Plans how the bridge rebuilds an expansion's tokens (see src/wire.rs).
 //
-// The engine's output arrives in the wire format of engine/lib/wire.h. Most
-// of its tokens carry the call site's span (id 0), the span the compiler
-// gives every token it parses from text, and parsing text costs the compiler
-// far less per token than building tokens through the proc_macro API. So
-// this pass writes every run of such tokens as source text, each run in
-// parentheses, and lists what is left (the tokens with other spans and the
-// groups around them) as operations for the Rust side to build one by one.
-// It runs as optimised code whatever the user's profile, where the same
-// loop in the macro crate's Rust would run unoptimised in debug builds.
+// The Rust side builds every token through the proc_macro API, and in the
+// user's debug builds that Rust runs unoptimised: reading a record, slicing
+// its text, checking it is UTF-8 and building the token cost it about a
+// thousand instructions, four times what the compiler then spends taking the
+// token in. An expansion holds few distinct tokens (`::`, `core`, `u8`, the
+// user's type name...) used many times, so this pass, optimised in every
+// build, numbers the distinct ones: the first use of a token becomes an
+// operation that builds it, every later use an operation that copies the
+// token built then. Most of the Rust loop is then a copy and a push.
 //
-// A token joins a run only when its text lexes back to exactly that token.
-// Written against the C headers only; no state outlives a call.
+// Two tokens are the same when their kind, text (or character and spacing)
+// and span id are. Written against the C headers only; no state outlives a
+// call.
 
 #include <stddef.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include "lib/kestrow_engine.h"
+
 namespace {
 
 enum : uint8_t { kIdent = 0, kPunct = 1, kLiteral = 2, kBegin = 3, kEnd = 4 };
-enum : uint32_t {
-    kOpRun = 0,
-    kOpIdent = 1,
-    kOpPunct = 2,
-    kOpLiteral = 3,
-    kOpBegin = 4,
-    kOpEnd = 5
-};
 
-struct Record {
+// A token record: its kind, span id, and text or character.
+struct Token {
     uint8_t tag;
-    uint8_t ch;     // punctuation character, or delimiter of a group (at both ends)
-    uint8_t joint;  // punctuation spacing
-    bool plain;
+    uint8_t ch;
+    uint8_t joint;
     uint32_t span;
-    uint32_t text;  // offset of the text in the wire bytes
+    uint32_t text;
     uint32_t len;
-    uint32_t end;  // index of a group's end record
 };
 
 struct Reader {
@@ -54,251 +48,219 @@ struct Reader {
     bool u32(uint32_t* out) {
         if (len - at < 4) return false;
         const uint8_t* p = bytes + at;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        memcpy(out, p, 4);
+#else
         *out = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+#endif
         at += 4;
         return true;
     }
-    bool text(Record* record) {
+    bool text(Token* token) {
         uint32_t n = 0;
         if (!u32(&n) || len - at < n) return false;
-        record->text = uint32_t(at);
-        record->len = n;
+        token->text = uint32_t(at);
+        token->len = n;
         at += n;
         return true;
     }
 };
 
-bool ident_start(uint8_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-bool ident_char(uint8_t c) { return ident_start(c) || (c >= '0' && c <= '9'); }
+// A record's bytes are its identity: tag, span id, then the text with its
+// length, or the character and spacing. Hashed a word at a time.
+struct Key {
+    uint32_t at;
+    uint32_t len;
+    uint32_t hash;
+};
 
-// ASCII letters, digits and underscores, not starting with a digit. Raw and
-// non-ASCII identifiers are left to the compiler's checks.
-bool plain_ident(const uint8_t* s, uint32_t n) {
-    if (n == 0 || !ident_start(s[0])) return false;
-    for (uint32_t i = 1; i < n; ++i) {
-        if (!ident_char(s[i])) return false;
-    }
-    return true;
+uint64_t word_at(const uint8_t* p) {
+    uint64_t word;
+    memcpy(&word, p, 8);
+    return word;
 }
 
-// After a string's opening quote: its first unescaped quote is followed by
-// nothing or by a suffix.
-bool closed_string(const uint8_t* s, uint32_t n) {
-    for (uint32_t i = 0; i < n; ++i) {
-        if (s[i] == '\\') {
-            ++i;
-        } else if (s[i] == '"') {
-            return i + 1 == n || plain_ident(s + i + 1, n - i - 1);
+uint32_t word32_at(const uint8_t* p) {
+    uint32_t word;
+    memcpy(&word, p, 4);
+    return word;
+}
+
+// Records are 7 bytes long at least: the last word overlaps the one before
+// it rather than being assembled byte by byte.
+uint32_t hash_of(const uint8_t* p, size_t n) {
+    const uint64_t k = 0x9E3779B97F4A7C15ull;
+    uint64_t h = n * k;
+    if (n < 8) {
+        h = (h ^ (uint64_t(word32_at(p)) << 32 | word32_at(p + n - 4))) * k;
+    } else {
+        for (size_t i = 0; i + 8 < n; i += 8) h = ((h ^ word_at(p + i)) * k) ^ (h >> 29);
+        h = (h ^ word_at(p + n - 8)) * k;
+    }
+    return uint32_t(h >> 32);
+}
+
+// Short records compare as two overlapping words each.
+bool same_bytes(const uint8_t* a, const uint8_t* b, size_t n) {
+    if (n < 8) return word32_at(a) == word32_at(b) && word32_at(a + n - 4) == word32_at(b + n - 4);
+    if (n <= 16) return word_at(a) == word_at(b) && word_at(a + n - 8) == word_at(b + n - 8);
+    return memcmp(a, b, n) == 0;
+}
+
+// The distinct records met so far, found by an open-addressing table of
+// their numbers plus one (0: a free slot), kept at most half full.
+struct Tokens {
+    const uint8_t* wire;
+    Key* keys;
+    uint32_t count;
+    uint32_t* slots;
+    uint32_t mask;
+
+    // The number of the record at [at, at + len); `*fresh` tells whether it
+    // is the first of its kind. False when the table cannot grow.
+    bool number(uint32_t at, uint32_t len, uint32_t* number, bool* fresh) {
+        uint32_t hash = hash_of(wire + at, len);
+        uint32_t i = hash & mask;
+        for (;; i = (i + 1) & mask) {
+            uint32_t slot = slots[i];
+            if (slot == 0) break;
+            const Key& key = keys[slot - 1];
+            if (key.hash == hash && key.len == len && same_bytes(wire + key.at, wire + at, len)) {
+                *number = slot - 1;
+                *fresh = false;
+                return true;
+            }
         }
+        keys[count] = Key{at, len, hash};
+        slots[i] = count + 1;
+        *number = count++;
+        *fresh = true;
+        return 2 * count <= mask || grow();
     }
-    return false;
-}
 
-// A number (`0`, `12u8`, `1.5f32`) or a plain string, `b`- or `c`-prefixed or
-// not: text that cannot reach into its neighbours.
-bool plain_literal(const uint8_t* s, uint32_t n) {
-    if (n == 0) return false;
-    if (s[0] >= '0' && s[0] <= '9') {
-        for (uint32_t i = 0; i < n; ++i) {
-            if (!ident_char(s[i]) && s[i] != '.') return false;
+    bool grow() {
+        uint32_t size = 2 * (mask + 1);
+        uint32_t* wider = static_cast<uint32_t*>(calloc(size, sizeof(uint32_t)));
+        if (wider == nullptr) return false;
+        free(slots);
+        slots = wider;
+        mask = size - 1;
+        for (uint32_t n = 0; n < count; ++n) {
+            uint32_t i = keys[n].hash & mask;
+            while (slots[i] != 0) i = (i + 1) & mask;
+            slots[i] = n + 1;
         }
         return true;
     }
-    if (s[0] == '"') return closed_string(s + 1, n - 1);
-    if ((s[0] == 'b' || s[0] == 'c') && n > 1 && s[1] == '"') return closed_string(s + 2, n - 2);
-    return false;
-}
+};
 
-bool punctuation(uint8_t c) { return c != 0 && strchr("=<>!~+-*/%^&|@.,;:#$?'", c) != nullptr; }
+struct Ops {
+    uint32_t* words;
+    size_t count;
 
-// Joint punctuation is written against the next token, so that token must
-// be in the run too when it is punctuation; `//` and `/*` would open
-// comments; a `'` stands only for a lifetime's, joint to a plain identifier.
-bool plain_punct(const Record& r, const Record* next) {
-    if (!punctuation(r.ch)) return false;
-    bool next_punct = next != nullptr && next->tag == kPunct;
-    if (r.ch == '\'') return r.joint && next != nullptr && next->tag == kIdent && next->plain;
-    if (r.joint && next_punct && !next->plain) return false;
-    if (r.joint && next_punct && r.ch == '/' && (next->ch == '/' || next->ch == '*')) return false;
-    return true;
-}
-
-struct Output {
-    uint8_t* text;
-    size_t text_len;
-    uint32_t* ops;
-    size_t ops_len;
-
-    void put(char c) { text[text_len++] = uint8_t(c); }
-    void put(const uint8_t* s, uint32_t n) {
-        memcpy(text + text_len, s, n);
-        text_len += n;
-    }
-    void op(uint32_t kind, uint32_t span, uint32_t a, uint32_t b) {
-        uint32_t* o = ops + ops_len * 4;
+    void put(uint32_t kind, uint32_t span, uint32_t a, uint32_t b) {
+        uint32_t* o = words + count * 4;
         o[0] = kind;
         o[1] = span;
         o[2] = a;
         o[3] = b;
-        ++ops_len;
+        ++count;
     }
 };
 
-char opener(uint8_t delimiter) { return delimiter == 0 ? '(' : delimiter == 1 ? '{' : '['; }
-char closer(uint8_t delimiter) { return delimiter == 0 ? ')' : delimiter == 1 ? '}' : ']'; }
-
-// The text of records [from, to], a whole number of tokens and groups.
-void write_text(const uint8_t* wire, const Record* records, uint32_t from, uint32_t to,
-                Output* out) {
-    for (uint32_t i = from; i <= to; ++i) {
-        const Record& r = records[i];
-        switch (r.tag) {
-            case kIdent:
-            case kLiteral:
-                out->put(wire + r.text, r.len);
-                out->put(' ');
-                break;
-            case kPunct:
-                out->put(char(r.ch));
-                if (!r.joint) out->put(' ');
-                break;
-            case kBegin: out->put(opener(r.ch)); break;
-            default:
-                out->put(closer(r.ch));
-                out->put(' ');
-                break;
-        }
+// The operation that builds the fresh token `t`.
+void build(const uint8_t* wire, const Token& t, Ops* ops) {
+    switch (t.tag) {
+        case kIdent:
+            if (t.len > 2 && wire[t.text] == 'r' && wire[t.text + 1] == '#') {
+                ops->put(KESTROW_OP_RAW_IDENT, t.span, t.text + 2, t.len - 2);
+            } else {
+                ops->put(KESTROW_OP_IDENT, t.span, t.text, t.len);
+            }
+            break;
+        case kLiteral: ops->put(KESTROW_OP_LITERAL, t.span, t.text, t.len); break;
+        default: ops->put(KESTROW_OP_PUNCT, t.span, t.ch, t.joint);
     }
 }
-
-}  // namespace
 
 // Every record but a group's end takes 7 bytes at least, and each end
 // belongs to a begin of 14: a record per 7 bytes, at most.
 size_t max_records(size_t len) { return len / 7 + 2; }
 
+}  // namespace
+
 extern "C" {
 
-// The room kestrow_bridge_plan needs: text bytes (a record's text, a space
-// and a run's two parentheses at most), and operation words.
-void kestrow_bridge_plan_room(size_t len, size_t* text, size_t* ops) {
-    *text = len + 4 * max_records(len);
-    *ops = 4 * max_records(len);
-}
+size_t kestrow_bridge_plan_room(size_t len) { return 4 * max_records(len); }
 
-// Reads `wire` and writes the runs' text to `text` and the operations to
-// `ops`, which have room for kestrow_bridge_plan_room(len) bytes and words.
-// Four words per operation: kind, span id, then text offset and length in
-// `wire` for identifiers and literals, character and spacing for
-// punctuation, the delimiter for a group's begin. Returns 0, or 1 when the
-// bytes break the format (the caller then reports the fault its own way).
-uint32_t kestrow_bridge_plan(const uint8_t* wire, size_t len, uint32_t text_span, uint8_t* text,
-                             size_t* text_len, uint32_t* ops, size_t* ops_len) {
-    *text_len = 0;
+uint32_t kestrow_bridge_plan(const uint8_t* wire, size_t len, uint32_t* ops, size_t* ops_len) {
     *ops_len = 0;
     if (len > UINT32_MAX / 4) return 1;
     size_t room = max_records(len);
-    Record* records = static_cast<Record*>(malloc(room * sizeof(Record)));
-    uint32_t* open = static_cast<uint32_t*>(malloc(room * sizeof(uint32_t)));
-    if (records == nullptr || open == nullptr) {
-        free(records);
-        free(open);
+    const uint32_t slots = 256;
+    Key* keys = static_cast<Key*>(malloc(room * sizeof(Key)));
+    uint32_t* table = static_cast<uint32_t*>(calloc(slots, sizeof(uint32_t)));
+    if (keys == nullptr || table == nullptr) {
+        free(keys);
+        free(table);
         return 1;
     }
-    uint32_t count = 0, depth = 0;
-    bool ok = true;
+    Tokens tokens{wire, keys, 0, table, slots - 1};
+    Ops out{ops, 0};
     Reader reader{wire, len, 0};
+    uint32_t depth = 0;
+    bool ok = true;
     uint8_t tag = 0;
     while (ok && reader.u8(&tag)) {
-        if (count == room) {
+        if (out.count == room) {
             ok = false;
             break;
         }
-        Record r{};
-        r.tag = tag;
+        uint32_t start = uint32_t(reader.at - 1);
+        Token t{};
+        t.tag = tag;
         switch (tag) {
             case kIdent:
-            case kLiteral: ok = reader.u32(&r.span) && reader.text(&r); break;
+            case kLiteral: ok = reader.u32(&t.span) && reader.text(&t); break;
             case kPunct:
-                ok = reader.u32(&r.span) && reader.u8(&r.ch) && reader.u8(&r.joint) && r.joint <= 1;
+                ok = reader.u32(&t.span) && reader.u8(&t.ch) && reader.u8(&t.joint) && t.joint <= 1;
                 break;
             case kBegin: {
                 uint32_t ignored = 0;
-                ok = reader.u8(&r.ch) && r.ch <= 3 && reader.u32(&r.span) && reader.u32(&ignored) &&
+                ok = reader.u8(&t.ch) && t.ch <= 3 && reader.u32(&t.span) && reader.u32(&ignored) &&
                      reader.u32(&ignored);
-                open[depth++] = count;
-                break;
+                if (ok) {
+                    ++depth;
+                    out.put(KESTROW_OP_BEGIN, t.span, t.ch, 0);
+                }
+                continue;
             }
             case kEnd:
                 ok = depth > 0;
                 if (ok) {
-                    Record& begin = records[open[--depth]];
-                    begin.end = count;
-                    r.ch = begin.ch;
+                    --depth;
+                    out.put(KESTROW_OP_END, 0, 0, 0);
                 }
-                break;
-            default: ok = false;
+                continue;
+            default: ok = false; continue;
         }
-        records[count++] = r;
+        if (!ok) break;
+        uint32_t number = 0;
+        bool fresh = false;
+        if (!tokens.number(start, uint32_t(reader.at) - start, &number, &fresh)) {
+            ok = false;
+            break;
+        }
+        if (fresh) {
+            build(wire, t, &out);
+        } else {
+            out.put(KESTROW_OP_COPY, 0, number, 0);
+        }
     }
     ok = ok && depth == 0;
-
-    if (ok) {
-        // From the back, so that a token can look at the next one's answer;
-        // `open` now holds, per open group, whether it is plain so far.
-        for (uint32_t k = count; k-- > 0;) {
-            Record& r = records[k];
-            const Record* next = k + 1 < count ? &records[k + 1] : nullptr;
-            switch (r.tag) {
-                case kEnd: open[depth++] = 1; continue;
-                case kBegin:
-                    r.plain = open[--depth] != 0 && r.span == text_span && r.ch != 3;
-                    break;
-                case kIdent:
-                    r.plain = r.span == text_span && plain_ident(wire + r.text, r.len);
-                    break;
-                case kLiteral:
-                    r.plain = r.span == text_span && plain_literal(wire + r.text, r.len);
-                    break;
-                default: r.plain = r.span == text_span && plain_punct(r, next);
-            }
-            if (!r.plain && depth > 0) open[depth - 1] = 0;
-        }
-
-        Output out{text, 0, ops, 0};
-        bool in_run = false;
-        for (uint32_t i = 0; i < count;) {
-            const Record& r = records[i];
-            if (r.plain) {
-                if (!in_run) {
-                    out.op(kOpRun, 0, 0, 0);
-                    out.put('(');
-                    in_run = true;
-                }
-                uint32_t last = r.tag == kBegin ? r.end : i;
-                write_text(wire, records, i, last, &out);
-                i = last + 1;
-                continue;
-            }
-            if (in_run) {
-                out.put(')');
-                in_run = false;
-            }
-            switch (r.tag) {
-                case kIdent: out.op(kOpIdent, r.span, r.text, r.len); break;
-                case kLiteral: out.op(kOpLiteral, r.span, r.text, r.len); break;
-                case kPunct: out.op(kOpPunct, r.span, r.ch, r.joint); break;
-                case kBegin: out.op(kOpBegin, r.span, r.ch, 0); break;
-                default: out.op(kOpEnd, 0, 0, 0);
-            }
-            ++i;
-        }
-        if (in_run) out.put(')');
-        *text_len = out.text_len;
-        *ops_len = out.ops_len;
-    }
-    free(records);
-    free(open);
+    *ops_len = ok ? out.count : 0;
+    free(keys);
+    free(tokens.slots);
     return ok ? 0 : 1;
 }
 

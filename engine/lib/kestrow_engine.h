@@ -25,6 +25,28 @@ uint32_t kestrow_expand(uint32_t kind, const uint8_t* arg, size_t arg_len, const
 
 void kestrow_free(uint8_t* buffer, size_t len);
 
+/* The bridge's plan for rebuilding a token stream in the wire format
+ * (lib/bridge_plan.cpp): operations of four words (kind, span id, a, b).
+ * The distinct tokens are numbered in the order of the operations that
+ * build them (IDENT, RAW_IDENT, PUNCT, LITERAL); COPY repeats one. */
+enum {
+    KESTROW_OP_COPY = 0,      /* a: the number of the token to repeat */
+    KESTROW_OP_IDENT = 1,     /* a, b: offset and length of the text in the wire */
+    KESTROW_OP_RAW_IDENT = 2, /* a, b: the text after `r#` */
+    KESTROW_OP_PUNCT = 3,     /* a: the character, b: 1 if joint */
+    KESTROW_OP_LITERAL = 4,   /* a, b: the text */
+    KESTROW_OP_BEGIN = 5,     /* a: the delimiter (0 `(`, 1 `{`, 2 `[`, 3 none) */
+    KESTROW_OP_END = 6,
+};
+
+/* The number of words kestrow_bridge_plan may write for `len` wire bytes. */
+size_t kestrow_bridge_plan_room(size_t len);
+
+/* Writes the plan of `wire` to `ops`, which has room for
+ * kestrow_bridge_plan_room(len) words, and the number of operations to
+ * *ops_len. Returns 0, or 1 when the bytes break the format. */
+uint32_t kestrow_bridge_plan(const uint8_t* wire, size_t len, uint32_t* ops, size_t* ops_len);
+
 #ifdef __cplusplus
 }
 #endif
