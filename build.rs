@@ -2,8 +2,11 @@
 //!
 //! Every folder of `engine/` except the tool, test, fuzzing and benchmark
 //! folders is part of the engine. Its files are gathered into a few unity
-//! translation units, one per job cargo allows (up to `MAX_UNITS`): each unit
-//! pays for parsing the headers once, and the units compile side by side.
+//! translation units, one per job cargo allows (at least two, up to
+//! `MAX_UNITS`): each unit pays for parsing the headers once, and the units
+//! compile side by side. The files an expansion spends its time in (`HOT`)
+//! are optimised, the others not; their units come first in the archive, so
+//! that the linker keeps their optimised copies of the code both instantiate.
 //! A unit is compiled again only when a file it includes, its file list or
 //! its command line changed, so touching one engine file recompiles one unit.
 //!
@@ -23,10 +26,28 @@ const NOT_ENGINE: &[&str] = &["cli", "tests", "fuzz", "bench"];
 /// without exceptions or run-time type information.
 const LANGUAGE_FLAGS: &[&str] = &["-std=c++20", "-fno-exceptions", "-fno-rtti"];
 
-/// The engine is optimised even in debug builds of the user's crate:
-/// unoptimised, an expansion costs twenty times more, while -O1 costs little
-/// to compile and runs about as fast as -O2.
-const CODE_FLAGS: &[&str] = &["-O1", "-fPIC", "-ffunction-sections", "-fdata-sections"];
+const CODE_FLAGS: &[&str] = &["-fPIC", "-ffunction-sections", "-fdata-sections"];
+
+/// The files an expansion spends its time in, optimised even in debug builds
+/// of the user's crate: unoptimised, the engine runs five times slower, and
+/// -O1 runs about as fast as -O2. Under callgrind, `cargo check` of 300
+/// `derive(ULE)` and of 60 `make_varule` items spends 99% of the engine's
+/// instructions in them (and in the containers they instantiate). The other
+/// files (the parsers, the generators) are compiled unoptimised, which takes
+/// 1.2 s of CPU for them where -O1 takes 3.1 s, for 0.5% more instructions in
+/// those checks (3,563 M against 3,546 M, and 2,774 M against 2,761 M).
+const HOT: &[&str] = &[
+    "base/memory.cpp",
+    "lib/bridge_plan.cpp",
+    "lib/c_abi.cpp",
+    "lib/entry.cpp",
+    "lib/wire.cpp",
+    "syntax/error.cpp",
+    "syntax/template.cpp",
+    "syntax/token.cpp",
+];
+const HOT_FLAG: &str = "-O1";
+const COLD_FLAG: &str = "-O0";
 
 const MAX_UNITS: usize = 8;
 const LIBRARY: &str = "kestrow_engine";
@@ -140,7 +161,19 @@ mod unix {
     use std::process::{Child, Command, Stdio};
     use std::time::SystemTime;
 
-    use super::{partition, tool_var, CODE_FLAGS, LANGUAGE_FLAGS, LIBRARY, MAX_UNITS};
+    use super::{
+        partition, tool_var, CODE_FLAGS, COLD_FLAG, HOT, HOT_FLAG, LANGUAGE_FLAGS, LIBRARY,
+        MAX_UNITS,
+    };
+
+    /// Whether `path` is one of the `HOT` files.
+    fn is_hot(engine: &Path, path: &Path) -> bool {
+        let Ok(relative) = path.strip_prefix(engine) else {
+            return false;
+        };
+        let name: Vec<&str> = relative.iter().filter_map(|part| part.to_str()).collect();
+        HOT.contains(&name.join("/").as_str())
+    }
 
     /// One unity unit: its source file, object, dependency file and the
     /// command line its object was built with.
@@ -154,29 +187,47 @@ mod unix {
 
     pub(super) fn build(engine: &Path, sources: &[PathBuf], out_dir: &Path) {
         let compiler = compiler_command();
-        let mut flags: Vec<String> = LANGUAGE_FLAGS
+        let mut common: Vec<String> = LANGUAGE_FLAGS
             .iter()
             .chain(CODE_FLAGS)
             .map(|flag| flag.to_string())
             .collect();
-        flags.push(format!("-I{}", engine.display()));
+        common.push(format!("-I{}", engine.display()));
         // The user's flags come last, so that they can override ours.
-        flags.extend(
-            tool_var("CXXFLAGS")
-                .iter()
-                .flat_map(|value| value.split_whitespace().map(str::to_owned)),
-        );
+        let user: Vec<String> = tool_var("CXXFLAGS")
+            .iter()
+            .flat_map(|value| value.split_whitespace().map(str::to_owned))
+            .collect();
 
         let jobs = env::var("NUM_JOBS")
             .ok()
             .and_then(|jobs| jobs.parse().ok())
             .unwrap_or(1usize)
             .max(1);
-        let units: Vec<Unit> = partition(sources, jobs.min(MAX_UNITS))
-            .into_iter()
-            .enumerate()
-            .map(|(i, files)| unit(out_dir, i, files, &compiler, &flags))
-            .collect();
+        if let Some(missing) = HOT.iter().find(|name| !engine.join(name).is_file()) {
+            fail(&format!(
+                "build.rs lists engine/{missing} as hot, but there is no such file"
+            ));
+        }
+        let (hot, cold): (Vec<PathBuf>, Vec<PathBuf>) = sources
+            .iter()
+            .cloned()
+            .partition(|path| is_hot(engine, path));
+        // At their levels the hot files take about half as long to compile
+        // as the cold ones: a third of the units for them, at least one each.
+        let count = jobs.clamp(2, MAX_UNITS);
+        let mut units: Vec<Unit> = Vec::new();
+        for (files, count, level) in [
+            (&hot, (count / 3).max(1), HOT_FLAG),
+            (&cold, count - (count / 3).max(1), COLD_FLAG),
+        ] {
+            let mut flags = common.clone();
+            flags.push(level.to_owned());
+            flags.extend(user.iter().cloned());
+            for run in partition(files, count) {
+                units.push(unit(out_dir, units.len(), run, &compiler, &flags));
+            }
+        }
         let stale: Vec<&Unit> = units.iter().filter(|unit| !up_to_date(unit)).collect();
         compile_all(&stale, jobs, &compiler);
 
