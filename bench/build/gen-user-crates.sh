@@ -3,6 +3,9 @@
 #
 #   gen-user-crates.sh OUT_DIR REPO_ROOT KESTROW_EXPAND
 #
+# DERIVES and VARULES (2000 and 500 by default) set how many items the
+# per-use crates hold.
+#
 # Each crate is a workspace of its own under OUT_DIR. The `*_pasted` crates
 # hold what the macros write, pasted in by kestrow-expand, so that checking
 # them costs what the generated code costs and nothing more.
@@ -138,13 +141,13 @@ pasted() {
 }
 
 crate derive_ours "$runtime_dep" "$ours_dep"
-ule_items kestrow_derive::ULE 2000 >"$out/derive_ours/src/lib.rs"
+ule_items kestrow_derive::ULE "${DERIVES:-2000}" >"$out/derive_ours/src/lib.rs"
 crate derive_peer "$runtime_dep" "$peer_dep"
-ule_items syn_peer::ULE 2000 >"$out/derive_peer/src/lib.rs"
+ule_items syn_peer::ULE "${DERIVES:-2000}" >"$out/derive_peer/src/lib.rs"
 pasted derive_pasted derive_ours
 
 crate varule_ours "$runtime_dep" "$ours_dep"
-varule_items 500 >"$out/varule_ours/src/lib.rs"
+varule_items "${VARULES:-500}" >"$out/varule_ours/src/lib.rs"
 pasted varule_pasted varule_ours
 
 crate small_ours "$runtime_dep" "$ours_dep"
