@@ -47,14 +47,13 @@ impl SpanTable {
         // Past four billion tokens the ids would wrap; such spans fall back
         // to the call site instead of pointing at an unrelated token.
         // (`u32::MAX` stays free: the engine keeps it for its internal failures.)
-        let id = u32::try_from(self.spans.len())
-            .ok()
-            .filter(|id| *id != u32::MAX)
-            .unwrap_or(0);
-        if id != 0 {
-            self.spans.push(span);
+        // (Plain comparisons: this runs unoptimised in debug builds.)
+        let id = self.spans.len();
+        if id >= u32::MAX as usize {
+            return 0;
         }
-        id
+        self.spans.push(span);
+        id as u32
     }
 
     /// Ids the table does not hold (the engine's own tokens never carry
@@ -118,7 +117,11 @@ pub(crate) fn encode(stream: TokenStream, spans: &mut SpanTable, out: &mut Vec<u
 }
 
 fn put_u32(out: &mut Vec<u8>, value: u32) {
-    out.extend_from_slice(&value.to_le_bytes());
+    // Four pushes cost a third of `extend_from_slice` unoptimised.
+    out.push(value as u8);
+    out.push((value >> 8) as u8);
+    out.push((value >> 16) as u8);
+    out.push((value >> 24) as u8);
 }
 
 /// Writes `len:u32 utf8[len]` straight from the token's `Display`, without
