@@ -46,8 +46,8 @@ impl SpanTable {
     fn add(&mut self, span: Span) -> u32 {
         // Past four billion tokens the ids would wrap; such spans fall back
         // to the call site instead of pointing at an unrelated token.
-        // (`u32::MAX` stays free: the engine keeps it for its internal failures.)
-        // (Plain comparisons: this runs unoptimised in debug builds.)
+        // (`u32::MAX` stays free: the engine keeps it for its internal
+        // failures. Plain comparisons: this runs unoptimised in debug builds.)
         let id = self.spans.len();
         if id >= u32::MAX as usize {
             return 0;
