@@ -84,6 +84,12 @@ for ((run = 1; run <= runs; run++)); do
     rm -rf "$work/t-peer" && timed peer_clean build_peer env
     rm -rf "$work/t-ours" && timed ours_pinned build_ours taskset -c 0,1
     rm -rf "$work/t-peer" && timed peer_pinned build_peer taskset -c 0,1
+    # As cargo builds a crate fetched from the registry: without the
+    # incremental state it keeps for workspace members and path crates.
+    rm -rf "$work/t-ours" && timed ours_dep build_ours env CARGO_INCREMENTAL=0
+    rm -rf "$work/t-peer" && timed peer_dep build_peer env CARGO_INCREMENTAL=0
+    rm -rf "$work/t-ours" && timed ours_dep_pinned build_ours env CARGO_INCREMENTAL=0 taskset -c 0,1
+    rm -rf "$work/t-peer" && timed peer_dep_pinned build_peer env CARGO_INCREMENTAL=0 taskset -c 0,1
 done
 
 # -- next to serde_derive ----------------------------------------------------
@@ -150,6 +156,8 @@ table=$work/build-table.md
     echo "|---|---|---|"
     echo "| clean \`cargo build -j$jobs\` wall / CPU (user+sys) | $(w ours_clean) s / $(c ours_clean) s | $(w peer_clean) s / $(c peer_clean) s |"
     echo "| pinned to 2 cores (\`taskset -c 0,1\`) | $(w ours_pinned) s wall | $(w peer_pinned) s wall |"
+    echo "| the same clean build as cargo builds a dependency from the registry (no incremental state), -j$jobs | $(w ours_dep) s / $(c ours_dep) s | $(w peer_dep) s / $(c peer_dep) s |"
+    echo "| that, pinned to 2 cores | $(w ours_dep_pinned) s wall | $(w peer_dep_pinned) s wall |"
     echo "| added to a crate that already builds serde_derive (base $(w serde_base) s / $(c serde_base) s), -j$jobs | +$(calc "$(w serde_ours) - $(w serde_base)") s wall / +$(calc "$(c serde_ours) - $(c serde_base)") s CPU | +$(calc "$(w serde_peer) - $(w serde_base)") s / +$(calc "$(c serde_peer) - $(c serde_base)") s |"
     echo "| share of a clean build of a small user crate using all four macros ($(w small_ours) s, $(w small_pasted) s with the expansion pasted in) | $(pct "($(w small_ours) - $(w small_pasted)) / $(w small_ours)") | |"
     echo "| 2,000 \`#[derive(ULE)]\` items, \`cargo check\` after a touch, CPU above the pasted-in expansion ($(c derive_pasted) s CPU, $(w derive_pasted) s wall) | +$d_ule s, $(pct "$d_ule / $(c derive_ours)") of the check ($(c derive_ours) s CPU, $(w derive_ours) s wall) | +$d_ule_peer s, $(pct "$d_ule_peer / $(c derive_peer)") ($(c derive_peer) s CPU, $(w derive_peer) s wall) |"
