@@ -71,13 +71,17 @@ impl<T: AsULE> KestSlice<T> {
     /// The value at `index`, or `None` past the end.
     #[inline]
     pub fn get(&self, index: usize) -> Option<T> {
-        self.0.get(index).copied().map(T::from_unaligned)
+        self.0
+            .get(index)
+            .map(|u| T::from_unaligned(crate::ule::load(u)))
     }
 
     /// The values, in order.
     #[inline]
     pub fn iter(&self) -> impl DoubleEndedIterator<Item = T> + ExactSizeIterator + '_ {
-        self.0.iter().copied().map(T::from_unaligned)
+        self.0
+            .iter()
+            .map(|u| T::from_unaligned(crate::ule::load(u)))
     }
 
     /// The values, copied into a vector.
