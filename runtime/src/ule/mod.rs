@@ -108,11 +108,19 @@ pub(crate) fn validate_slice<T: ULE>(bytes: &[u8]) -> Result<(), UleError> {
     }
     // Each block is whole elements, so `T` accepts every block exactly when it accepts
     // every element, which is when it accepts `bytes`.
-    let mut blocks = bytes.chunks_exact(size * elements_per_block(size));
-    for block in &mut blocks {
+    let per_block = elements_per_block(size);
+    let count = bytes.len() / size;
+    let (blocks, rest) = bytes.split_at(count / per_block * per_block * size);
+    for block in blocks.chunks_exact(per_block * size) {
         T::validate_bytes(block)?;
     }
-    T::validate_bytes(blocks.remainder())
+    // The rest's length written as whole elements, so that the compiler drops the length
+    // check of a validator that has nothing else to check.
+    let rest_len = count % per_block * size;
+    debug_assert_eq!(rest.len(), rest_len);
+    // SAFETY: `bytes` is `count` whole elements, the blocks took `count / per_block`
+    // blocks of `per_block`, so `rest` is the remaining `count % per_block` elements.
+    T::validate_bytes(unsafe { rest.get_unchecked(..rest_len) })
 }
 
 /// Copies `*value` out in whole-word loads.
