@@ -143,6 +143,29 @@ fn elements_of_odd_sizes_read_back_whole() {
             assert_eq!(slice.get(i), Some(*value), "{size}: get({i})");
         }
         assert_eq!(slice.get(values.len()), None);
+        // Folds take short slices one element at a time and longer ones in the
+        // compiler's loop: both, whole and after a step from each end.
+        let push = |mut all: Vec<T>, v| {
+            all.push(v);
+            all
+        };
+        for len in [0, 1, 2, 16, 17, values.len()] {
+            if len > values.len() {
+                continue;
+            }
+            let part = KestSlice::<T>::parse_bytes(&buffer[1..1 + len * size]).unwrap();
+            let folded = part.iter().fold(Vec::new(), push);
+            assert_eq!(folded, values[..len], "{size}: fold {len}");
+            let mut inner = part.iter();
+            inner.next();
+            inner.next_back();
+            let inside = if len >= 2 { &values[1..len - 1] } else { &[] };
+            assert_eq!(
+                inner.fold(Vec::new(), push),
+                inside,
+                "{size}: fold in {len}"
+            );
+        }
         assert_eq!(
             <T::ULE as ULE>::slice_as_bytes(slice.as_ule_slice()),
             row.as_bytes()
