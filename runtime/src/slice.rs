@@ -150,17 +150,18 @@ impl<T: AsULE> Iterator for Iter<'_, T> {
     /// value, and those branches miss when lengths vary from one list to the next.
     #[inline]
     fn fold<B, G: FnMut(B, T) -> B>(self, init: B, mut g: G) -> B {
-        let values = self.inner.as_slice();
+        if self.inner.len() > SHORT {
+            // The standard library's fold, a counted loop that the compiler vectorises
+            // even for elements of a size that is not a power of two.
+            return self
+                .inner
+                .map(|u| T::from_unaligned(crate::ule::load(u)))
+                .fold(init, g);
+        }
         let mut acc = init;
-        if values.len() <= SHORT {
-            for u in values {
-                one_at_a_time();
-                acc = g(acc, T::from_unaligned(crate::ule::load(u)));
-            }
-        } else {
-            for u in values {
-                acc = g(acc, T::from_unaligned(crate::ule::load(u)));
-            }
+        for u in self.inner {
+            one_at_a_time();
+            acc = g(acc, T::from_unaligned(crate::ule::load(u)));
         }
         acc
     }
