@@ -71,13 +71,17 @@ impl<T: AsULE> KestSlice<T> {
     /// The value at `index`, or `None` past the end.
     #[inline]
     pub fn get(&self, index: usize) -> Option<T> {
-        self.0.get(index).copied().map(T::from_unaligned)
+        self.0
+            .get(index)
+            .map(|u| T::from_unaligned(crate::ule::load(u)))
     }
 
     /// The values, in order.
     #[inline]
     pub fn iter(&self) -> impl DoubleEndedIterator<Item = T> + ExactSizeIterator + '_ {
-        self.0.iter().copied().map(T::from_unaligned)
+        Iter::<T> {
+            inner: self.0.iter(),
+        }
     }
 
     /// The values, copied into a vector.
@@ -91,6 +95,88 @@ impl<T: AsULE> KestSlice<T> {
         <T::ULE as ULE>::slice_as_bytes(&self.0)
     }
 }
+
+/// The iterator of [`KestSlice::iter`].
+struct Iter<'a, T: AsULE> {
+    inner: core::slice::Iter<'a, T::ULE>,
+}
+
+/// Slices up to this long are folded one element at a time.
+const SHORT: usize = 16;
+
+/// Keeps the compiler from vectorising the loop it is in; no instruction.
+#[inline(always)]
+fn one_at_a_time() {
+    #[cfg(any(
+        target_arch = "x86_64",
+        target_arch = "x86",
+        target_arch = "aarch64",
+        target_arch = "arm",
+        target_arch = "riscv64",
+        target_arch = "riscv32",
+        target_arch = "loongarch64"
+    ))]
+    // SAFETY: an empty instruction sequence, which touches no memory, stack or flags.
+    unsafe {
+        core::arch::asm!("", options(nomem, nostack, preserves_flags))
+    };
+}
+
+impl<T: AsULE> Iterator for Iter<'_, T> {
+    type Item = T;
+
+    #[inline]
+    fn next(&mut self) -> Option<T> {
+        self.inner
+            .next()
+            .map(|u| T::from_unaligned(crate::ule::load(u)))
+    }
+
+    #[inline]
+    fn size_hint(&self) -> (usize, Option<usize>) {
+        self.inner.size_hint()
+    }
+
+    #[inline]
+    fn nth(&mut self, n: usize) -> Option<T> {
+        self.inner
+            .nth(n)
+            .map(|u| T::from_unaligned(crate::ule::load(u)))
+    }
+
+    /// Folds a short slice (the lists inside records, which hold a few values) in a
+    /// plain loop, which leaves the loop once; the compiler's vectorised loop, kept for
+    /// longer slices, branches on the length up to three times before it has read a
+    /// value, and those branches miss when lengths vary from one list to the next.
+    #[inline]
+    fn fold<B, G: FnMut(B, T) -> B>(self, init: B, mut g: G) -> B {
+        if self.inner.len() > SHORT {
+            // The standard library's fold, a counted loop that the compiler vectorises
+            // even for elements of a size that is not a power of two.
+            return self
+                .inner
+                .map(|u| T::from_unaligned(crate::ule::load(u)))
+                .fold(init, g);
+        }
+        let mut acc = init;
+        for u in self.inner {
+            one_at_a_time();
+            acc = g(acc, T::from_unaligned(crate::ule::load(u)));
+        }
+        acc
+    }
+}
+
+impl<T: AsULE> DoubleEndedIterator for Iter<'_, T> {
+    #[inline]
+    fn next_back(&mut self) -> Option<T> {
+        self.inner
+            .next_back()
+            .map(|u| T::from_unaligned(crate::ule::load(u)))
+    }
+}
+
+impl<T: AsULE> ExactSizeIterator for Iter<'_, T> {}
 
 // SAFETY: the layout is that of `[T::ULE]`, which has alignment 1 and no padding because
 // `T::ULE: ULE`; validation is that of `[T::ULE]`, and the cast covers exactly the bytes.

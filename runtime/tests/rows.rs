@@ -86,3 +86,117 @@ fn a_slice_is_a_variable_size_value_of_its_unaligned_bytes() {
     assert!(KestSlice::<u64>::new_empty().is_empty());
     assert_eq!(format!("{:?}", KestSlice::<u64>::new_empty()), "[]");
 }
+
+/// Records of every size that slices read in two overlapping words (5 to 7 and 9 to 15
+/// bytes), with a `char` at the end where its bytes meet the second word.
+mod odd_sizes {
+    #[kestrow_derive::make_ule(FiveULE)]
+    #[derive(Copy, Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
+    pub struct Five(pub u32, pub bool);
+
+    #[kestrow_derive::make_ule(SixULE)]
+    #[derive(Copy, Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
+    pub struct Six(pub u16, pub u32);
+
+    #[kestrow_derive::make_ule(SevenULE)]
+    #[derive(Copy, Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
+    pub struct Seven(pub u32, pub char);
+
+    #[kestrow_derive::make_ule(NineULE)]
+    #[derive(Copy, Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
+    pub struct Nine(pub u32, pub bool, pub char, pub u8);
+
+    #[kestrow_derive::make_ule(TwelveULE)]
+    #[derive(Copy, Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
+    pub struct Twelve(pub u64, pub i32);
+
+    #[kestrow_derive::make_ule(FifteenULE)]
+    #[derive(Copy, Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
+    pub struct Fifteen(pub u64, pub u32, pub char);
+}
+
+/// Every element reads back whole: by `iter` both ways and by `get`, from bytes at an odd
+/// address that end exactly where the last element does, so a read past an element
+/// would take a neighbour's bytes (or the guard byte) into the value.
+#[test]
+fn elements_of_odd_sizes_read_back_whole() {
+    use kestrow::ule::{AsULE, ULE};
+    use odd_sizes::*;
+
+    fn check<T: AsULE + PartialEq + core::fmt::Debug + 'static>(values: Vec<T>) {
+        let size = core::mem::size_of::<T::ULE>();
+        let row: KestRow<T> = values.iter().copied().collect();
+        // One guard byte before, 0xFF, so the elements start at an odd offset.
+        let mut buffer = vec![0xFF];
+        buffer.extend_from_slice(row.as_bytes());
+        let slice = KestSlice::<T>::parse_bytes(&buffer[1..]).unwrap();
+        assert_eq!(slice.len(), values.len(), "{size}-byte elements");
+        assert_eq!(slice.iter().collect::<Vec<_>>(), values, "{size}: iter");
+        let mut reversed = values.clone();
+        reversed.reverse();
+        assert_eq!(
+            slice.iter().rev().collect::<Vec<_>>(),
+            reversed,
+            "{size}: rev"
+        );
+        for (i, value) in values.iter().enumerate() {
+            assert_eq!(slice.get(i), Some(*value), "{size}: get({i})");
+        }
+        assert_eq!(slice.get(values.len()), None);
+        // Folds take short slices one element at a time and longer ones in the
+        // compiler's loop: both, whole and after a step from each end.
+        let push = |mut all: Vec<T>, v| {
+            all.push(v);
+            all
+        };
+        for len in [0, 1, 2, 16, 17, values.len()] {
+            if len > values.len() {
+                continue;
+            }
+            let part = KestSlice::<T>::parse_bytes(&buffer[1..1 + len * size]).unwrap();
+            let folded = part.iter().fold(Vec::new(), push);
+            assert_eq!(folded, values[..len], "{size}: fold {len}");
+            let mut inner = part.iter();
+            inner.next();
+            inner.next_back();
+            let inside = if len >= 2 { &values[1..len - 1] } else { &[] };
+            assert_eq!(
+                inner.fold(Vec::new(), push),
+                inside,
+                "{size}: fold in {len}"
+            );
+        }
+        assert_eq!(
+            <T::ULE as ULE>::slice_as_bytes(slice.as_ule_slice()),
+            row.as_bytes()
+        );
+    }
+
+    // Values whose bytes differ from one element to the next and from 0xFF.
+    let letters = ['a', 'é', '中', '🦀', '\u{10FFFF}', '\0'];
+    let n = 37;
+    check((0..n).map(|i| Five(0x0403_0201 * i, i % 2 == 1)).collect());
+    check((0..n).map(|i| Six(i as u16 * 0x0101, !i)).collect());
+    check(
+        (0..n)
+            .map(|i| Seven(i * 0x0102_0304, letters[i as usize % 6]))
+            .collect(),
+    );
+    check(
+        (0..n)
+            .map(|i| Nine(!i, i % 3 == 0, letters[i as usize % 6], i as u8))
+            .collect(),
+    );
+    check(
+        (0..n)
+            .map(|i| Twelve(u64::from(i) << 40 | 0x77, -(i as i32)))
+            .collect(),
+    );
+    check(
+        (0..n)
+            .map(|i| Fifteen(!u64::from(i), i * 7, letters[i as usize % 6]))
+            .collect(),
+    );
+    // A single element, where both words are the element itself.
+    check(vec![Nine(1, true, '🦀', 2)]);
+}

@@ -186,3 +186,81 @@ fn errors_name_the_type_and_the_problem() {
     let boxed: Box<dyn std::error::Error> = Box::new(parse);
     assert_eq!(boxed.to_string(), parse.to_string());
 }
+
+mod record {
+    #[kestrow_derive::make_ule(LevelULE)]
+    #[derive(Copy, Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
+    #[repr(u8)]
+    pub enum Level {
+        Low = 0,
+        High = 1,
+        Top = 2,
+    }
+
+    #[kestrow_derive::make_ule(EntryULE)]
+    #[derive(Copy, Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
+    pub struct Entry {
+        pub id: u32,
+        pub flag: bool,
+        pub letter: char,
+        pub level: Level,
+    }
+}
+
+/// Slices of records are validated a block of records at a time: a bad field of any
+/// record, in a whole block or in the part after the last one, is found with the
+/// record's own error, and a length that is not whole records keeps its length error.
+#[test]
+fn slices_of_records_are_rejected_for_any_bad_record() {
+    use kestrow::KestSlice;
+    use record::{Entry, EntryULE, Level};
+
+    // Each bad field: its offset in the record, a bad byte, and who rejects it.
+    let faults = [
+        (4, 2, UleError::parse::<bool>()),
+        (7, 0x11, UleError::parse::<CharULE>()),
+        (8, 3, UleError::parse::<record::LevelULE>()),
+    ];
+    for n in [1, 15, 16, 17, 40, 64] {
+        let entries: Vec<Entry> = (0..n)
+            .map(|i| Entry {
+                id: i,
+                flag: i % 2 == 0,
+                letter: 'λ',
+                level: [Level::Low, Level::High, Level::Top][i as usize % 3],
+            })
+            .collect();
+        let unaligned: Vec<EntryULE> = entries.iter().map(|e| e.to_unaligned()).collect();
+        let mut bytes = EntryULE::slice_as_bytes(&unaligned).to_vec();
+        assert_eq!(
+            EntryULE::parse_bytes_to_slice(&bytes).map(|s| s.len()),
+            Ok(n as usize)
+        );
+        assert_eq!(
+            KestSlice::<Entry>::parse_bytes(&bytes).unwrap().to_vec(),
+            entries
+        );
+        for at in 0..n as usize {
+            for (offset, bad, error) in &faults {
+                let byte = 9 * at + offset;
+                let good = bytes[byte];
+                bytes[byte] = *bad;
+                assert_eq!(
+                    EntryULE::parse_bytes_to_slice(&bytes).map(|s| s.len()),
+                    Err(*error),
+                    "{n} records, record {at}, offset {offset}"
+                );
+                assert_eq!(KestSlice::<Entry>::parse_bytes(&bytes).unwrap_err(), *error);
+                bytes[byte] = good;
+            }
+        }
+        for cut in [1, 8] {
+            let len = bytes.len() - cut;
+            assert_eq!(
+                EntryULE::parse_bytes_to_slice(&bytes[..len]).map(|s| s.len()),
+                Err(UleError::length::<EntryULE>(len)),
+                "{n} records less {cut} bytes"
+            );
+        }
+    }
+}

@@ -91,6 +91,19 @@ fn check_str_list<F: kestrow::vecs::VarKestFormat>(bytes: &[u8]) -> bool {
     };
     let elements: Vec<&str> = slice.iter().collect();
     assert_eq!(elements.len(), slice.len());
+    // A fold reads the same elements, whole and after a step from each end.
+    fn push<'a>(mut all: Vec<&'a str>, e: &'a str) -> Vec<&'a str> {
+        all.push(e);
+        all
+    }
+    assert_eq!(slice.iter().fold(Vec::new(), push), elements);
+    let mut inner = slice.iter();
+    inner.next();
+    inner.next_back();
+    let inside = elements
+        .get(1..elements.len().saturating_sub(1))
+        .unwrap_or(&[]);
+    assert_eq!(inner.fold(Vec::new(), push), inside);
     assert_eq!(slice.get(elements.len()), None);
     let again = VarKestRow::<str, F>::from_elements(&elements);
     assert_eq!(again.as_bytes(), bytes);

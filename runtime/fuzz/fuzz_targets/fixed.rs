@@ -30,6 +30,19 @@ macro_rules! check_slice {
             for (a, b) in values.iter().zip(&old) {
                 assert!(($same)(a, b), "values read: {a:?}, before {b:?}");
             }
+            // Read again through `KestSlice`: by `iter` both ways, by `fold` and by `get`.
+            let kest = kestrow::KestSlice::<$plain>::from_ule_slice(slice);
+            assert!(kest.iter().eq(values.iter().copied()), "KestSlice::iter");
+            assert!(kest.iter().rev().eq(values.iter().rev().copied()), "rev");
+            let folded = kest.iter().fold(Vec::new(), |mut all, v| {
+                all.push(v);
+                all
+            });
+            assert!(folded == values, "KestSlice::iter().fold");
+            for (i, v) in values.iter().enumerate() {
+                assert!(kest.get(i) == Some(*v), "KestSlice::get({i})");
+            }
+            assert!(kest.get(values.len()).is_none());
             let written: Vec<$ule> = values.iter().map(|v| v.to_unaligned()).collect();
             assert_eq!(<$ule as ULE>::slice_as_bytes(&written), bytes);
             // The unaligned forms order as the values do.

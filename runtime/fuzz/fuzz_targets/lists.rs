@@ -51,6 +51,20 @@ macro_rules! check_list {
             front.extend(back);
             assert_eq!(front, forward, "read from both ends");
 
+            // Folded, whole and after a step from each end.
+            let push = |mut values: Vec<_>, v| {
+                values.push(($read_now)(v));
+                values
+            };
+            assert_eq!(list.iter().fold(Vec::new(), push), forward, "folded");
+            if forward.len() >= 2 {
+                let mut iter = list.iter();
+                iter.next();
+                iter.next_back();
+                let inner = iter.fold(Vec::new(), push);
+                assert_eq!(inner[..], forward[1..forward.len() - 1], "folded inside");
+            }
+
             for (i, value) in forward.iter().enumerate() {
                 assert_eq!(list.get(i).map($read_now).as_ref(), Some(value));
             }
@@ -68,7 +82,13 @@ type Names = kestrow::VarKestSlice<str>;
 type OldNames = kestrow_baseline::VarKestSlice<str>;
 
 fn record_now(r: &now::RecordULE) -> (u32, String, Vec<u32>) {
-    (r.id.get(), r.name().to_owned(), r.scores().to_vec())
+    let scores = r.scores().to_vec();
+    let folded = r.scores().iter().fold(Vec::new(), |mut all, s| {
+        all.push(s);
+        all
+    });
+    assert_eq!(folded, scores, "scores folded");
+    (r.id.get(), r.name().to_owned(), scores)
 }
 
 fn record_before(r: &before::RecordULE) -> (u32, String, Vec<u32>) {
@@ -79,6 +99,12 @@ type WideValues = (bool, Vec<char>, Vec<String>, Vec<u8>);
 
 fn wide_now(r: &now::WideULE) -> WideValues {
     let tags = r.tags().iter().map(str::to_owned).collect();
+    let letters: String = r.letters().iter().collect();
+    let folded = r.letters().iter().fold(String::new(), |mut all, c| {
+        all.push(c);
+        all
+    });
+    assert_eq!(folded, letters, "letters folded");
     (r.flag, r.letters().to_vec(), tags, r.raw().to_vec())
 }
 

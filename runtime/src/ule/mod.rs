@@ -47,7 +47,7 @@ pub unsafe trait ULE: Sized + Copy + 'static {
     /// Validates `bytes` and reads them in place as a slice of `Self`.
     #[inline]
     fn parse_bytes_to_slice(bytes: &[u8]) -> Result<&[Self], UleError> {
-        Self::validate_bytes(bytes)?;
+        validate_slice::<Self>(bytes)?;
         if !bytes.len().is_multiple_of(core::mem::size_of::<Self>()) {
             // Only a faulty `validate_bytes` gets here; refuse rather than truncate.
             return Err(UleError::length::<Self>(bytes.len()));
@@ -79,6 +79,104 @@ pub unsafe trait ULE: Sized + Copy + 'static {
             core::slice::from_raw_parts(slice.as_ptr().cast::<u8>(), core::mem::size_of_val(slice))
         }
     }
+}
+
+/// Elements per block of [`validate_slice`]: a constant count, so that an element loop
+/// the compiler sees inside `validate_bytes` is unrolled with no exit test per element.
+/// Small elements get more per block, so that their own block validators still see
+/// whole blocks of bytes.
+const fn elements_per_block(size: usize) -> usize {
+    if size < 8 {
+        64
+    } else {
+        16
+    }
+}
+
+/// `T::validate_bytes(bytes)`, with the same verdict, called on blocks of a constant
+/// number of elements.
+///
+/// A validator's own loop over its elements (that of a `#[derive(ULE)]` struct) exits
+/// after each element; on a block of known length the compiler unrolls it, and what is
+/// left per element are the field checks themselves. A length that is not a whole number
+/// of elements goes to `T::validate_bytes` as it is, for its own length error.
+#[inline]
+pub(crate) fn validate_slice<T: ULE>(bytes: &[u8]) -> Result<(), UleError> {
+    let size = core::mem::size_of::<T>();
+    if !bytes.len().is_multiple_of(size) {
+        return T::validate_bytes(bytes);
+    }
+    // Each block is whole elements, so `T` accepts every block exactly when it accepts
+    // every element, which is when it accepts `bytes`.
+    let per_block = elements_per_block(size);
+    let count = bytes.len() / size;
+    let (blocks, rest) = bytes.split_at(count / per_block * per_block * size);
+    for block in blocks.chunks_exact(per_block * size) {
+        T::validate_bytes(block)?;
+    }
+    // The rest's length written as whole elements, so that the compiler drops the length
+    // check of a validator that has nothing else to check.
+    let rest_len = count % per_block * size;
+    debug_assert_eq!(rest.len(), rest_len);
+    // SAFETY: `bytes` is `count` whole elements, the blocks took `count / per_block`
+    // blocks of `per_block`, so `rest` is the remaining `count % per_block` elements.
+    T::validate_bytes(unsafe { rest.get_unchecked(..rest_len) })
+}
+
+/// Copies `*value` out in whole-word loads.
+///
+/// A plain copy of an element whose size is not a power of two, read field by field,
+/// loads a three-byte field (a `char`) as a two-byte and a one-byte load joined by a
+/// shift and an or. Loading an element of 5 to 7 or 9 to 15 bytes as two overlapping
+/// words, both inside it, and taking the fields out of the words makes such a field a
+/// shift of a register, and lets the compiler vectorise loops over the elements.
+#[inline(always)]
+pub(crate) fn load<U: ULE>(value: &U) -> U {
+    let size = core::mem::size_of::<U>();
+    let at = (value as *const U).cast::<u8>();
+    if size > 8 && size < 16 {
+        // SAFETY: both words lie inside `*value` (8 < size), whose bytes are all
+        // initialised (a `ULE` type has no padding); unaligned reads need no alignment.
+        let (low, high) = unsafe {
+            (
+                core::ptr::read_unaligned(at.cast::<u64>()),
+                core::ptr::read_unaligned(at.add(size - 8).cast::<u64>()),
+            )
+        };
+        // The bytes in order: `low`, then the last `size - 8` bytes of `high`.
+        let joined = u128::from(low) | (u128::from(high >> (8 * (16 - size))) << 64);
+        // SAFETY: the first `size` bytes are those of `*value`.
+        unsafe { from_prefix(value, &joined.to_le_bytes()) }
+    } else if size > 4 && size < 8 {
+        // SAFETY: as above, with two four-byte words inside `*value` (4 < size).
+        let (low, high) = unsafe {
+            (
+                core::ptr::read_unaligned(at.cast::<u32>()),
+                core::ptr::read_unaligned(at.add(size - 4).cast::<u32>()),
+            )
+        };
+        let joined = u64::from(low) | (u64::from(high >> (8 * (8 - size))) << 32);
+        // SAFETY: the first `size` bytes are those of `*value`.
+        unsafe { from_prefix(value, &joined.to_le_bytes()) }
+    } else {
+        *value
+    }
+}
+
+/// Reads a `U` from the first `size_of::<U>()` bytes of `bytes`.
+///
+/// # Safety
+///
+/// `bytes` must be at least that long and its first bytes those of `*value`.
+#[inline(always)]
+unsafe fn from_prefix<U: ULE>(value: &U, bytes: &[u8]) -> U {
+    debug_assert!(
+        bytes.get(..core::mem::size_of::<U>())
+            == Some(U::slice_as_bytes(core::slice::from_ref(value)))
+    );
+    // SAFETY: the caller guarantees the bytes are those of `*value`, a valid `U`; `U`
+    // has alignment 1.
+    unsafe { core::ptr::read_unaligned(bytes.as_ptr().cast::<U>()) }
 }
 
 /// A type with an unaligned counterpart that it converts to and from by value.

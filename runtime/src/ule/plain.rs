@@ -241,10 +241,19 @@ fn is_scalar_value(scalar: u32) -> bool {
     (scalar ^ 0xD800).wrapping_sub(0x800) < 0x11_0000 - 0x800
 }
 
+/// Whether the three little-endian bytes `[_, b, c]` hold a scalar value, from `b` and `c`
+/// alone: the low byte decides neither the bound nor a surrogate, so the check of
+/// `is_scalar_value` runs on the upper sixteen bits with the constants shifted by eight,
+/// one two-byte load and no shift.
+#[inline]
+fn is_scalar_value_high(b: u8, c: u8) -> bool {
+    (u16::from_le_bytes([b, c]) ^ 0xD8).wrapping_sub(0x8) < 0x11_00 - 0x8
+}
+
 /// Whether every three-byte chunk of `bytes` (a multiple of three long) is a scalar value.
 #[inline]
 fn all_scalar_values(bytes: &[u8]) -> bool {
-    let valid = |c: &[u8]| is_scalar_value(CharULE::scalar([c[0], c[1], c[2]]));
+    let valid = |c: &[u8]| is_scalar_value_high(c[1], c[2]);
     let mut blocks = bytes.chunks_exact(3 * BLOCK / 4);
     for block in &mut blocks {
         // No early exit inside a block: every chunk is looked at and the answers combined.
@@ -371,6 +380,17 @@ mod tests {
                 levels[at] = bad;
                 assert!(!super::bytes_in_range(&levels, 3, 7), "{n}: {bad} at {at}");
                 levels[at] = good;
+            }
+        }
+        // The check on the upper sixteen bits agrees with the full one everywhere.
+        for high in 0..=0xFFFFu32 {
+            for low in [0, 0x7F, 0xFF] {
+                let [_, b, c, _] = (high << 8 | low).to_le_bytes();
+                assert_eq!(
+                    super::is_scalar_value_high(b, c),
+                    super::is_scalar_value(high << 8 | low),
+                    "{high:#x}{low:02x}"
+                );
             }
         }
         // The edges of the valid ranges.

@@ -181,7 +181,7 @@ fn validate_utf8(bytes: &[u8]) -> Result<(), UleError> {
 unsafe impl<T: ULE> VarULE for [T] {
     #[inline]
     fn validate_bytes(bytes: &[u8]) -> Result<(), UleError> {
-        T::validate_bytes(bytes)?;
+        super::validate_slice::<T>(bytes)?;
         if !bytes.len().is_multiple_of(core::mem::size_of::<T>()) {
             return Err(UleError::length::<[T]>(bytes.len()));
         }

@@ -256,6 +256,31 @@ impl<'a, T: VarULE + ?Sized, F: VarKestFormat> Iterator for Iter<'a, T, F> {
         let n = self.back - self.front;
         (n, Some(n))
     }
+
+    /// One stored start read per element, and no test for the last element inside the
+    /// loop: every element but the last ends where the next starts.
+    #[inline]
+    fn fold<B, G: FnMut(B, &'a T) -> B>(self, init: B, mut g: G) -> B {
+        if self.front == self.back {
+            return init;
+        }
+        let mut acc = init;
+        let mut start = self.front_start;
+        for i in self.front..self.back - 1 {
+            // SAFETY: `i + 1 < back <= count`, so start `i + 1` is number `i` of the
+            // `count - 1` stored starts.
+            let end = unsafe { format::read_unchecked::<F>(self.starts, i) };
+            // SAFETY: the range of element `i` of the validated list.
+            acc = g(acc, unsafe {
+                VarKestSlice::<T, F>::element(self.data, start, end)
+            });
+            start = end;
+        }
+        // SAFETY: the range of element `back - 1`, which ends at `back_end`.
+        g(acc, unsafe {
+            VarKestSlice::<T, F>::element(self.data, start, self.back_end)
+        })
+    }
 }
 
 impl<T: VarULE + ?Sized, F: VarKestFormat> DoubleEndedIterator for Iter<'_, T, F> {
