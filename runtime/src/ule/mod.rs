@@ -125,6 +125,8 @@ pub(crate) fn validate_slice<T: ULE>(bytes: &[u8]) -> Result<(), UleError> {
 
 /// Copies `*value` out in whole-word loads.
 ///
+/// The words are read as little-endian and written back as little-endian, so the
+/// bytes come out in their order on every target.
 /// A plain copy of an element whose size is not a power of two, read field by field,
 /// loads a three-byte field (a `char`) as a two-byte and a one-byte load joined by a
 /// shift and an or. Loading an element of 5 to 7 or 9 to 15 bytes as two overlapping
@@ -139,8 +141,10 @@ pub(crate) fn load<U: ULE>(value: &U) -> U {
         // initialised (a `ULE` type has no padding); unaligned reads need no alignment.
         let (low, high) = unsafe {
             (
-                core::ptr::read_unaligned(at.cast::<u64>()),
-                core::ptr::read_unaligned(at.add(size - 8).cast::<u64>()),
+                u64::from_le_bytes(core::ptr::read_unaligned(at.cast::<[u8; 8]>())),
+                u64::from_le_bytes(core::ptr::read_unaligned(
+                    at.add(size - 8).cast::<[u8; 8]>(),
+                )),
             )
         };
         // The bytes in order: `low`, then the last `size - 8` bytes of `high`.
@@ -151,8 +155,10 @@ pub(crate) fn load<U: ULE>(value: &U) -> U {
         // SAFETY: as above, with two four-byte words inside `*value` (4 < size).
         let (low, high) = unsafe {
             (
-                core::ptr::read_unaligned(at.cast::<u32>()),
-                core::ptr::read_unaligned(at.add(size - 4).cast::<u32>()),
+                u32::from_le_bytes(core::ptr::read_unaligned(at.cast::<[u8; 4]>())),
+                u32::from_le_bytes(core::ptr::read_unaligned(
+                    at.add(size - 4).cast::<[u8; 4]>(),
+                )),
             )
         };
         let joined = u64::from(low) | (u64::from(high >> (8 * (8 - size))) << 32);
