@@ -80,16 +80,17 @@ check_fixture() { (cd "$fixtures/$1" && CARGO_TARGET_DIR=$work/t-$1 cargo check)
 
 for ((run = 1; run <= runs; run++)); do
     say "clean builds, run $run of $runs"
-    rm -rf "$work/t-ours" && timed ours_clean build_ours env
-    rm -rf "$work/t-peer" && timed peer_clean build_peer env
-    rm -rf "$work/t-ours" && timed ours_pinned build_ours taskset -c 0,1
-    rm -rf "$work/t-peer" && timed peer_pinned build_peer taskset -c 0,1
     # As cargo builds a crate fetched from the registry: without the
     # incremental state it keeps for workspace members and path crates.
     rm -rf "$work/t-ours" && timed ours_dep build_ours env CARGO_INCREMENTAL=0
     rm -rf "$work/t-peer" && timed peer_dep build_peer env CARGO_INCREMENTAL=0
     rm -rf "$work/t-ours" && timed ours_dep_pinned build_ours env CARGO_INCREMENTAL=0 taskset -c 0,1
     rm -rf "$work/t-peer" && timed peer_dep_pinned build_peer env CARGO_INCREMENTAL=0 taskset -c 0,1
+    # Last, so that the touch below starts from the workspace's own build.
+    rm -rf "$work/t-ours" && timed ours_clean build_ours env
+    rm -rf "$work/t-peer" && timed peer_clean build_peer env
+    rm -rf "$work/t-ours" && timed ours_pinned build_ours taskset -c 0,1
+    rm -rf "$work/t-peer" && timed peer_pinned build_peer taskset -c 0,1
 done
 
 # -- next to serde_derive ----------------------------------------------------
