@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t out_len = 0;
     std::uint32_t status =
         kestrow_expand(kind, data + 2, split - 2, data + split, size - split, &out, &out_len);
-    if (status != KESTROW_OK) std::abort();  // no input may reach an internal error
+    if (status != KESTROW_OK) std::abort();     // no input may reach an internal error
     if (plan(out, out_len) != 0) std::abort();  // the engine writes well-formed records
     plan(data, size);
     kestrow_free(out, out_len);
