@@ -34,8 +34,9 @@ const CODE_FLAGS: &[&str] = &["-fPIC", "-ffunction-sections", "-fdata-sections"]
 /// `derive(ULE)` and of 60 `make_varule` items spends 99% of the engine's
 /// instructions in them (and in the containers they instantiate). The other
 /// files (the parsers, the generators) are compiled unoptimised, which takes
-/// 1.2 s of CPU for them where -O1 takes 3.1 s, for 0.5% more instructions in
-/// those checks (3,563 M against 3,546 M, and 2,774 M against 2,761 M).
+/// 1.2 s of CPU for them where -O1 takes 3.1 s (g++; clang takes 0.57 s), for
+/// 0.5% more instructions in those checks (3,563 M against 3,546 M, and
+/// 2,774 M against 2,761 M).
 const HOT: &[&str] = &[
     "base/memory.cpp",
     "lib/bridge_plan.cpp",
@@ -213,8 +214,9 @@ mod unix {
             .iter()
             .cloned()
             .partition(|path| is_hot(engine, path));
-        // At their levels the hot files take about half as long to compile
-        // as the cold ones: a third of the units for them, at least one each.
+        // At their levels the hot files take about as long to compile as the
+        // cold ones with clang, half as long with g++: a third of the units
+        // for them, at least one each.
         let count = jobs.clamp(2, MAX_UNITS);
         let mut units: Vec<Unit> = Vec::new();
         for (files, count, level) in [
@@ -461,8 +463,7 @@ mod unix {
         )
     }
 
-    /// A compiler's make and major version, from its predefined macros;
-    /// `None` when it cannot be run or does not tell.
+    /// A compiler's make and major version.
     struct Version {
         clang: bool,
         apple: bool,
@@ -481,6 +482,8 @@ mod unix {
         }
     }
 
+    /// The version a compiler tells by its predefined macros; `None` when it
+    /// cannot be run or does not tell.
     fn version(compiler: &[String]) -> Option<Version> {
         let output = Command::new(&compiler[0])
             .args(&compiler[1..])
