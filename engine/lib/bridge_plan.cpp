@@ -3,8 +3,8 @@
 // The Rust side builds every token through the proc_macro API, and in the
 // user's debug builds that Rust runs unoptimised: reading a record, slicing
 // its text, checking it is UTF-8 and building the token cost it about a
-// thousand instructions, four times what the compiler then spends taking the
-// token in. An expansion holds few distinct tokens (`::`, `core`, `u8`, the
+// thousand instructions, three times what the compiler then spends taking
+// the token in. An expansion holds few distinct tokens (`::`, `core`, `u8`, the
 // user's type name...) used many times, so this pass, optimised in every
 // build, numbers the distinct ones: the first use of a token becomes an
 // operation that builds it, every later use an operation that copies the
