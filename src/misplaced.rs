@@ -10,7 +10,7 @@
 //! lookup. The item is passed on unchanged, so the rest of the expansion
 //! goes ahead and reports nothing twice.
 
-use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
+use proc_macro::{Delimiter, Span, TokenStream, TokenTree};
 
 /// The attribute macros that read a given helper attribute.
 #[derive(Clone, Copy)]
@@ -38,7 +38,8 @@ impl Helper {
 /// The error for `helper` written where no macro reads it, followed by `item`.
 pub(crate) fn expand(helper: Helper, item: TokenStream) -> TokenStream {
     let message = message(helper, reader_below(&item, helper.readers()).as_deref());
-    let mut out = compile_error(&message);
+    // The attribute's own span.
+    let mut out = crate::wire::compile_error(&message, Span::call_site());
     out.extend(item);
     out
 }
@@ -103,33 +104,4 @@ fn reader_below(item: &TokenStream, readers: &[&str]) -> Option<String> {
         }
     }
     None
-}
-
-/// `::core::compile_error! { "message" }` at the attribute's own span.
-fn compile_error(message: &str) -> TokenStream {
-    let span = Span::call_site();
-    let joint = |c| TokenTree::Punct(with_span(Punct::new(c, Spacing::Joint), span));
-    let alone = |c| TokenTree::Punct(with_span(Punct::new(c, Spacing::Alone), span));
-    let ident = |name| TokenTree::Ident(Ident::new(name, span));
-    let mut text = Literal::string(message);
-    text.set_span(span);
-    let mut body = Group::new(Delimiter::Brace, TokenTree::Literal(text).into());
-    body.set_span(span);
-    [
-        joint(':'),
-        alone(':'),
-        ident("core"),
-        joint(':'),
-        alone(':'),
-        ident("compile_error"),
-        alone('!'),
-        TokenTree::Group(body),
-    ]
-    .into_iter()
-    .collect()
-}
-
-fn with_span(mut punct: Punct, span: Span) -> Punct {
-    punct.set_span(span);
-    punct
 }
