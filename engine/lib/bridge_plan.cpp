@@ -20,10 +20,11 @@
 #include <string.h>
 
 #include "lib/kestrow_engine.h"
+#include "lib/wire_reader.h"
 
 namespace {
 
-enum : uint8_t { kIdent = 0, kPunct = 1, kLiteral = 2, kBegin = 3, kEnd = 4 };
+using namespace kestrow::wire;  // Reader and the record tags
 
 // A token record: its kind, span id, and text or character.
 struct Token {
@@ -33,37 +34,6 @@ struct Token {
     uint32_t span;
     uint32_t text;
     uint32_t len;
-};
-
-struct Reader {
-    const uint8_t* bytes;
-    size_t len;
-    size_t at;
-
-    bool u8(uint8_t* out) {
-        if (at >= len) return false;
-        *out = bytes[at++];
-        return true;
-    }
-    bool u32(uint32_t* out) {
-        if (len - at < 4) return false;
-        const uint8_t* p = bytes + at;
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-        memcpy(out, p, 4);
-#else
-        *out = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-#endif
-        at += 4;
-        return true;
-    }
-    bool text(Token* token) {
-        uint32_t n = 0;
-        if (!u32(&n) || len - at < n) return false;
-        token->text = uint32_t(at);
-        token->len = n;
-        at += n;
-        return true;
-    }
 };
 
 // A record's bytes are its identity: tag, span id, then the text with its
@@ -207,35 +177,35 @@ uint32_t kestrow_bridge_plan(const uint8_t* wire, size_t len, uint32_t* ops, siz
     }
     Tokens tokens{wire, keys, 0, table, slots - 1};
     Ops out{ops, 0};
-    Reader reader{wire, len, 0};
+    Reader reader(wire, len);
     uint32_t depth = 0;
     bool ok = true;
     uint8_t tag = 0;
-    while (ok && reader.u8(&tag)) {
+    while (ok && reader.u8(tag)) {
         if (out.count == room) {
             ok = false;
             break;
         }
-        uint32_t start = uint32_t(reader.at - 1);
+        uint32_t start = uint32_t(reader.at() - 1);
         Token t{};
         t.tag = tag;
         switch (tag) {
             case kIdent:
-            case kLiteral: ok = reader.u32(&t.span) && reader.text(&t); break;
+            case kLiteral: ok = reader.u32(t.span) && reader.text(t.text, t.len); break;
             case kPunct:
-                ok = reader.u32(&t.span) && reader.u8(&t.ch) && reader.u8(&t.joint) && t.joint <= 1;
+                ok = reader.u32(t.span) && reader.u8(t.ch) && reader.u8(t.joint) && t.joint <= 1;
                 break;
-            case kBegin: {
+            case kGroupBegin: {
                 uint32_t ignored = 0;
-                ok = reader.u8(&t.ch) && t.ch <= 3 && reader.u32(&t.span) && reader.u32(&ignored) &&
-                     reader.u32(&ignored);
+                ok = reader.u8(t.ch) && t.ch <= 3 && reader.u32(t.span) && reader.u32(ignored) &&
+                     reader.u32(ignored);
                 if (ok) {
                     ++depth;
                     out.put(KESTROW_OP_BEGIN, t.span, t.ch, 0);
                 }
                 continue;
             }
-            case kEnd:
+            case kGroupEnd:
                 ok = depth > 0;
                 if (ok) {
                     --depth;
@@ -247,7 +217,7 @@ uint32_t kestrow_bridge_plan(const uint8_t* wire, size_t len, uint32_t* ops, siz
         if (!ok) break;
         uint32_t number = 0;
         bool fresh = false;
-        if (!tokens.number(start, uint32_t(reader.at) - start, &number, &fresh)) {
+        if (!tokens.number(start, uint32_t(reader.at()) - start, &number, &fresh)) {
             ok = false;
             break;
         }

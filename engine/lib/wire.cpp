@@ -4,56 +4,11 @@
 
 #include "base/format.h"
 #include "base/move.h"
+#include "lib/wire_reader.h"
 #include "syntax/parser.h"
 
 namespace kestrow::wire {
 namespace {
-
-enum Tag : uint8_t {
-    kIdent = 0,
-    kPunct = 1,
-    kLiteral = 2,
-    kGroupBegin = 3,
-    kGroupEnd = 4,
-};
-
-// Bounds-checked reads; every read fails rather than run past the end.
-class Reader {
-public:
-    explicit Reader(Str bytes) : bytes_(bytes) {}
-
-    bool at_end() const { return at_ == bytes_.size(); }
-
-    bool u8(uint8_t& out) {
-        if (bytes_.size() - at_ < 1) return false;
-        out = static_cast<uint8_t>(bytes_[at_++]);
-        return true;
-    }
-
-    bool u32(uint32_t& out) {
-        if (bytes_.size() - at_ < 4) return false;
-        out = 0;
-        for (int i = 0; i < 4; ++i) {
-            out |= static_cast<uint32_t>(static_cast<uint8_t>(bytes_[at_ + i])) << (8 * i);
-        }
-        at_ += 4;
-        return true;
-    }
-
-    // `len:u32 bytes[len]`. The bytes are taken as they are: the compiler
-    // only ever hands over UTF-8, and nothing here depends on it.
-    bool text(Text& out) {
-        uint32_t len = 0;
-        if (!u32(len) || bytes_.size() - at_ < len) return false;
-        out = Text(bytes_.substr(at_, len));
-        at_ += len;
-        return true;
-    }
-
-private:
-    Str bytes_;
-    size_t at_ = 0;
-};
 
 Error malformed() { return Error("malformed token stream", SpanRange::of(kCallSite)); }
 
@@ -71,12 +26,20 @@ bool read_spacing(Reader& in, Spacing& out) {
     return true;
 }
 
+// A record's text, out of `bytes`, the bytes `in` reads.
+bool read_text(Reader& in, Str bytes, Text& out) {
+    uint32_t at = 0, len = 0;
+    if (!in.text(at, len)) return false;
+    out = Text(bytes.substr(at, len));
+    return true;
+}
+
 // One ident, punct or literal record after its tag.
-bool read_leaf(Reader& in, uint8_t tag, TokenTree& tt) {
+bool read_leaf(Reader& in, Str bytes, uint8_t tag, TokenTree& tt) {
     if (!in.u32(tt.span) || tt.span == kInternalSpan) return false;
     switch (tag) {
-        case kIdent: tt.kind = TokenTree::Kind::Ident; return in.text(tt.text);
-        case kLiteral: tt.kind = TokenTree::Kind::Literal; return in.text(tt.text);
+        case kIdent: tt.kind = TokenTree::Kind::Ident; return read_text(in, bytes, tt.text);
+        case kLiteral: tt.kind = TokenTree::Kind::Literal; return read_text(in, bytes, tt.text);
         case kPunct: {
             tt.kind = TokenTree::Kind::Punct;
             uint8_t c = 0;
@@ -158,7 +121,7 @@ Result<TokenStream> decode(Str bytes) {
     };
     Vec<Open> open;
     TokenStream current;
-    Reader in(bytes);
+    Reader in(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     while (!in.at_end()) {
         uint8_t tag = 0;
         in.u8(tag);
@@ -186,7 +149,7 @@ Result<TokenStream> decode(Str bytes) {
             current.push_back(kestrow::move(done.group));
         } else {
             TokenTree tt;
-            if (!read_leaf(in, tag, tt)) return malformed();
+            if (!read_leaf(in, bytes, tag, tt)) return malformed();
             current.push_back(kestrow::move(tt));
         }
     }
