@@ -19,9 +19,6 @@
 use std::env;
 use std::path::{Path, PathBuf};
 
-/// Folders of `engine/` that are not compiled into the crate.
-const NOT_ENGINE: &[&str] = &["cli", "tests", "fuzz", "bench"];
-
 /// The language the engine is written in: C++ on the C headers alone,
 /// without exceptions or run-time type information.
 const LANGUAGE_FLAGS: &[&str] = &["-std=c++20", "-fno-exceptions", "-fno-rtti"];
@@ -68,37 +65,13 @@ fn main() {
 
 /// Every engine source file, in path order, each watched for changes.
 fn engine_sources(engine: &Path) -> Vec<PathBuf> {
-    let mut folders: Vec<PathBuf> = std::fs::read_dir(engine)
-        .expect("reading the engine folder")
-        .map(|entry| entry.expect("reading the engine folder").path())
-        .filter(|path| path.is_dir())
-        .filter(|path| {
-            let name = path
-                .file_name()
-                .and_then(|name| name.to_str())
-                .unwrap_or(".");
-            !name.starts_with('.') && !NOT_ENGINE.contains(&name)
-        })
-        .collect();
-    folders.sort();
-    let mut sources = Vec::new();
-    for folder in &folders {
-        println!("cargo:rerun-if-changed={}", folder.display());
-        for entry in std::fs::read_dir(folder).expect("reading an engine folder") {
-            let path = entry.expect("reading an engine folder").path();
-            match path.extension().and_then(|ext| ext.to_str()) {
-                Some("cpp") => sources.push(path),
-                Some("h") => println!("cargo:rerun-if-changed={}", path.display()),
-                _ => {}
-            }
-        }
-    }
-    sources.sort();
-    for source in &sources {
-        println!("cargo:rerun-if-changed={}", source.display());
-    }
-    sources
+    engine_folders(engine)
+        .iter()
+        .flat_map(|folder| sources_in(folder))
+        .collect()
 }
+
+include!("engine/folders.rs");
 
 /// Splits `sources` (in path order) into at most `count` runs of about equal
 /// size. Neighbouring files stay together, and an edit that changes a file's

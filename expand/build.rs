@@ -5,9 +5,6 @@ use std::path::{Path, PathBuf};
 use std::sync::atomic::{AtomicUsize, Ordering};
 use std::sync::Mutex;
 
-/// Engine folders that are not part of the engine proper.
-const NOT_ENGINE: &[&str] = &["cli", "tests", "fuzz", "bench"];
-
 fn main() {
     let manifest = PathBuf::from(std::env::var_os("CARGO_MANIFEST_DIR").expect("set by cargo"));
     let engine = manifest.join("..").join("engine");
@@ -101,41 +98,7 @@ fn compile_all(engine: &Path, units: &[Unit]) -> Vec<PathBuf> {
     objects
 }
 
-/// The engine's folders, in name order.
-fn engine_folders(engine: &Path) -> Vec<PathBuf> {
-    let mut folders: Vec<PathBuf> = std::fs::read_dir(engine)
-        .expect("the engine folder, next to this crate")
-        .map(|entry| entry.expect("engine folder entry").path())
-        .filter(|path| path.is_dir())
-        .filter(|path| {
-            let name = path
-                .file_name()
-                .map(|name| name.to_string_lossy().into_owned());
-            !NOT_ENGINE.contains(&name.as_deref().unwrap_or(""))
-        })
-        .collect();
-    folders.sort();
-    folders
-}
-
-/// The .cpp files of `folder`, sorted, each watched for changes (headers too).
-fn sources_in(folder: &Path) -> Vec<PathBuf> {
-    println!("cargo:rerun-if-changed={}", folder.display());
-    let mut sources = Vec::new();
-    for entry in std::fs::read_dir(folder).expect("engine folder") {
-        let path = entry.expect("engine file").path();
-        match path.extension().and_then(|e| e.to_str()) {
-            Some("cpp") => sources.push(path),
-            Some("h") => println!("cargo:rerun-if-changed={}", path.display()),
-            _ => {}
-        }
-    }
-    sources.sort();
-    for source in &sources {
-        println!("cargo:rerun-if-changed={}", source.display());
-    }
-    sources
-}
+include!("../engine/folders.rs");
 
 /// A unit that includes `files`, rewritten only when its text changes.
 fn write_unity(path: &Path, files: &[PathBuf]) -> PathBuf {
