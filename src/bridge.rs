@@ -19,7 +19,7 @@ pub(crate) fn expand(kind: MacroKind, arg: Option<TokenStream>, item: TokenStrea
     wire::encode(item, &mut spans, &mut item_bytes);
 
     match ffi::expand(kind, &arg_bytes, &item_bytes) {
-        Outcome::Tokens(buffer) => match wire::decode(buffer.bytes(), &spans) {
+        Outcome::Tokens(plan) => match wire::decode(&plan, &spans) {
             Ok(tokens) => tokens,
             Err(DecodeFault::BadLiteral(text, span)) => wire::compile_error(
                 &format!("internal error: generated code holds `{text}`, which is not a literal"),

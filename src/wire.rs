@@ -1,4 +1,5 @@
-//! Token streams to and from the engine's byte form (engine/lib/wire.h).
+//! Token streams to the engine's byte form (engine/lib/wire.h), and back
+//! from the plan of its answer (engine/lib/bridge_plan.h).
 //!
 //! Records, integers little-endian:
 //!
@@ -11,8 +12,9 @@
 //! ```
 //!
 //! The engine never sees a `Span`: every input span is stored in a
-//! [`SpanTable`] and crosses as its index. Both directions walk the tree with
-//! an explicit stack, so a deeply nested stream cannot overflow ours.
+//! [`SpanTable`] and crosses as its index. The input is walked with an
+//! explicit stack, so a deeply nested stream cannot overflow ours; the
+//! answer nests as deep as the engine's bound allows, and no deeper.
 
 use std::io::Write as _;
 
@@ -136,124 +138,181 @@ fn put_text(out: &mut Vec<u8>, token: &dyn std::fmt::Display) {
 
 /// Why the engine's output could not be turned back into tokens.
 pub(crate) enum DecodeFault {
-    /// The bytes break the format: a fault of the engine.
+    /// The plan breaks its rules: a fault of the engine.
     Malformed(&'static str),
     /// A literal the compiler does not accept, at its span.
     BadLiteral(String, Span),
 }
 
-/// Rebuilds a token stream from the engine's records, mapping span ids back
+/// Groups nest no deeper than the engine's input allows (256) plus its own
+/// templates; past this the plan is refused rather than followed, which
+/// takes a few frames of our stack per level.
+const MAX_DEPTH: usize = 512;
+
+/// Rebuilds the engine's output from its plan, mapping span ids back
 /// through `spans`.
 ///
-/// A planning pass (engine/lib/bridge_plan.cpp), optimised in every build,
-/// reads the records first and numbers the distinct tokens, so that this side
-/// builds each of them once and copies it for every later use. Should the
-/// plan be refused (the bytes break the format, or a literal is not one
-/// token), every token is built one by one, which reports the fault.
-pub(crate) fn decode(bytes: &[u8], spans: &SpanTable) -> Result<TokenStream, DecodeFault> {
-    if let Some(ops) = ffi::plan(bytes) {
-        if let Some(tokens) = decode_planned(bytes, &ops, spans) {
-            return Ok(tokens);
-        }
+/// Each level of groups is collected straight from the operations, so a
+/// token is built (or copied) and handed to the compiler's stream with
+/// nothing in between. Should a literal not be one token, the plan is
+/// followed again token by token, which takes such text apart.
+pub(crate) fn decode(plan: &ffi::Plan, spans: &SpanTable) -> Result<TokenStream, DecodeFault> {
+    let ops = plan.ops();
+    let mut builder = Builder {
+        ops,
+        texts: plan.texts(),
+        spans,
+        built: Vec::with_capacity(ops.len() / 4),
+        at: 0,
+        depth: 0,
+        closed: false,
+        fault: None,
+    };
+    let tokens: TokenStream = Level(&mut builder).collect();
+    match builder.fault {
+        None if builder.at == ops.len() => Ok(tokens),
+        None => Err(DecodeFault::Malformed("end of no group")),
+        Some(Fault::Malformed(what)) => Err(DecodeFault::Malformed(what)),
+        Some(Fault::Literal) => decode_each(plan, spans),
     }
-    decode_each(bytes, spans)
 }
 
-/// Follows a plan; `None` where it cannot be followed.
-///
-/// This loop runs unoptimised in the user's debug builds, where each call
-/// into generic library code costs tens of instructions, so it keeps to
-/// plain indexing and matches: a copy and a push for most tokens.
-fn decode_planned(bytes: &[u8], ops: &[ffi::Op], spans: &SpanTable) -> Option<TokenStream> {
-    let mut built: Vec<TokenTree> = Vec::with_capacity(ops.len() / 2);
-    let mut open: Vec<Open> = Vec::with_capacity(16);
-    let mut current: Vec<TokenTree> = Vec::with_capacity(64);
-    let mut i = 0;
-    while i < ops.len() {
-        let [kind, span, a, b] = ops[i];
-        i += 1;
-        let tree = match kind {
-            ffi::OP_COPY => match built.get(a as usize) {
-                Some(tree) => tree.clone(),
-                None => return None,
-            },
-            ffi::OP_IDENT | ffi::OP_RAW_IDENT => {
-                let text = text_at(bytes, a, b)?;
-                let ident = if kind == ffi::OP_IDENT {
-                    Ident::new(text, spans.get(span))
+enum Fault {
+    Malformed(&'static str),
+    /// A literal's text is not one literal token.
+    Literal,
+}
+
+/// Follows a plan. This runs unoptimised in the user's debug builds, where
+/// each call into generic library code costs tens of instructions, so it
+/// keeps to plain indexing and matches: for most tokens, a copy.
+struct Builder<'a> {
+    ops: &'a [ffi::Op],
+    texts: &'a [u8],
+    spans: &'a SpanTable,
+    /// The identifiers and punctuation built so far, by number.
+    built: Vec<TokenTree>,
+    /// The next operation.
+    at: usize,
+    depth: usize,
+    /// Whether the last level ended at its group's end.
+    closed: bool,
+    fault: Option<Fault>,
+}
+
+/// The tokens of one level, up to its group's end.
+struct Level<'b, 'a>(&'b mut Builder<'a>);
+
+impl Iterator for Level<'_, '_> {
+    type Item = TokenTree;
+
+    fn next(&mut self) -> Option<TokenTree> {
+        self.0.next_tree()
+    }
+}
+
+impl Builder<'_> {
+    fn next_tree(&mut self) -> Option<TokenTree> {
+        if self.at >= self.ops.len() {
+            return None;
+        }
+        let [kind, span, a, b] = self.ops[self.at];
+        self.at += 1;
+        match kind {
+            ffi::OP_COPY => {
+                let number = a as usize;
+                if number < self.built.len() {
+                    Some(self.built[number].clone())
                 } else {
-                    Ident::new_raw(text, spans.get(span))
-                };
-                built_first(&mut built, TokenTree::Ident(ident))
+                    self.fail(Fault::Malformed("copy of a token not built"))
+                }
             }
-            ffi::OP_PUNCT => {
-                let spacing = if b == 1 {
-                    Spacing::Joint
-                } else {
-                    Spacing::Alone
-                };
-                let mut punct = Punct::new(char::from(a as u8), spacing);
-                punct.set_span(spans.get(span));
-                built_first(&mut built, TokenTree::Punct(punct))
+            ffi::OP_IDENT | ffi::OP_RAW_IDENT | ffi::OP_PUNCT => {
+                match leaf(kind, self.spans.get(span), a, b, self.texts) {
+                    Ok(tree) => {
+                        self.built.push(tree.clone());
+                        Some(tree)
+                    }
+                    Err(what) => self.fail(Fault::Malformed(what)),
+                }
             }
             ffi::OP_LITERAL => {
-                let mut literal: Literal = text_at(bytes, a, b)?.parse().ok()?;
-                literal.set_span(spans.get(span));
-                built_first(&mut built, TokenTree::Literal(literal))
+                let Some(text) = text_at(self.texts, a, b) else {
+                    return self.fail(Fault::Malformed("text out of bounds"));
+                };
+                match text.parse::<Literal>() {
+                    Ok(mut literal) => {
+                        literal.set_span(self.spans.get(span));
+                        Some(TokenTree::Literal(literal))
+                    }
+                    Err(_) => self.fail(Fault::Literal),
+                }
             }
             ffi::OP_BEGIN => {
-                let outer = std::mem::replace(&mut current, Vec::with_capacity(16));
-                open.push(Open {
-                    delimiter: delimiter(a as u8)?,
-                    span,
-                    outer,
-                });
-                continue;
+                let Some(delimiter) = delimiter(a) else {
+                    return self.fail(Fault::Malformed("bad delimiter"));
+                };
+                if self.depth == MAX_DEPTH {
+                    return self.fail(Fault::Malformed("groups nested too deep"));
+                }
+                self.depth += 1;
+                let inner: TokenStream = Level(self).collect();
+                self.depth -= 1;
+                if !self.closed {
+                    return self.fail(Fault::Malformed("unterminated group"));
+                }
+                self.closed = false;
+                let mut group = Group::new(delimiter, inner);
+                group.set_span(self.spans.get(span));
+                Some(TokenTree::Group(group))
             }
-            ffi::OP_END => {
-                let group = open.pop()?;
-                let inner = std::mem::replace(&mut current, group.outer);
-                let mut tree = Group::new(group.delimiter, inner.into_iter().collect());
-                tree.set_span(spans.get(group.span));
-                TokenTree::Group(tree)
+            ffi::OP_END if self.depth > 0 => {
+                self.closed = true;
+                None
             }
-            _ => return None,
+            ffi::OP_END => self.fail(Fault::Malformed("end of no group")),
+            _ => self.fail(Fault::Malformed("unknown operation")),
+        }
+    }
+
+    /// Stops every level.
+    fn fail(&mut self, fault: Fault) -> Option<TokenTree> {
+        if self.fault.is_none() {
+            self.fault = Some(fault);
+        }
+        self.at = self.ops.len();
+        None
+    }
+}
+
+/// The identifier or punctuation an operation builds.
+fn leaf(kind: u32, span: Span, a: u32, b: u32, texts: &[u8]) -> Result<TokenTree, &'static str> {
+    if kind == ffi::OP_PUNCT {
+        let spacing = if b == 1 {
+            Spacing::Joint
+        } else {
+            Spacing::Alone
         };
-        current.push(tree);
+        // Punctuation characters are ASCII; Punct::new refuses any other.
+        let mut punct = Punct::new(char::from(a as u8), spacing);
+        punct.set_span(span);
+        return Ok(TokenTree::Punct(punct));
     }
-    if !open.is_empty() {
-        return None;
-    }
-    Some(current.into_iter().collect())
-}
-
-/// A group being rebuilt: its delimiter and span, and the tokens around it.
-struct Open {
-    delimiter: Delimiter,
-    span: u32,
-    outer: Vec<TokenTree>,
-}
-
-/// Keeps the first use of a token for the copies that follow.
-fn built_first(built: &mut Vec<TokenTree>, tree: TokenTree) -> TokenTree {
-    built.push(tree.clone());
-    tree
+    let text = text_at(texts, a, b).ok_or("text out of bounds")?;
+    Ok(TokenTree::Ident(if kind == ffi::OP_RAW_IDENT {
+        Ident::new_raw(text, span)
+    } else {
+        Ident::new(text, span)
+    }))
 }
 
 /// The UTF-8 text of `len` bytes at `at`.
-fn text_at(bytes: &[u8], at: u32, len: u32) -> Option<&str> {
+fn text_at(texts: &[u8], at: u32, len: u32) -> Option<&str> {
     let end = (at as usize).checked_add(len as usize)?;
-    std::str::from_utf8(bytes.get(at as usize..end)?).ok()
+    std::str::from_utf8(texts.get(at as usize..end)?).ok()
 }
 
-fn ident(text: &str, span: Span) -> Ident {
-    match text.strip_prefix("r#") {
-        Some(raw) => Ident::new_raw(raw, span),
-        None => Ident::new(text, span),
-    }
-}
-
-fn delimiter(code: u8) -> Option<Delimiter> {
+fn delimiter(code: u32) -> Option<Delimiter> {
     match code {
         0 => Some(Delimiter::Parenthesis),
         1 => Some(Delimiter::Brace),
@@ -263,43 +322,38 @@ fn delimiter(code: u8) -> Option<Delimiter> {
     }
 }
 
-/// Rebuilds the stream token by token.
-fn decode_each(bytes: &[u8], spans: &SpanTable) -> Result<TokenStream, DecodeFault> {
-    let mut reader = Reader { bytes, at: 0 };
-    let mut current: Vec<TokenTree> = Vec::with_capacity(64);
-    let mut open: Vec<Open> = Vec::with_capacity(16);
-    while let Some(tag) = reader.u8() {
-        match tag {
-            TAG_IDENT => {
-                let span = spans.get(reader.u32()?);
-                let text = reader.text()?;
-                current.push(TokenTree::Ident(ident(text, span)));
+/// Follows the plan token by token, building every copy anew, with an
+/// explicit stack; literal text that is not one token is taken apart.
+fn decode_each(plan: &ffi::Plan, spans: &SpanTable) -> Result<TokenStream, DecodeFault> {
+    let (ops, texts) = (plan.ops(), plan.texts());
+    // The operation that built each numbered token.
+    let mut firsts: Vec<usize> = Vec::new();
+    let mut current: Vec<TokenTree> = Vec::new();
+    let mut open: Vec<Open> = Vec::new();
+    for (at, &[kind, span, a, b]) in ops.iter().enumerate() {
+        match kind {
+            ffi::OP_COPY => {
+                let first = *firsts
+                    .get(a as usize)
+                    .ok_or(DecodeFault::Malformed("copy of a token not built"))?;
+                let [kind, span, a, b] = ops[first];
+                current.push(
+                    leaf(kind, spans.get(span), a, b, texts).map_err(DecodeFault::Malformed)?,
+                );
             }
-            TAG_PUNCT => {
-                let span = spans.get(reader.u32()?);
-                let ch = reader.u8().ok_or(TRUNCATED)? as char;
-                let spacing = match reader.u8().ok_or(TRUNCATED)? {
-                    0 => Spacing::Alone,
-                    1 => Spacing::Joint,
-                    _ => return Err(DecodeFault::Malformed("bad spacing")),
-                };
-                let mut punct = Punct::new(ch, spacing);
-                punct.set_span(span);
-                current.push(TokenTree::Punct(punct));
+            ffi::OP_IDENT | ffi::OP_RAW_IDENT | ffi::OP_PUNCT => {
+                firsts.push(at);
+                current.push(
+                    leaf(kind, spans.get(span), a, b, texts).map_err(DecodeFault::Malformed)?,
+                );
             }
-            TAG_LITERAL => {
-                let span = spans.get(reader.u32()?);
-                let text = reader.text()?;
-                push_literal(&mut current, text, span)?;
+            ffi::OP_LITERAL => {
+                let text =
+                    text_at(texts, a, b).ok_or(DecodeFault::Malformed("text out of bounds"))?;
+                push_literal(&mut current, text, spans.get(span))?;
             }
-            TAG_GROUP_BEGIN => {
-                let delimiter = delimiter(reader.u8().ok_or(TRUNCATED)?)
-                    .ok_or(DecodeFault::Malformed("bad delimiter"))?;
-                let span = reader.u32()?;
-                // A rebuilt group has one span; the compiler derives its
-                // delimiters' spans from it.
-                let _open = reader.u32()?;
-                let _close = reader.u32()?;
+            ffi::OP_BEGIN => {
+                let delimiter = delimiter(a).ok_or(DecodeFault::Malformed("bad delimiter"))?;
                 let outer = std::mem::take(&mut current);
                 open.push(Open {
                     delimiter,
@@ -307,16 +361,16 @@ fn decode_each(bytes: &[u8], spans: &SpanTable) -> Result<TokenStream, DecodeFau
                     outer,
                 });
             }
-            TAG_GROUP_END => {
-                let Some(group) = open.pop() else {
-                    return Err(DecodeFault::Malformed("unbalanced group end"));
-                };
+            ffi::OP_END => {
+                let group = open
+                    .pop()
+                    .ok_or(DecodeFault::Malformed("end of no group"))?;
                 let inner = std::mem::replace(&mut current, group.outer);
                 let mut tree = Group::new(group.delimiter, inner.into_iter().collect());
                 tree.set_span(spans.get(group.span));
                 current.push(TokenTree::Group(tree));
             }
-            _ => return Err(DecodeFault::Malformed("bad tag")),
+            _ => return Err(DecodeFault::Malformed("unknown operation")),
         }
     }
     if !open.is_empty() {
@@ -325,7 +379,12 @@ fn decode_each(bytes: &[u8], spans: &SpanTable) -> Result<TokenStream, DecodeFau
     Ok(current.into_iter().collect())
 }
 
-const TRUNCATED: DecodeFault = DecodeFault::Malformed("truncated record");
+/// A group being rebuilt: its delimiter and span, and the tokens around it.
+struct Open {
+    delimiter: Delimiter,
+    span: u32,
+    outer: Vec<TokenTree>,
+}
 
 /// A literal from its source text. Text that is not one literal to the
 /// compiler (the engine writes `-1` as two tokens, but be lenient) is taken
@@ -345,34 +404,6 @@ fn push_literal(out: &mut Vec<TokenTree>, text: &str, span: Span) -> Result<(), 
             Ok(())
         }
         _ => Err(DecodeFault::BadLiteral(text.to_owned(), span)),
-    }
-}
-
-struct Reader<'a> {
-    bytes: &'a [u8],
-    at: usize,
-}
-
-impl<'a> Reader<'a> {
-    fn u8(&mut self) -> Option<u8> {
-        let byte = *self.bytes.get(self.at)?;
-        self.at += 1;
-        Some(byte)
-    }
-
-    fn u32(&mut self) -> Result<u32, DecodeFault> {
-        let end = self.at.checked_add(4).ok_or(TRUNCATED)?;
-        let word = self.bytes.get(self.at..end).ok_or(TRUNCATED)?;
-        self.at = end;
-        Ok(u32::from_le_bytes([word[0], word[1], word[2], word[3]]))
-    }
-
-    fn text(&mut self) -> Result<&'a str, DecodeFault> {
-        let len = self.u32()? as usize;
-        let end = self.at.checked_add(len).ok_or(TRUNCATED)?;
-        let raw = self.bytes.get(self.at..end).ok_or(TRUNCATED)?;
-        self.at = end;
-        std::str::from_utf8(raw).map_err(|_| DecodeFault::Malformed("text is not UTF-8"))
     }
 }
 

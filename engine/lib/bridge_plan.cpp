@@ -1,237 +1,201 @@
-// Plans how the bridge rebuilds an expansion's tokens (see src/wire.rs).
-//
-// The Rust side builds every token through the proc_macro API, and in the
-// user's debug builds that Rust runs unoptimised: reading a record, slicing
-// its text, checking it is UTF-8 and building the token cost it about a
-// thousand instructions, three times what the compiler then spends taking
-// the token in. An expansion holds few distinct tokens (`::`, `core`, `u8`, the
-// user's type name...) used many times, so this pass, optimised in every
-// build, numbers the distinct ones: the first use of a token becomes an
-// operation that builds it, every later use an operation that copies the
-// token built then. Most of the Rust loop is then a copy and a push.
-//
-// Two tokens are the same when their kind, text (or character and spacing)
-// and span id are. Written against the C headers only; no state outlives a
-// call.
+#include "lib/bridge_plan.h"
 
-#include <stddef.h>
-#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include "base/move.h"
+#include "base/vec.h"
 #include "lib/kestrow_engine.h"
-#include "lib/wire_reader.h"
+
+namespace kestrow::bridge {
+
+Plan::~Plan() { free(buffer_); }
+
+Str Plan::texts() const {
+    if (buffer_ == nullptr) return {};
+    return {reinterpret_cast<const char*>(buffer_ + op_count_ * kOpSize), texts_size_};
+}
+
+uint8_t* Plan::release() {
+    uint8_t* buffer = buffer_;
+    buffer_ = nullptr;
+    return buffer;
+}
 
 namespace {
 
-using namespace kestrow::wire;  // Reader and the record tags
+// What the plan of `tokens` can take: an operation per leaf and two per
+// group, and every text once at most.
+void measure(const TokenStream& tokens, size_t& ops, size_t& texts) {
+    for (const TokenTree& tt : tokens) {
+        if (tt.is_group()) {
+            ops += 2;
+            measure(tt.stream, ops, texts);
+        } else {
+            ops += 1;
+            texts += tt.text.size();
+        }
+    }
+}
 
-// A token record: its kind, span id, and text or character.
-struct Token {
-    uint8_t tag;
-    uint8_t ch;
-    uint8_t joint;
-    uint32_t span;
-    uint32_t text;
-    uint32_t len;
-};
-
-// A record's bytes are its identity: tag, span id, then the text with its
-// length, or the character and spacing. Hashed a word at a time.
-struct Key {
-    uint32_t at;
-    uint32_t len;
-    uint32_t hash;
-};
-
-uint64_t word_at(const uint8_t* p) {
+uint64_t word_at(const char* p) {
     uint64_t word;
     memcpy(&word, p, 8);
     return word;
 }
 
-uint32_t word32_at(const uint8_t* p) {
+uint32_t word32_at(const char* p) {
     uint32_t word;
     memcpy(&word, p, 4);
     return word;
 }
 
-// Records are 7 bytes long at least: the last word overlaps the one before
-// it rather than being assembled byte by byte.
-uint32_t hash_of(const uint8_t* p, size_t n) {
+// Texts hash and compare a word at a time, the last word overlapping the one
+// before it: most identifiers are shorter than sixteen bytes.
+uint64_t text_word(const char* p, size_t n, size_t i) {
+    if (n >= 8) return word_at(p + (i + 8 <= n ? i : n - 8));
+    if (n >= 4) return uint64_t(word32_at(p)) << 32 | word32_at(p + n - 4);
+    uint64_t word = 0;
+    for (size_t k = 0; k < n; ++k) word = word << 8 | static_cast<uint8_t>(p[k]);
+    return word;
+}
+
+uint32_t hash_of(const TokenTree& tt) {
     const uint64_t k = 0x9E3779B97F4A7C15ull;
-    uint64_t h = n * k;
-    if (n < 8) {
-        h = (h ^ (uint64_t(word32_at(p)) << 32 | word32_at(p + n - 4))) * k;
+    uint64_t h = (uint64_t(tt.span) << 32 | uint8_t(tt.kind)) * k;
+    if (tt.is_punct()) {
+        h = (h ^ (static_cast<uint8_t>(tt.punct) | uint64_t(tt.spacing) << 8)) * k;
     } else {
-        for (size_t i = 0; i + 8 < n; i += 8) h = ((h ^ word_at(p + i)) * k) ^ (h >> 29);
-        h = (h ^ word_at(p + n - 8)) * k;
+        const char* p = tt.text.data();
+        size_t n = tt.text.size();
+        h = (h ^ n) * k;
+        for (size_t i = 0; i < n; i += 8) h = ((h ^ text_word(p, n, i)) * k) ^ (h >> 29);
     }
     return uint32_t(h >> 32);
 }
 
-// Short records compare as two overlapping words each.
-bool same_bytes(const uint8_t* a, const uint8_t* b, size_t n) {
-    if (n < 8) return word32_at(a) == word32_at(b) && word32_at(a + n - 4) == word32_at(b + n - 4);
-    if (n <= 16) return word_at(a) == word_at(b) && word_at(a + n - 8) == word_at(b + n - 8);
-    return memcmp(a, b, n) == 0;
+bool same_text(const char* a, const char* b, size_t n) {
+    if (n > 16) return memcmp(a, b, n) == 0;
+    return text_word(a, n, 0) == text_word(b, n, 0) && text_word(a, n, 8) == text_word(b, n, 8);
 }
 
-// The distinct records met so far, found by an open-addressing table of
-// their numbers plus one (0: a free slot), kept at most half full.
-struct Tokens {
-    const uint8_t* wire;
-    Key* keys;
-    uint32_t count;
-    uint32_t* slots;
-    uint32_t mask;
-
-    // The number of the record at [at, at + len); `*fresh` tells whether it
-    // is the first of its kind. False when the table cannot grow.
-    bool number(uint32_t at, uint32_t len, uint32_t* number, bool* fresh) {
-        uint32_t hash = hash_of(wire + at, len);
-        uint32_t i = hash & mask;
-        for (;; i = (i + 1) & mask) {
-            uint32_t slot = slots[i];
-            if (slot == 0) break;
-            const Key& key = keys[slot - 1];
-            if (key.hash == hash && key.len == len && same_bytes(wire + key.at, wire + at, len)) {
-                *number = slot - 1;
-                *fresh = false;
-                return true;
-            }
-        }
-        keys[count] = Key{at, len, hash};
-        slots[i] = count + 1;
-        *number = count++;
-        *fresh = true;
-        return 2 * count <= mask || grow();
-    }
-
-    bool grow() {
-        uint32_t size = 2 * (mask + 1);
-        uint32_t* wider = static_cast<uint32_t*>(calloc(size, sizeof(uint32_t)));
-        if (wider == nullptr) return false;
-        free(slots);
-        slots = wider;
-        mask = size - 1;
-        for (uint32_t n = 0; n < count; ++n) {
-            uint32_t i = keys[n].hash & mask;
-            while (slots[i] != 0) i = (i + 1) & mask;
-            slots[i] = n + 1;
-        }
-        return true;
-    }
-};
-
-struct Ops {
-    uint32_t* words;
-    size_t count;
-
-    void put(uint32_t kind, uint32_t span, uint32_t a, uint32_t b) {
-        uint32_t* o = words + count * 4;
-        o[0] = kind;
-        o[1] = span;
-        o[2] = a;
-        o[3] = b;
-        ++count;
-    }
-};
-
-// The operation that builds the fresh token `t`.
-void build(const uint8_t* wire, const Token& t, Ops* ops) {
-    switch (t.tag) {
-        case kIdent:
-            if (t.len > 2 && wire[t.text] == 'r' && wire[t.text + 1] == '#') {
-                ops->put(KESTROW_OP_RAW_IDENT, t.span, t.text + 2, t.len - 2);
-            } else {
-                ops->put(KESTROW_OP_IDENT, t.span, t.text, t.len);
-            }
-            break;
-        case kLiteral: ops->put(KESTROW_OP_LITERAL, t.span, t.text, t.len); break;
-        default: ops->put(KESTROW_OP_PUNCT, t.span, t.ch, t.joint);
-    }
+bool same_token(const TokenTree& a, const TokenTree& b) {
+    if (a.kind != b.kind || a.span != b.span) return false;
+    if (a.is_punct()) return a.punct == b.punct && a.spacing == b.spacing;
+    size_t n = a.text.size();
+    return n == b.text.size() && same_text(a.text.data(), b.text.data(), n);
 }
-
-// Every record but a group's end takes 7 bytes at least, and each end
-// belongs to a begin of 14: a record per 7 bytes, at most.
-size_t max_records(size_t len) { return len / 7 + 2; }
 
 }  // namespace
 
-extern "C" {
-
-size_t kestrow_bridge_plan_room(size_t len) { return 4 * max_records(len); }
-
-uint32_t kestrow_bridge_plan(const uint8_t* wire, size_t len, uint32_t* ops, size_t* ops_len) {
-    *ops_len = 0;
-    if (len > UINT32_MAX / 4) return 1;
-    size_t room = max_records(len);
-    const uint32_t slots = 256;
-    Key* keys = static_cast<Key*>(malloc(room * sizeof(Key)));
-    uint32_t* table = static_cast<uint32_t*>(calloc(slots, sizeof(uint32_t)));
-    if (keys == nullptr || table == nullptr) {
-        free(keys);
-        free(table);
-        return 1;
+// Writes the operations straight into the plan's buffer, sized in advance.
+class Planner {
+public:
+    explicit Planner(Plan& out) : out_(out) {
+        slots_.resize(256);
+        entries_.reserve(128);
     }
-    Tokens tokens{wire, keys, 0, table, slots - 1};
-    Ops out{ops, 0};
-    Reader reader(wire, len);
-    uint32_t depth = 0;
-    bool ok = true;
-    uint8_t tag = 0;
-    while (ok && reader.u8(tag)) {
-        if (out.count == room) {
-            ok = false;
-            break;
-        }
-        uint32_t start = uint32_t(reader.at() - 1);
-        Token t{};
-        t.tag = tag;
-        switch (tag) {
-            case kIdent:
-            case kLiteral: ok = reader.u32(t.span) && reader.text(t.text, t.len); break;
-            case kPunct:
-                ok = reader.u32(t.span) && reader.u8(t.ch) && reader.u8(t.joint) && t.joint <= 1;
-                break;
-            case kGroupBegin: {
-                uint32_t ignored = 0;
-                ok = reader.u8(t.ch) && t.ch <= 3 && reader.u32(t.span) && reader.u32(ignored) &&
-                     reader.u32(ignored);
-                if (ok) {
-                    ++depth;
-                    out.put(KESTROW_OP_BEGIN, t.span, t.ch, 0);
-                }
-                continue;
+
+    bool run(const TokenStream& tokens) {
+        size_t ops = 0, texts = 0;
+        measure(tokens, ops, texts);
+        size_t size = ops * Plan::kOpSize + texts;
+        out_.buffer_ = static_cast<uint8_t*>(malloc(size == 0 ? 1 : size));
+        if (out_.buffer_ == nullptr) return false;
+        op_ = reinterpret_cast<uint32_t*>(out_.buffer_);
+        texts_ = text_ = reinterpret_cast<char*>(out_.buffer_ + ops * Plan::kOpSize);
+        stream(tokens);
+        out_.op_count_ = ops;
+        // Copies write no text: the room left after the texts goes unused.
+        out_.texts_size_ = static_cast<size_t>(text_ - texts_);
+        return true;
+    }
+
+private:
+    struct Entry {
+        const TokenTree* token;
+        uint32_t hash;
+    };
+
+    void stream(const TokenStream& tokens) {
+        for (const TokenTree& tt : tokens) {
+            if (tt.span == kInternalSpan) out_.internal_span_ = true;
+            switch (tt.kind) {
+                case TokenTree::Kind::Group:
+                    put(KESTROW_OP_BEGIN, tt.span, static_cast<uint32_t>(tt.delimiter), 0);
+                    stream(tt.stream);
+                    put(KESTROW_OP_END, 0, 0, 0);
+                    break;
+                case TokenTree::Kind::Literal:
+                    put_text(KESTROW_OP_LITERAL, tt.span, tt.text.view());
+                    break;
+                default: leaf(tt);
             }
-            case kGroupEnd:
-                ok = depth > 0;
-                if (ok) {
-                    --depth;
-                    out.put(KESTROW_OP_END, 0, 0, 0);
-                }
-                continue;
-            default: ok = false; continue;
-        }
-        if (!ok) break;
-        uint32_t number = 0;
-        bool fresh = false;
-        if (!tokens.number(start, uint32_t(reader.at()) - start, &number, &fresh)) {
-            ok = false;
-            break;
-        }
-        if (fresh) {
-            build(wire, t, &out);
-        } else {
-            out.put(KESTROW_OP_COPY, 0, number, 0);
         }
     }
-    ok = ok && depth == 0;
-    *ops_len = ok ? out.count : 0;
-    free(keys);
-    free(tokens.slots);
-    return ok ? 0 : 1;
-}
 
-}  // extern "C"
+    void put(uint32_t kind, uint32_t span, uint32_t a, uint32_t b) {
+        op_[0] = kind;
+        op_[1] = span;
+        op_[2] = a;
+        op_[3] = b;
+        op_ += 4;
+    }
+
+    void put_text(uint32_t kind, uint32_t span, Str text) {
+        put(kind, span, static_cast<uint32_t>(text_ - texts_), static_cast<uint32_t>(text.size()));
+        memcpy(text_, text.data(), text.size());
+        text_ += text.size();
+    }
+
+    // An identifier or punctuation: a copy of the same token built before,
+    // or the operation that builds it.
+    void leaf(const TokenTree& tt) {
+        uint32_t hash = hash_of(tt);
+        size_t mask = slots_.size() - 1;
+        size_t i = hash & mask;
+        for (; slots_[i] != 0; i = (i + 1) & mask) {
+            const Entry& entry = entries_[slots_[i] - 1];
+            if (entry.hash == hash && same_token(*entry.token, tt)) {
+                put(KESTROW_OP_COPY, 0, slots_[i] - 1, 0);
+                return;
+            }
+        }
+        entries_.push_back(Entry{&tt, hash});
+        slots_[i] = static_cast<uint32_t>(entries_.size());
+        if (2 * entries_.size() > slots_.size()) grow();
+        if (tt.is_punct()) {
+            put(KESTROW_OP_PUNCT, tt.span, static_cast<uint8_t>(tt.punct),
+                tt.spacing == Spacing::Joint ? 1 : 0);
+        } else if (tt.text.size() > 2 && tt.text.starts_with("r#")) {
+            put_text(KESTROW_OP_RAW_IDENT, tt.span, tt.text.substr(2));
+        } else {
+            put_text(KESTROW_OP_IDENT, tt.span, tt.text.view());
+        }
+    }
+
+    // Twice the slots, the entries placed again: the table stays at most
+    // half full.
+    void grow() {
+        Vec<uint32_t> wider;
+        wider.resize(2 * slots_.size());
+        size_t mask = wider.size() - 1;
+        for (size_t n = 0; n < entries_.size(); ++n) {
+            size_t i = entries_[n].hash & mask;
+            while (wider[i] != 0) i = (i + 1) & mask;
+            wider[i] = static_cast<uint32_t>(n + 1);
+        }
+        slots_ = kestrow::move(wider);
+    }
+
+    Plan& out_;
+    uint32_t* op_ = nullptr;
+    char* texts_ = nullptr;
+    char* text_ = nullptr;
+    Vec<Entry> entries_;   // the distinct tokens, by number
+    Vec<uint32_t> slots_;  // open addressing: entry number + 1, 0 when free
+};
+
+void plan(const TokenStream& tokens, Plan& out) { Planner(out).run(tokens); }
+
+}  // namespace kestrow::bridge

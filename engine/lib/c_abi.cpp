@@ -6,6 +6,7 @@
 #include "base/format.h"
 #include "base/str.h"
 #include "base/string.h"
+#include "lib/bridge_plan.h"
 #include "lib/entry.h"
 #include "lib/kestrow_engine.h"
 #include "lib/wire.h"
@@ -63,24 +64,29 @@ uint32_t fail(Str prefix, Str message, uint8_t** out, size_t* out_len) noexcept 
 
 extern "C" uint32_t kestrow_expand(uint32_t kind, const uint8_t* arg, size_t arg_len,
                                    const uint8_t* item, size_t item_len, uint8_t** out,
-                                   size_t* out_len) {
+                                   size_t* out_len, size_t* ops_len) {
     using namespace kestrow;
-    if (out == nullptr || out_len == nullptr) return KESTROW_INTERNAL_ERROR;
+    if (out == nullptr || out_len == nullptr || ops_len == nullptr) return KESTROW_INTERNAL_ERROR;
     *out = nullptr;
     *out_len = 0;
+    *ops_len = 0;
     if (kind > static_cast<uint32_t>(MacroKind::MakeVarULE)) {
         return fail("internal error: unknown macro kind ", to_string(kind), out, out_len);
     }
     auto tokens =
         expand_bytes(static_cast<MacroKind>(kind), as_view(arg, arg_len), as_view(item, item_len));
-    if (auto failure = find_internal_error(tokens)) return fail({}, failure->message, out, out_len);
-    // Encoded straight into the buffer handed out: no copy.
-    size_t size = wire::encoded_size(tokens);
-    auto* buffer = static_cast<uint8_t*>(malloc(size == 0 ? 1 : size));
-    if (buffer == nullptr) return fail("internal error: out of memory", {}, out, out_len);
-    wire::encode_to(tokens, buffer);
-    *out = buffer;
-    *out_len = size;
+    bridge::Plan plan;
+    bridge::plan(tokens, plan);
+    // Only an answer with a token of the internal span can be a failure.
+    if (plan.internal_span()) {
+        if (auto failure = find_internal_error(tokens)) {
+            return fail({}, failure->message, out, out_len);
+        }
+    }
+    if (!plan.ok()) return fail("internal error: out of memory", {}, out, out_len);
+    *out_len = plan.size();
+    *ops_len = plan.op_count();
+    *out = plan.release();  // written in place: no copy
     return KESTROW_OK;
 }
 

@@ -4,11 +4,61 @@
 
 #include "base/format.h"
 #include "base/move.h"
-#include "lib/wire_reader.h"
 #include "syntax/parser.h"
 
 namespace kestrow::wire {
 namespace {
+
+enum Tag : uint8_t {
+    kIdent = 0,
+    kPunct = 1,
+    kLiteral = 2,
+    kGroupBegin = 3,
+    kGroupEnd = 4,
+};
+
+// Reads that fail rather than run past the end.
+class Reader {
+public:
+    Reader(const uint8_t* bytes, size_t len) : bytes_(bytes), len_(len) {}
+
+    bool at_end() const { return at_ == len_; }
+    // The offset of the next byte to read.
+    size_t at() const { return at_; }
+
+    bool u8(uint8_t& out) {
+        if (at_ >= len_) return false;
+        out = bytes_[at_++];
+        return true;
+    }
+
+    // Little-endian.
+    bool u32(uint32_t& out) {
+        if (len_ - at_ < 4) return false;
+        const uint8_t* p = bytes_ + at_;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        memcpy(&out, p, 4);
+#else
+        out = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+#endif
+        at_ += 4;
+        return true;
+    }
+
+    // `len:u32 bytes[len]`: the offset of the bytes and their number. The
+    // bytes are taken as they are: the compiler only ever hands over UTF-8.
+    bool text(uint32_t& at, uint32_t& len) {
+        if (!u32(len) || len_ - at_ < len) return false;
+        at = static_cast<uint32_t>(at_);
+        at_ += len;
+        return true;
+    }
+
+private:
+    const uint8_t* bytes_;
+    size_t len_;
+    size_t at_ = 0;
+};
 
 Error malformed() { return Error("malformed token stream", SpanRange::of(kCallSite)); }
 
@@ -49,66 +99,6 @@ bool read_leaf(Reader& in, Str bytes, uint8_t tag, TokenTree& tt) {
         }
     }
     return false;
-}
-
-// Record sizes.
-constexpr size_t kLeafHeaderSize = 1 + 4;          // tag, span
-constexpr size_t kGroupBeginSize = 1 + 1 + 3 * 4;  // tag, delimiter, three spans
-constexpr size_t kGroupEndSize = 1;
-
-// Visits the records of `tokens` in order without recursion: `leaf(tt)` for
-// idents, puncts and literals, `begin(group)` and `end()` around each group.
-template <class Leaf, class Begin, class End>
-void for_each_record(const TokenStream& tokens, Leaf leaf, Begin begin, End end) {
-    struct Frame {
-        const TokenStream* stream;
-        size_t next;
-    };
-    Vec<Frame> stack;
-    stack.push_back(Frame{&tokens, 0});
-    while (!stack.empty()) {
-        auto& [stream, next] = stack.back();
-        if (next == stream->size()) {
-            stack.pop_back();
-            if (!stack.empty()) end();
-            continue;
-        }
-        const TokenTree& tt = (*stream)[next++];
-        if (tt.is_group()) {
-            begin(tt);
-            stack.push_back(Frame{&tt.stream, 0});  // `stream` and `next` are dead from here
-        } else {
-            leaf(tt);
-        }
-    }
-}
-
-// Writes through a raw cursor: the size is known in advance.
-struct Writer {
-    uint8_t* at;
-
-    void u8(uint8_t v) { *at++ = v; }
-    // One four-byte store rather than four byte stores (each of which could
-    // alias `at` and force a reload).
-    void u32(uint32_t v) {
-        const uint8_t le[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
-                               static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)};
-        memcpy(at, le, 4);
-        at += 4;
-    }
-    void text(Str text) {
-        u32(static_cast<uint32_t>(text.size()));
-        memcpy(at, text.data(), text.size());
-        at += text.size();
-    }
-};
-
-uint8_t leaf_tag(const TokenTree& tt) {
-    switch (tt.kind) {
-        case TokenTree::Kind::Ident: return kIdent;
-        case TokenTree::Kind::Literal: return kLiteral;
-        default: return kPunct;
-    }
 }
 
 }  // namespace
@@ -155,41 +145,6 @@ Result<TokenStream> decode(Str bytes) {
     }
     if (!open.empty()) return malformed();
     return current;
-}
-
-size_t encoded_size(const TokenStream& tokens) {
-    size_t size = 0;
-    for_each_record(
-        tokens,
-        [&](const TokenTree& tt) {
-            size += kLeafHeaderSize + (tt.is_punct() ? 2 : 4 + tt.text.size());
-        },
-        [&](const TokenTree&) { size += kGroupBeginSize; }, [&] { size += kGroupEndSize; });
-    return size;
-}
-
-void encode_to(const TokenStream& tokens, uint8_t* out) {
-    Writer w{out};
-    for_each_record(
-        tokens,
-        [&](const TokenTree& tt) {
-            w.u8(leaf_tag(tt));
-            w.u32(tt.span);
-            if (tt.is_punct()) {
-                w.u8(static_cast<uint8_t>(tt.punct));
-                w.u8(tt.spacing == Spacing::Joint ? 1 : 0);
-            } else {
-                w.text(tt.text);
-            }
-        },
-        [&](const TokenTree& group) {
-            w.u8(kGroupBegin);
-            w.u8(static_cast<uint8_t>(group.delimiter));
-            w.u32(group.span);
-            w.u32(group.open);
-            w.u32(group.close);
-        },
-        [&] { w.u8(kGroupEnd); });
 }
 
 }  // namespace kestrow::wire

@@ -1,4 +1,5 @@
-// The byte form of a token stream on its way across the C ABI.
+// The byte form of the token streams the bridge hands the engine (the
+// answer goes back as a plan: lib/bridge_plan.h).
 //
 // A stream is a sequence of records; integers are little-endian:
 //   ident        0u8  span:u32  len:u32  utf8[len]     ("r#" prefix for raw identifiers)
@@ -24,9 +25,5 @@ namespace kestrow::wire {
 // Malformed bytes, or groups nested past kMaxNesting, are an Error at the
 // call site (or at the deepest group's span).
 Result<TokenStream> decode(Str bytes);
-// Writes the byte form into a buffer the caller owns, which must hold
-// encoded_size(tokens) bytes.
-size_t encoded_size(const TokenStream& tokens);
-void encode_to(const TokenStream& tokens, uint8_t* out);
 
 }  // namespace kestrow::wire

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -18,25 +19,29 @@ namespace {
 struct Answer {
     std::uint32_t status;
     std::string bytes;
+    std::size_t ops = 0;  // the plan's operations, ahead of its texts
 };
 
 Answer call(std::uint32_t kind, const std::vector<std::uint8_t>& arg,
             const std::vector<std::uint8_t>& item) {
     std::uint8_t* out = nullptr;
     std::size_t out_len = 0;
-    std::uint32_t status =
-        kestrow_expand(kind, arg.data(), arg.size(), item.data(), item.size(), &out, &out_len);
+    std::size_t ops = 0;
+    std::uint32_t status = kestrow_expand(kind, arg.data(), arg.size(), item.data(), item.size(),
+                                          &out, &out_len, &ops);
     EXPECT_NE(out, nullptr);
-    Answer answer{status, std::string(reinterpret_cast<const char*>(out), out_len)};
+    Answer answer{status, std::string(reinterpret_cast<const char*>(out), out_len), ops};
     kestrow_free(out, out_len);
     return answer;
 }
 
 TokenStream output_of(const Answer& answer) {
     EXPECT_EQ(answer.status, KESTROW_OK) << answer.bytes;
-    auto decoded = wire::decode(answer.bytes);
-    EXPECT_TRUE(decoded.ok());
-    return decoded.ok() ? *decoded : TokenStream{};
+    const std::size_t op_bytes = 16 * answer.ops;
+    if (answer.status != KESTROW_OK || answer.bytes.size() < op_bytes) return {};
+    std::vector<std::uint32_t> ops(4 * answer.ops);
+    std::memcpy(ops.data(), answer.bytes.data(), op_bytes);
+    return bridge::unplan(ops.data(), answer.ops, std::string_view(answer.bytes).substr(op_bytes));
 }
 
 std::vector<std::uint8_t> deep(int depth) {
@@ -54,7 +59,9 @@ TEST(CAbi, ExpandsWhatTheEntryExpands) {
     TokenStream arg = lex_fixed("SULE");
     for (std::uint32_t kind = 0; kind < 4; ++kind) {
         TokenStream expected = expand(static_cast<MacroKind>(kind), arg, item);
-        EXPECT_EQ(output_of(call(kind, wire::encode(arg), wire::encode(item))), expected) << kind;
+        EXPECT_EQ(output_of(call(kind, wire::encode(arg), wire::encode(item))),
+                  bridge::as_rebuilt(expected))
+            << kind;
     }
 }
 
@@ -87,7 +94,7 @@ TEST(CAbi, NestingTooDeepIsReportedInTheFrameOrder) {
     EXPECT_NE(message.find("nest too deeply"), std::string::npos);
     // In the argument of a bad item: the item's error wins.
     EXPECT_EQ(output_of(call(3, deep(1000), wire::encode(not_an_item))),
-              parse_item(not_an_item).error().to_compile_error());
+              bridge::as_rebuilt(parse_item(not_an_item).error().to_compile_error()));
 }
 
 TEST(CAbi, InternalFailureIsStatusOneWithTheMessage) {
@@ -99,10 +106,14 @@ TEST(CAbi, InternalFailureIsStatusOneWithTheMessage) {
 TEST(CAbi, NullPointersAreSafe) {
     std::uint8_t* out = nullptr;
     std::size_t out_len = 0;
-    EXPECT_EQ(kestrow_expand(0, nullptr, 0, nullptr, 0, &out, &out_len), KESTROW_OK);
+    std::size_t ops = 0;
+    EXPECT_EQ(kestrow_expand(0, nullptr, 0, nullptr, 0, &out, &out_len, &ops), KESTROW_OK);
     ASSERT_NE(out, nullptr);
     kestrow_free(out, out_len);
-    EXPECT_EQ(kestrow_expand(0, nullptr, 0, nullptr, 0, nullptr, &out_len), KESTROW_INTERNAL_ERROR);
+    EXPECT_EQ(kestrow_expand(0, nullptr, 0, nullptr, 0, nullptr, &out_len, &ops),
+              KESTROW_INTERNAL_ERROR);
+    EXPECT_EQ(kestrow_expand(0, nullptr, 0, nullptr, 0, &out, &out_len, nullptr),
+              KESTROW_INTERNAL_ERROR);
     kestrow_free(nullptr, 0);
 }
 

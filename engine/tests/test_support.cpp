@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "cli/layout.h"
+#include "lib/kestrow_engine.h"
 #include "lib/wire.h"
 #include "syntax/error.h"
 #include "syntax/grammar.h"
@@ -46,13 +47,120 @@ TokenStream respan(TokenStream ts, SpanId span) {
 
 namespace wire {
 
+namespace {
+
+void put_u32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+// The records of lib/wire.h, as the bridge writes them.
+void encode_into(const TokenStream& tokens, std::vector<uint8_t>& out) {
+    for (const TokenTree& tt : tokens) {
+        switch (tt.kind) {
+            case TokenTree::Kind::Group:
+                out.push_back(3);
+                out.push_back(static_cast<uint8_t>(tt.delimiter));
+                put_u32(out, tt.span);
+                put_u32(out, tt.open);
+                put_u32(out, tt.close);
+                encode_into(tt.stream, out);
+                out.push_back(4);
+                break;
+            case TokenTree::Kind::Punct:
+                out.push_back(1);
+                put_u32(out, tt.span);
+                out.push_back(static_cast<uint8_t>(tt.punct));
+                out.push_back(tt.spacing == Spacing::Joint ? 1 : 0);
+                break;
+            default:
+                out.push_back(tt.is_ident() ? 0 : 2);
+                put_u32(out, tt.span);
+                put_u32(out, static_cast<uint32_t>(tt.text.size()));
+                out.insert(out.end(), tt.text.begin(), tt.text.end());
+        }
+    }
+}
+
+}  // namespace
+
 std::vector<uint8_t> encode(const TokenStream& tokens) {
-    std::vector<uint8_t> out(encoded_size(tokens));
-    encode_to(tokens, out.data());
+    std::vector<uint8_t> out;
+    encode_into(tokens, out);
     return out;
 }
 
 }  // namespace wire
+
+namespace bridge {
+
+TokenStream unplan(const uint32_t* ops, size_t op_count, std::string_view texts) {
+    std::vector<TokenTree> built;
+    std::vector<TokenStream> open{TokenStream()};
+    auto text = [&](uint32_t at, uint32_t len) -> std::string {
+        EXPECT_LE(size_t(at) + len, texts.size());
+        return std::string(texts.substr(at, len));
+    };
+    for (size_t n = 0; n < op_count; ++n) {
+        const uint32_t* op = ops + 4 * n;
+        TokenTree tt;
+        switch (op[0]) {
+            case KESTROW_OP_COPY:
+                if (op[2] >= built.size()) {
+                    ADD_FAILURE() << "copy of token " << op[2] << " of " << built.size();
+                    return {};
+                }
+                open.back().push_back(built[op[2]]);
+                continue;
+            case KESTROW_OP_IDENT: tt = TokenTree::ident(Text(text(op[2], op[3])), op[1]); break;
+            case KESTROW_OP_RAW_IDENT:
+                tt = TokenTree::ident(Text("r#" + text(op[2], op[3])), op[1]);
+                break;
+            case KESTROW_OP_PUNCT:
+                EXPECT_LE(op[3], 1u);
+                tt = TokenTree::punct_token(static_cast<char>(op[2]),
+                                            op[3] == 1 ? Spacing::Joint : Spacing::Alone, op[1]);
+                break;
+            case KESTROW_OP_LITERAL:
+                open.back().push_back(TokenTree::literal(Text(text(op[2], op[3])), op[1]));
+                continue;
+            case KESTROW_OP_BEGIN: {
+                EXPECT_LE(op[2], 3u);
+                TokenTree group =
+                    TokenTree::group(static_cast<Delimiter>(op[2]), TokenStream(), op[1]);
+                group.open = group.close = op[1];
+                open.back().push_back(group);
+                open.emplace_back();
+                continue;
+            }
+            case KESTROW_OP_END: {
+                if (open.size() < 2) {
+                    ADD_FAILURE() << "end of no group";
+                    return {};
+                }
+                TokenStream inner = std::move(open.back());
+                open.pop_back();
+                open.back().back().stream = std::move(inner);
+                continue;
+            }
+            default: ADD_FAILURE() << "operation " << op[0]; return {};
+        }
+        built.push_back(tt);
+        open.back().push_back(std::move(tt));
+    }
+    EXPECT_EQ(open.size(), 1u) << "unterminated group";
+    return std::move(open.front());
+}
+
+TokenStream as_rebuilt(TokenStream ts) {
+    for (TokenTree& tt : ts) {
+        if (!tt.is_group()) continue;
+        tt.open = tt.close = tt.span;
+        tt.stream = as_rebuilt(std::move(tt.stream));
+    }
+    return ts;
+}
+
+}  // namespace bridge
 
 }  // namespace kestrow
 

@@ -30,6 +30,15 @@ namespace wire {
 std::vector<uint8_t> encode(const TokenStream& tokens);
 }  // namespace wire
 
+namespace bridge {
+// The tokens a plan rebuilds, as the bridge rebuilds them: each group with
+// one span, its delimiters' too. A plan the bridge would refuse fails the
+// test.
+TokenStream unplan(const uint32_t* ops, size_t op_count, std::string_view texts);
+// `ts` with each group's delimiters given the group's span, as rebuilt.
+TokenStream as_rebuilt(TokenStream ts);
+}  // namespace bridge
+
 }  // namespace kestrow
 
 namespace kestrow::test {
