@@ -50,40 +50,9 @@ uint32_t word32_at(const char* p) {
     return word;
 }
 
-// Texts hash and compare a word at a time, the last word overlapping the one
-// before it: most identifiers are shorter than sixteen bytes.
-uint64_t text_word(const char* p, size_t n, size_t i) {
-    if (n >= 8) return word_at(p + (i + 8 <= n ? i : n - 8));
-    if (n >= 4) return uint64_t(word32_at(p)) << 32 | word32_at(p + n - 4);
-    uint64_t word = 0;
-    for (size_t k = 0; k < n; ++k) word = word << 8 | static_cast<uint8_t>(p[k]);
-    return word;
-}
-
-uint32_t hash_of(const TokenTree& tt) {
-    const uint64_t k = 0x9E3779B97F4A7C15ull;
-    uint64_t h = (uint64_t(tt.span) << 32 | uint8_t(tt.kind)) * k;
-    if (tt.is_punct()) {
-        h = (h ^ (static_cast<uint8_t>(tt.punct) | uint64_t(tt.spacing) << 8)) * k;
-    } else {
-        const char* p = tt.text.data();
-        size_t n = tt.text.size();
-        h = (h ^ n) * k;
-        for (size_t i = 0; i < n; i += 8) h = ((h ^ text_word(p, n, i)) * k) ^ (h >> 29);
-    }
-    return uint32_t(h >> 32);
-}
-
-bool same_text(const char* a, const char* b, size_t n) {
-    if (n > 16) return memcmp(a, b, n) == 0;
-    return text_word(a, n, 0) == text_word(b, n, 0) && text_word(a, n, 8) == text_word(b, n, 8);
-}
-
-bool same_token(const TokenTree& a, const TokenTree& b) {
-    if (a.kind != b.kind || a.span != b.span) return false;
-    if (a.is_punct()) return a.punct == b.punct && a.spacing == b.spacing;
+bool same_long_text(const TokenTree& a, const TokenTree& b) {
     size_t n = a.text.size();
-    return n == b.text.size() && same_text(a.text.data(), b.text.data(), n);
+    return n == b.text.size() && memcmp(a.text.data(), b.text.data(), n) == 0;
 }
 
 }  // namespace
@@ -112,9 +81,50 @@ public:
     }
 
 private:
+    // What tells two identifiers or punctuation apart: the kind, the span, and
+    // the text's length and bytes as two words (its first and last eight, which
+    // overlap below sixteen bytes; longer texts compare in full after these).
+    struct Key {
+        uint64_t first;
+        uint64_t last;
+        uint64_t head;  // span, kind, and length or character and spacing
+
+        static Key of(const TokenTree& tt) {
+            Key key{0, 0, uint64_t(tt.span) << 32 | uint64_t(tt.kind) << 24};
+            if (tt.is_punct()) {
+                key.head |= static_cast<uint8_t>(tt.punct) | uint64_t(tt.spacing) << 8;
+                return key;
+            }
+            const char* p = tt.text.data();
+            size_t n = tt.text.size();
+            key.head |= n & 0xFFFFFF;
+            if (n >= 8) {
+                key.first = word_at(p);
+                key.last = word_at(p + n - 8);
+            } else if (n >= 4) {
+                key.first = uint64_t(word32_at(p)) << 32 | word32_at(p + n - 4);
+            } else {
+                for (size_t i = 0; i < n; ++i)
+                    key.first = key.first << 8 | static_cast<uint8_t>(p[i]);
+            }
+            return key;
+        }
+
+        uint32_t hash() const {
+            const uint64_t k = 0x9E3779B97F4A7C15ull;
+            uint64_t h = (head ^ first) * k;
+            h = (h ^ (h >> 29) ^ last) * k;
+            return uint32_t(h >> 32);
+        }
+
+        friend bool operator==(const Key& a, const Key& b) {
+            return a.head == b.head && a.first == b.first && a.last == b.last;
+        }
+    };
+
     struct Entry {
+        Key key;
         const TokenTree* token;
-        uint32_t hash;
     };
 
     void stream(const TokenStream& tokens) {
@@ -151,17 +161,18 @@ private:
     // An identifier or punctuation: a copy of the same token built before,
     // or the operation that builds it.
     void leaf(const TokenTree& tt) {
-        uint32_t hash = hash_of(tt);
+        Key key = Key::of(tt);
+        uint32_t hash = key.hash();
         size_t mask = slots_.size() - 1;
         size_t i = hash & mask;
         for (; slots_[i] != 0; i = (i + 1) & mask) {
             const Entry& entry = entries_[slots_[i] - 1];
-            if (entry.hash == hash && same_token(*entry.token, tt)) {
+            if (entry.key == key && (tt.text.size() <= 16 || same_long_text(*entry.token, tt))) {
                 put(KESTROW_OP_COPY, 0, slots_[i] - 1, 0);
                 return;
             }
         }
-        entries_.push_back(Entry{&tt, hash});
+        entries_.push_back(Entry{key, &tt});
         slots_[i] = static_cast<uint32_t>(entries_.size());
         if (2 * entries_.size() > slots_.size()) grow();
         if (tt.is_punct()) {
@@ -181,7 +192,7 @@ private:
         wider.resize(2 * slots_.size());
         size_t mask = wider.size() - 1;
         for (size_t n = 0; n < entries_.size(); ++n) {
-            size_t i = entries_[n].hash & mask;
+            size_t i = entries_[n].key.hash() & mask;
             while (wider[i] != 0) i = (i + 1) & mask;
             wider[i] = static_cast<uint32_t>(n + 1);
         }

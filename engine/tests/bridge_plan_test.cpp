@@ -92,8 +92,8 @@ TEST(BridgePlan, TokensThatDifferInAnythingAreBuiltApart) {
         // Found by search to share the plan's 32-bit hash, and their first
         // eight bytes: only the comparison of the texts tells them apart.
         {"the last bytes",
-         {ident("aaaaaaaaTGFzDhNX"), ident("aaaaaaaa2RbEn5Kd")},
-         op(KESTROW_OP_IDENT, "aaaaaaaa2RbEn5Kd")},
+         {ident("aaaaaaaa0CfkfiRy"), ident("aaaaaaaaaUgCcfd_")},
+         op(KESTROW_OP_IDENT, "aaaaaaaaaUgCcfd_")},
     };
     for (const auto& c : cases) {
         auto ops = planned(c.ts);
