@@ -206,6 +206,8 @@ struct Level<'b, 'a>(&'b mut Builder<'a>);
 impl Iterator for Level<'_, '_> {
     type Item = TokenTree;
 
+    // Inlined even unoptimised: one call less per token.
+    #[inline(always)]
     fn next(&mut self) -> Option<TokenTree> {
         self.0.next_tree()
     }
@@ -219,14 +221,10 @@ impl Builder<'_> {
         let [kind, span, a, b] = self.ops[self.at];
         self.at += 1;
         match kind {
-            ffi::OP_COPY => {
-                let number = a as usize;
-                if number < self.built.len() {
-                    Some(self.built[number].clone())
-                } else {
-                    self.fail(Fault::Malformed("copy of a token not built"))
-                }
-            }
+            ffi::OP_COPY => match self.built.get(a as usize) {
+                Some(tree) => Some(tree.clone()),
+                None => self.fail(Fault::Malformed("copy of a token not built")),
+            },
             ffi::OP_IDENT | ffi::OP_RAW_IDENT | ffi::OP_PUNCT => {
                 match leaf(kind, self.spans.get(span), a, b, self.texts) {
                     Ok(tree) => {
