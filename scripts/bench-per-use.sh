@@ -3,7 +3,9 @@
 # (callgrind), which the machine's load does not move: `cargo check` of a
 # crate of DERIVES `derive(ULE)` items (300 by default) and of one of
 # VARULES `make_varule` items (60), each against the same crate with the
-# macros' output pasted in, and the syn-2 peer's derive beside ours.
+# macros' output pasted in, and the syn-2 peer's derive beside ours; and the
+# pasted-in crate under a derive that only reads its input
+# (bench/build/floor_derive): the floor of any derive.
 #
 #   scripts/bench-per-use.sh
 #
@@ -52,6 +54,7 @@ row() { # NAME OURS BASE: instructions in millions and the share above BASE
 derive_pasted=$(instructions derive_pasted)
 derive_ours=$(instructions derive_ours)
 derive_peer=$(instructions derive_peer)
+derive_floor=$(instructions derive_floor)
 varule_pasted=$(instructions varule_pasted)
 varule_ours=$(instructions varule_ours)
 
@@ -60,5 +63,6 @@ echo "|---|---|---|"
 row "${DERIVES:-300} \`derive(ULE)\`, pasted in" "$derive_pasted" "$derive_pasted"
 row "${DERIVES:-300} \`derive(ULE)\`, kestrow_derive" "$derive_ours" "$derive_pasted"
 row "${DERIVES:-300} \`derive(ULE)\`, syn-2 peer" "$derive_peer" "$derive_pasted"
+row "${DERIVES:-300} pasted in, and a derive that reads each item and writes nothing" "$derive_floor" "$derive_pasted"
 row "${VARULES:-60} \`make_varule\`, pasted in" "$varule_pasted" "$varule_pasted"
 row "${VARULES:-60} \`make_varule\`, kestrow_derive" "$varule_ours" "$varule_pasted"

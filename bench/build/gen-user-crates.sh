@@ -145,6 +145,11 @@ ule_items kestrow_derive::ULE "${DERIVES:-2000}" >"$out/derive_ours/src/lib.rs"
 crate derive_peer "$runtime_dep" "$peer_dep"
 ule_items syn_peer::ULE "${DERIVES:-2000}" >"$out/derive_peer/src/lib.rs"
 pasted derive_pasted derive_ours
+# The pasted-in crate with a derive on every struct that reads its input and
+# writes nothing: what any derive costs before its output.
+crate derive_floor "$runtime_dep" "floor_derive = { path = \"$root/bench/build/floor_derive\" }"
+sed 's/^#\[derive(Clone, Copy)\]$/#[derive(floor_derive::Floor, Clone, Copy)]/' \
+    "$out/derive_pasted/src/lib.rs" >"$out/derive_floor/src/lib.rs"
 
 crate varule_ours "$runtime_dep" "$ours_dep"
 varule_items "${VARULES:-500}" >"$out/varule_ours/src/lib.rs"
