@@ -125,6 +125,7 @@ private:
     struct Entry {
         Key key;
         const TokenTree* token;
+        uint32_t number;  // among all the built tokens
     };
 
     void stream(const TokenStream& tokens) {
@@ -161,6 +162,7 @@ private:
     // An identifier or punctuation: a copy of the same token built before,
     // or the operation that builds it.
     void leaf(const TokenTree& tt) {
+        if (tt.is_punct() && tt.span == kCallSite) return call_site_punct(tt);
         Key key = Key::of(tt);
         uint32_t hash = key.hash();
         size_t mask = slots_.size() - 1;
@@ -168,11 +170,11 @@ private:
         for (; slots_[i] != 0; i = (i + 1) & mask) {
             const Entry& entry = entries_[slots_[i] - 1];
             if (entry.key == key && (tt.text.size() <= 16 || same_long_text(*entry.token, tt))) {
-                put(KESTROW_OP_COPY, 0, slots_[i] - 1, 0);
+                put(KESTROW_OP_COPY, 0, entry.number, 0);
                 return;
             }
         }
-        entries_.push_back(Entry{key, &tt});
+        entries_.push_back(Entry{key, &tt, built_++});
         slots_[i] = static_cast<uint32_t>(entries_.size());
         if (2 * entries_.size() > slots_.size()) grow();
         if (tt.is_punct()) {
@@ -183,6 +185,16 @@ private:
         } else {
             put_text(KESTROW_OP_IDENT, tt.span, tt.text.view());
         }
+    }
+
+    // Most punctuation is the engine's own, at the call site: numbered by
+    // its character and spacing alone, without hashing.
+    void call_site_punct(const TokenTree& tt) {
+        bool joint = tt.spacing == Spacing::Joint;
+        uint32_t& number = call_site_puncts_[joint][static_cast<uint8_t>(tt.punct)];
+        if (number != 0) return put(KESTROW_OP_COPY, 0, number - 1, 0);
+        number = ++built_;
+        put(KESTROW_OP_PUNCT, kCallSite, static_cast<uint8_t>(tt.punct), joint ? 1 : 0);
     }
 
     // Twice the slots, the entries placed again: the table stays at most
@@ -203,8 +215,10 @@ private:
     uint32_t* op_ = nullptr;
     char* texts_ = nullptr;
     char* text_ = nullptr;
-    Vec<Entry> entries_;   // the distinct tokens, by number
-    Vec<uint32_t> slots_;  // open addressing: entry number + 1, 0 when free
+    uint32_t built_ = 0;                      // distinct tokens numbered so far
+    Vec<Entry> entries_;                      // the hashed ones, in the order met
+    Vec<uint32_t> slots_;                     // open addressing: entry index + 1, 0 when free
+    uint32_t call_site_puncts_[2][256] = {};  // [joint][character]: number + 1
 };
 
 void plan(const TokenStream& tokens, Plan& out) { Planner(out).run(tokens); }

@@ -84,6 +84,9 @@ TEST(BridgePlan, TokensThatDifferInAnythingAreBuiltApart) {
         std::pair<uint32_t, std::string> second;
     } cases[] = {
         {"span", {ident("T"), ident("T", kUser)}, op(KESTROW_OP_IDENT, "T")},
+        {"span of punctuation",
+         {punct('+'), punct('+', Spacing::Alone, kUser)},
+         op(KESTROW_OP_PUNCT, "+")},
         {"spacing", {punct('&'), punct('&', Spacing::Joint)}, op(KESTROW_OP_PUNCT, "& joint")},
         {"rawness", {ident("type"), ident("r#type")}, op(KESTROW_OP_RAW_IDENT, "type")},
         {"length", {ident("ab"), ident("a")}, op(KESTROW_OP_IDENT, "a")},
