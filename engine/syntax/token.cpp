@@ -58,7 +58,7 @@ void append(TokenStream& to, TokenStream&& from) {
         to = kestrow::move(from);
         return;
     }
-    to.append_moved(from.begin(), from.end());
+    to.append_moved(kestrow::move(from));
 }
 
 void append(TokenStream& to, TokenTree tt) { to.push_back(kestrow::move(tt)); }
