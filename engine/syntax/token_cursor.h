@@ -43,17 +43,28 @@ public:
     const TokenTree& advance() { return (*tokens_)[pos_++]; }
     void skip(size_t count) { pos_ += count; }
 
-    bool is_ident(size_t ahead = 0) const { return peek(ahead) && peek(ahead)->is_ident(); }
+    // The parser is built unoptimised in the user's build, where every call
+    // costs: these look at the token once.
+    bool is_ident(size_t ahead = 0) const {
+        const TokenTree* tt = peek(ahead);
+        return tt && tt->kind == TokenTree::Kind::Ident;
+    }
     bool is_ident(Str text, size_t ahead = 0) const {
-        return peek(ahead) && peek(ahead)->is_ident(text);
+        const TokenTree* tt = peek(ahead);
+        return tt && tt->is_ident(text);
     }
     bool is_punct(char c, size_t ahead = 0) const {
-        return peek(ahead) && peek(ahead)->is_punct(c);
+        const TokenTree* tt = peek(ahead);
+        return tt && tt->kind == TokenTree::Kind::Punct && tt->punct == c;
     }
     bool is_group(Delimiter d, size_t ahead = 0) const {
-        return peek(ahead) && peek(ahead)->is_group(d);
+        const TokenTree* tt = peek(ahead);
+        return tt && tt->kind == TokenTree::Kind::Group && tt->delimiter == d;
     }
-    bool is_literal(size_t ahead = 0) const { return peek(ahead) && peek(ahead)->is_literal(); }
+    bool is_literal(size_t ahead = 0) const {
+        const TokenTree* tt = peek(ahead);
+        return tt && tt->kind == TokenTree::Kind::Literal;
+    }
     // `'` joined to an identifier.
     bool is_lifetime(size_t ahead = 0) const {
         const TokenTree* tick = peek(ahead);
@@ -77,7 +88,12 @@ public:
         const TokenTree* after = peek(ahead + 1);
         return !(after && after->is_punct() && nexts.find(after->punct) != Str::npos);
     }
-    bool is_path_sep(size_t ahead = 0) const { return is_op("::", ahead); }
+    bool is_path_sep(size_t ahead = 0) const {
+        const TokenTree* first = peek(ahead);
+        if (!first || !first->is_punct(':') || first->spacing != Spacing::Joint) return false;
+        const TokenTree* second = peek(ahead + 1);
+        return second && second->is_punct(':');
+    }
     // A single `:`, not half of `::`.
     bool is_colon(size_t ahead = 0) const { return is_punct(':', ahead) && !is_path_sep(ahead); }
     // A single `=`, not the start of `==` or `=>`.
