@@ -9,6 +9,25 @@
 
 namespace kestrow {
 
+TokenTree& TokenTree::operator=(const TokenTree& other) {
+    if (this != &other) *this = TokenTree(other);
+    return *this;
+}
+
+// Every member is listed here, as in the copy constructor.
+TokenTree& TokenTree::operator=(TokenTree&& other) noexcept {
+    kind = other.kind;
+    punct = other.punct;
+    spacing = other.spacing;
+    delimiter = other.delimiter;
+    span = other.span;
+    open = other.open;
+    close = other.close;
+    text = kestrow::move(other.text);
+    stream = kestrow::move(other.stream);
+    return *this;
+}
+
 TokenTree TokenTree::ident(Text text, SpanId span) {
     TokenTree tt;
     tt.kind = Kind::Ident;

@@ -65,8 +65,10 @@ struct TokenTree {
         if (!other.stream.empty()) stream = other.stream;
     }
     TokenTree(TokenTree&&) noexcept = default;
-    TokenTree& operator=(const TokenTree&) = default;
-    TokenTree& operator=(TokenTree&&) noexcept = default;
+    // Out of line, where they are optimised: the parser, built unoptimised,
+    // assigns tokens one at a time.
+    TokenTree& operator=(const TokenTree& other);
+    TokenTree& operator=(TokenTree&& other) noexcept;
     ~TokenTree() = default;
 
     static TokenTree ident(Text text, SpanId span = kCallSite);

@@ -45,7 +45,19 @@ String FieldInfo::getter_doc_name() const {
 }
 
 TokenTree suffixed_ident(Str name, size_t number, SpanId span) {
-    return TokenTree::ident(String(name) + "_" + to_string(number), span);
+    // Several per field, in code built unoptimised: written in one buffer.
+    char digits[20];
+    size_t count = 0;
+    do {
+        digits[sizeof digits - ++count] = static_cast<char>('0' + number % 10);
+        number /= 10;
+    } while (number != 0);
+    String text;
+    text.reserve(name.size() + 1 + count);
+    text.append(name);
+    text.push_back('_');
+    text.append(Str(digits + sizeof digits - count, count));
+    return TokenTree::ident(text, span);
 }
 
 TokenStream wrap_field_inits(Vec<TokenStream> pieces, const Fields& fields) {
