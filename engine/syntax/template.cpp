@@ -84,7 +84,7 @@ private:
             value.moved = true;
             out.append_moved(kestrow::move(*value.movable));
         } else {
-            out.append(value.stream->begin(), value.stream->end());
+            append(out, *value.stream);
         }
     }
 

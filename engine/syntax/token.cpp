@@ -69,7 +69,18 @@ SpanRange SpanRange::of(const TokenStream& ts) {
     return {ts.front().first_span(), ts.back().last_span()};
 }
 
-void append(TokenStream& to, const TokenStream& from) { to.append(from.begin(), from.end()); }
+void append(TokenStream& to, const TokenStream& from) {
+    // Most tokens own nothing and are copied by their bytes, a run at a time.
+    to.reserve(to.size() + from.size());
+    const TokenTree* run = from.begin();
+    for (const TokenTree* tt = from.begin(); tt != from.end(); ++tt) {
+        if (tt->copies_bytewise()) continue;
+        to.append_bytewise(run, tt);
+        to.push_back(*tt);
+        run = tt + 1;
+    }
+    to.append_bytewise(run, from.end());
+}
 
 void append(TokenStream& to, TokenStream&& from) {
     // Taking over `from`'s buffer would drop room made in `to` beforehand.
