@@ -69,17 +69,19 @@ SpanRange SpanRange::of(const TokenStream& ts) {
     return {ts.front().first_span(), ts.back().last_span()};
 }
 
-void append(TokenStream& to, const TokenStream& from) {
+void append(TokenStream& to, const TokenStream& from) { append(to, from.begin(), from.end()); }
+
+void append(TokenStream& to, const TokenTree* first, const TokenTree* last) {
     // Most tokens own nothing and are copied by their bytes, a run at a time.
-    to.reserve(to.size() + from.size());
-    const TokenTree* run = from.begin();
-    for (const TokenTree* tt = from.begin(); tt != from.end(); ++tt) {
+    to.reserve(to.size() + static_cast<size_t>(last - first));
+    const TokenTree* run = first;
+    for (const TokenTree* tt = first; tt != last; ++tt) {
         if (tt->copies_bytewise()) continue;
         to.append_bytewise(run, tt);
         to.push_back(*tt);
         run = tt + 1;
     }
-    to.append_bytewise(run, from.end());
+    to.append_bytewise(run, last);
 }
 
 void append(TokenStream& to, TokenStream&& from) {

@@ -110,6 +110,7 @@ struct SpanRange {
 
 // Building streams.
 void append(TokenStream& to, const TokenStream& from);
+void append(TokenStream& to, const TokenTree* first, const TokenTree* last);
 void append(TokenStream& to, TokenStream&& from);
 void append(TokenStream& to, TokenTree tt);
 

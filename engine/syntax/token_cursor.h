@@ -103,8 +103,9 @@ public:
     // Copies of [from, pos), exactly as written, spacing included: a node
     // spliced back prints as the user wrote it.
     TokenStream slice(size_t from) const {
-        return TokenStream(tokens_->begin() + static_cast<ptrdiff_t>(from),
-                           tokens_->begin() + static_cast<ptrdiff_t>(pos_));
+        TokenStream out;
+        append(out, tokens_->begin() + from, tokens_->begin() + pos_);
+        return out;
     }
 
     // The range of [from, pos), or the current token when nothing was consumed.
