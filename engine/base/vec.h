@@ -157,17 +157,23 @@ private:
     // of nested element types would be compiled into every caller.
     [[gnu::noinline]] void relocate(size_t capacity) {
         T* data;
-        if constexpr (Relocatable<T>) {
+        if constexpr (__is_trivially_copyable(T)) {
             data = static_cast<T*>(realloc(static_cast<void*>(data_), capacity * sizeof(T)));
             if (!data) out_of_memory();
         } else {
+            // Not realloc, even where the bytes may move: the allocator the
+            // compiler brings takes longer for it than for these three.
             data = static_cast<T*>(malloc(capacity * sizeof(T)));
             if (!data) out_of_memory();
-            for (size_t i = 0; i < size_; ++i) {
-                new (data + i, kPlace) T(kestrow::move(data_[i]));
-                data_[i].~T();
+            if constexpr (Relocatable<T>) {
+                copy_bytes(data, data_, size_);
+            } else {
+                for (size_t i = 0; i < size_; ++i) {
+                    new (data + i, kPlace) T(kestrow::move(data_[i]));
+                    data_[i].~T();
+                }
             }
-            free(static_cast<void*>(data_));
+            if (data_) free(static_cast<void*>(data_));
         }
         data_ = data;
         capacity_ = capacity;
