@@ -156,25 +156,19 @@ private:
     // The slow paths stay out of line: inlined, the destruction and copying
     // of nested element types would be compiled into every caller.
     [[gnu::noinline]] void relocate(size_t capacity) {
-        T* data;
-        if constexpr (__is_trivially_copyable(T)) {
-            data = static_cast<T*>(realloc(static_cast<void*>(data_), capacity * sizeof(T)));
-            if (!data) out_of_memory();
+        // Not realloc where the bytes may move: the allocator rustc runs us
+        // with takes longer for a realloc than for a malloc, a copy and a free.
+        T* data = static_cast<T*>(malloc(capacity * sizeof(T)));
+        if (!data) out_of_memory();
+        if constexpr (Relocatable<T>) {
+            copy_bytes(data, data_, size_);
         } else {
-            // Not realloc, even where the bytes may move: the allocator the
-            // compiler brings takes longer for it than for these three.
-            data = static_cast<T*>(malloc(capacity * sizeof(T)));
-            if (!data) out_of_memory();
-            if constexpr (Relocatable<T>) {
-                copy_bytes(data, data_, size_);
-            } else {
-                for (size_t i = 0; i < size_; ++i) {
-                    new (data + i, kPlace) T(kestrow::move(data_[i]));
-                    data_[i].~T();
-                }
+            for (size_t i = 0; i < size_; ++i) {
+                new (data + i, kPlace) T(kestrow::move(data_[i]));
+                data_[i].~T();
             }
-            if (data_) free(static_cast<void*>(data_));
         }
+        if (data_) free(static_cast<void*>(data_));
         data_ = data;
         capacity_ = capacity;
     }
