@@ -156,9 +156,20 @@ private:
     // The slow paths stay out of line: inlined, the destruction and copying
     // of nested element types would be compiled into every caller.
     [[gnu::noinline]] void relocate(size_t capacity) {
-        // Not realloc where the bytes may move: the allocator rustc runs us
-        // with takes longer for a realloc than for a malloc, a copy and a free.
-        T* data = static_cast<T*>(malloc(capacity * sizeof(T)));
+        T* data;
+        if constexpr (Relocatable<T>) {
+            // A large block may grow in place, but a small one is copied
+            // anyway, and the allocator rustc runs us with takes longer for a
+            // realloc than for a malloc, a copy and a free.
+            if (capacity * sizeof(T) >= kReallocFrom) {
+                data = static_cast<T*>(realloc(static_cast<void*>(data_), capacity * sizeof(T)));
+                if (!data) out_of_memory();
+                data_ = data;
+                capacity_ = capacity;
+                return;
+            }
+        }
+        data = static_cast<T*>(malloc(capacity * sizeof(T)));
         if (!data) out_of_memory();
         if constexpr (Relocatable<T>) {
             copy_bytes(data, data_, size_);
@@ -172,6 +183,7 @@ private:
         data_ = data;
         capacity_ = capacity;
     }
+    static constexpr size_t kReallocFrom = 64 * 1024;
     static void copy_bytes(T* to, const T* from, size_t count) {
         if (count > 0)
             memcpy(static_cast<void*>(to), static_cast<const void*>(from), count * sizeof(T));
