@@ -28,6 +28,8 @@ TokenTree& TokenTree::operator=(TokenTree&& other) noexcept {
     return *this;
 }
 
+bool TokenTree::is_ident(Str t) const { return kind == Kind::Ident && text.view() == t; }
+
 TokenTree TokenTree::ident(Text text, SpanId span) {
     TokenTree tt;
     tt.kind = Kind::Ident;
@@ -214,5 +216,7 @@ bool is_keyword(Str word) {
     if (word.size() > kMaxLength || word.find('\0') != Str::npos) return false;
     return binary_search(packed.words, packed.words + kCount, pack(word));
 }
+
+bool is_plain_ident(const TokenTree& tt) { return tt.is_ident() && !is_keyword(tt.text); }
 
 }  // namespace kestrow

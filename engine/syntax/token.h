@@ -77,7 +77,9 @@ struct TokenTree {
     static TokenTree group(Delimiter delimiter, TokenStream stream, SpanId span = kCallSite);
 
     bool is_ident() const { return kind == Kind::Ident; }
-    bool is_ident(Str t) const { return kind == Kind::Ident && text == t; }
+    // Out of line, where it is optimised: the parsers and generators, built
+    // unoptimised, ask it of nearly every token.
+    bool is_ident(Str t) const;
     bool is_punct() const { return kind == Kind::Punct; }
     bool is_punct(char c) const { return kind == Kind::Punct && punct == c; }
     bool is_literal() const { return kind == Kind::Literal; }
@@ -123,5 +125,7 @@ TokenTree int_literal(uint64_t value, Str suffix = "", SpanId span = kCallSite);
 // True for words that a plain (non-raw) identifier may not be: strict and
 // reserved keywords of every edition. `_` is not an identifier either.
 bool is_keyword(Str word);
+// An identifier that is not a keyword (raw identifiers included).
+bool is_plain_ident(const TokenTree& tt);
 
 }  // namespace kestrow

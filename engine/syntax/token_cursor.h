@@ -164,7 +164,4 @@ private:
     size_t pos_ = 0;
 };
 
-// A non-keyword identifier (raw identifiers included).
-inline bool is_plain_ident(const TokenTree& tt) { return tt.is_ident() && !is_keyword(tt.text); }
-
 }  // namespace kestrow::parsing
