@@ -23,6 +23,7 @@ Vec<FieldInfo> FieldInfo::make_list(const Vec<Field>& fields) {
 
 Vec<FieldInfo> FieldInfo::make_list(const Field* begin, const Field* end) {
     Vec<FieldInfo> list;
+    list.reserve(static_cast<size_t>(end - begin));
     size_t n = 0;
     for (const Field* f = begin; f != end; ++f) list.push_back(new_for_field(*f, n++));
     return list;
