@@ -26,21 +26,22 @@ class Cursor {
 public:
     // `fallback` is where running out of tokens is reported before any token
     // has been seen: the call site for a whole input, the group for its inside.
-    Cursor(const TokenStream& tokens, SpanRange fallback) : tokens_(&tokens), fallback_(fallback) {}
+    Cursor(const TokenStream& tokens, SpanRange fallback)
+        : tokens_(tokens.data()), size_(tokens.size()), fallback_(fallback) {}
     static Cursor inside(const TokenTree& group) {
         return Cursor(group.stream, SpanRange::of(group));
     }
 
-    bool at_end() const { return pos_ >= tokens_->size(); }
+    bool at_end() const { return pos_ >= size_; }
     size_t pos() const { return pos_; }
     void seek(size_t pos) { pos_ = pos; }
 
     // The token `ahead` places on, or null past the end.
     const TokenTree* peek(size_t ahead = 0) const {
         size_t at = pos_ + ahead;
-        return at < tokens_->size() ? &(*tokens_)[at] : nullptr;
+        return at < size_ ? tokens_ + at : nullptr;
     }
-    const TokenTree& advance() { return (*tokens_)[pos_++]; }
+    const TokenTree& advance() { return tokens_[pos_++]; }
     void skip(size_t count) { pos_ += count; }
 
     // The parser is built unoptimised in the user's build, where every call
@@ -104,14 +105,14 @@ public:
     // spliced back prints as the user wrote it.
     TokenStream slice(size_t from) const {
         TokenStream out;
-        append(out, tokens_->begin() + from, tokens_->begin() + pos_);
+        append(out, tokens_ + from, tokens_ + pos_);
         return out;
     }
 
     // The range of [from, pos), or the current token when nothing was consumed.
     SpanRange range_from(size_t from) const {
         if (from >= pos_) return here();
-        return {(*tokens_)[from].first_span(), (*tokens_)[pos_ - 1].last_span()};
+        return {tokens_[from].first_span(), tokens_[pos_ - 1].last_span()};
     }
 
     // Where an error about the current token points: the token (all of a
@@ -124,8 +125,8 @@ public:
         return {tt.first_span(), peek(len - 1)->last_span()};
     }
     SpanRange end_span() const {
-        if (pos_ == 0 || tokens_->empty()) return fallback_;
-        return SpanRange::of((*tokens_)[kestrow::min(pos_, tokens_->size()) - 1]);
+        if (pos_ == 0 || size_ == 0) return fallback_;
+        return SpanRange::of(tokens_[kestrow::min(pos_, size_) - 1]);
     }
 
     // "expected X" at the current token, or "unexpected end of input,
@@ -159,7 +160,9 @@ private:
         return 1;
     }
 
-    const TokenStream* tokens_;
+    // The stream's tokens, as a plain array: the parser is built unoptimised.
+    const TokenTree* tokens_;
+    size_t size_;
     SpanRange fallback_;
     size_t pos_ = 0;
 };
