@@ -156,30 +156,30 @@ private:
     // The slow paths stay out of line: inlined, the destruction and copying
     // of nested element types would be compiled into every caller.
     [[gnu::noinline]] void relocate(size_t capacity) {
+        size_t bytes = capacity * sizeof(T);
         T* data;
         if constexpr (Relocatable<T>) {
-            // A large block may grow in place, but a small one is copied
-            // anyway, and the allocator rustc runs us with takes longer for a
+            // A large block may grow where it stands. A small one is copied
+            // anyway, and the allocator rustc brings takes longer for a
             // realloc than for a malloc, a copy and a free.
-            if (capacity * sizeof(T) >= kReallocFrom) {
-                data = static_cast<T*>(realloc(static_cast<void*>(data_), capacity * sizeof(T)));
+            if (bytes >= kReallocFrom) {
+                data = static_cast<T*>(realloc(static_cast<void*>(data_), bytes));
                 if (!data) out_of_memory();
-                data_ = data;
-                capacity_ = capacity;
-                return;
+            } else {
+                data = static_cast<T*>(malloc(bytes));
+                if (!data) out_of_memory();
+                copy_bytes(data, data_, size_);
+                if (data_) free(static_cast<void*>(data_));
             }
-        }
-        data = static_cast<T*>(malloc(capacity * sizeof(T)));
-        if (!data) out_of_memory();
-        if constexpr (Relocatable<T>) {
-            copy_bytes(data, data_, size_);
         } else {
+            data = static_cast<T*>(malloc(bytes));
+            if (!data) out_of_memory();
             for (size_t i = 0; i < size_; ++i) {
                 new (data + i, kPlace) T(kestrow::move(data_[i]));
                 data_[i].~T();
             }
+            if (data_) free(static_cast<void*>(data_));
         }
-        if (data_) free(static_cast<void*>(data_));
         data_ = data;
         capacity_ = capacity;
     }

@@ -153,10 +153,17 @@ TEST(BaseVec, EveryElementIsDestroyedOnce) {
 }
 
 // Strings own heap memory and move by their bytes; Counted moves by its
-// constructor. Either way each value survives growth and a whole-vector
-// move exactly once (ASan reports a double free or a leak).
-TEST(BaseVec, WholeVectorMovesKeepEveryValueOnce) {
+// constructor. Either way each value survives growth (small blocks and
+// large ones, which grow differently) and a whole-vector move exactly once
+// (ASan reports a double free or a leak).
+TEST(BaseVec, ValuesSurviveGrowthAndWholeVectorMoves) {
     auto text = [](int i) { return std::string(40, 'a' + i % 26) + std::to_string(i); };
+    {
+        Vec<String> big;
+        for (int i = 0; i < 5000; ++i) big.push_back(String(text(i)));
+        ASSERT_GT(big.capacity() * sizeof(String), 64u * 1024);
+        for (int i = 0; i < 5000; ++i) ASSERT_EQ(big[i], Str(text(i)));
+    }
     {
         Vec<String> from;
         Vec<Counted> counted_from;
