@@ -1,5 +1,7 @@
 #include "utils/field_info.h"
 
+#include <string.h>
+
 #include "base/format.h"
 #include "base/string.h"
 #include "syntax/error.h"
@@ -46,19 +48,22 @@ String FieldInfo::getter_doc_name() const {
 }
 
 TokenTree suffixed_ident(Str name, size_t number, SpanId span) {
-    // Several per field, in code built unoptimised: written in one buffer.
+    // Several per field, in code built unoptimised: written in one buffer,
+    // on the stack when the name is short, as the generated names are.
     char digits[20];
     size_t count = 0;
     do {
         digits[sizeof digits - ++count] = static_cast<char>('0' + number % 10);
         number /= 10;
     } while (number != 0);
-    String text;
-    text.reserve(name.size() + 1 + count);
-    text.append(name);
-    text.push_back('_');
-    text.append(Str(digits + sizeof digits - count, count));
-    return TokenTree::ident(text, span);
+    Str suffix(digits + sizeof digits - count, count);
+    char buffer[64];
+    size_t size = name.size() + 1 + count;
+    if (size > sizeof buffer) return TokenTree::ident(name + "_" + suffix, span);
+    memcpy(buffer, name.data(), name.size());
+    buffer[name.size()] = '_';
+    memcpy(buffer + name.size() + 1, suffix.data(), count);
+    return TokenTree::ident(Str(buffer, size), span);
 }
 
 TokenStream wrap_field_inits(Vec<TokenStream> pieces, const Fields& fields) {
