@@ -44,6 +44,15 @@ struct RemoveConst<const T> {
 template <class T>
 using Plain = typename RemoveConst<typename RemoveReference<T>::Type>::Type;
 
+// Types whose objects can move by a copy of their bytes, the old bytes then
+// dropped unread (no destructor runs on them): nothing points into such an
+// object. Trivially copyable types are; a class opts in by declaring
+// `using RelocatesBytewise = void;`.
+template <class T>
+concept Relocatable = __is_trivially_copyable(T) || requires {
+    typename T::RelocatesBytewise;
+};
+
 template <class A, class B>
 inline constexpr bool kSame = false;
 template <class A>

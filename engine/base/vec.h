@@ -15,6 +15,8 @@ public:
     using value_type = T;
     using iterator = T*;
     using const_iterator = const T*;
+    // The elements live on the heap, never inside the Vec.
+    using RelocatesBytewise = void;
 
     Vec() = default;
     // Vec<T>{a, b, c}: the elements, each a T.
@@ -100,6 +102,27 @@ public:
         reserve(size_ + static_cast<size_t>(last - first));
         for (T* p = first; p != last; ++p) emplace_back(kestrow::move(*p));
     }
+    // Moves every element of `from` (another Vec) to the end, leaving `from`
+    // empty with its buffer.
+    void append_moved(Vec&& from) {
+        if constexpr (Relocatable<T>) {
+            reserve(size_ + from.size_);
+            copy_bytes(data_ + size_, from.data_, from.size_);
+            size_ += from.size_;
+            from.size_ = 0;
+        } else {
+            append_moved(from.begin(), from.end());
+            from.clear();
+        }
+    }
+    // Appends copies of [first, last) made byte for byte, which only
+    // elements that own nothing (no heap memory, no handle) allow.
+    void append_bytewise(const T* first, const T* last) {
+        size_t count = static_cast<size_t>(last - first);
+        reserve(size_ + count);
+        copy_bytes(data_ + size_, first, count);
+        size_ += count;
+    }
     void append(const T* first, const T* last) {
         reserve(size_ + static_cast<size_t>(last - first));
         for (const T* p = first; p != last; ++p) emplace_back(*p);
@@ -133,21 +156,37 @@ private:
     // The slow paths stay out of line: inlined, the destruction and copying
     // of nested element types would be compiled into every caller.
     [[gnu::noinline]] void relocate(size_t capacity) {
+        size_t bytes = capacity * sizeof(T);
         T* data;
-        if constexpr (__is_trivially_copyable(T)) {
-            data = static_cast<T*>(realloc(static_cast<void*>(data_), capacity * sizeof(T)));
-            if (!data) out_of_memory();
+        if constexpr (Relocatable<T>) {
+            // A large block may grow where it stands. A small one is copied
+            // anyway, and the allocator rustc brings takes longer for a
+            // realloc than for a malloc, a copy and a free.
+            if (bytes >= kReallocFrom) {
+                data = static_cast<T*>(realloc(static_cast<void*>(data_), bytes));
+                if (!data) out_of_memory();
+            } else {
+                data = static_cast<T*>(malloc(bytes));
+                if (!data) out_of_memory();
+                copy_bytes(data, data_, size_);
+                if (data_) free(static_cast<void*>(data_));
+            }
         } else {
-            data = static_cast<T*>(malloc(capacity * sizeof(T)));
+            data = static_cast<T*>(malloc(bytes));
             if (!data) out_of_memory();
             for (size_t i = 0; i < size_; ++i) {
                 new (data + i, kPlace) T(kestrow::move(data_[i]));
                 data_[i].~T();
             }
-            free(static_cast<void*>(data_));
+            if (data_) free(static_cast<void*>(data_));
         }
         data_ = data;
         capacity_ = capacity;
+    }
+    static constexpr size_t kReallocFrom = 64 * 1024;
+    static void copy_bytes(T* to, const T* from, size_t count) {
+        if (count > 0)
+            memcpy(static_cast<void*>(to), static_cast<const void*>(from), count * sizeof(T));
     }
     [[gnu::noinline]] void destroy() {
         clear();

@@ -98,7 +98,7 @@ TokenStream companion_struct(const Companion& c) {
     // Counted over the user's fields: two variable-size fields alone still
     // make a packed companion.
     auto repr = utils::repr_for(item.fields);
-    const String& name = item.ident.text;
+    Str name = item.ident.text.view();
     auto doc = string_literal("[`VarULE`](kestrow::ule::VarULE) type for [`" + name + "`]. See [`" +
                               name + "`] for documentation.");
     static const Template companion{R"(

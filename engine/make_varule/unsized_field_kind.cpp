@@ -43,7 +43,7 @@ Classified<UnsizedFieldKind> classify_path(const Type& ty) {
             "single path segment");
     }
     const PathSegment& segment = segments[0];
-    const String& name = segment.ident.text;
+    Str name = segment.ident.text.view();
     if (segment.args == PathSegment::Args::None) {
         if (name == "String")
             return UnsizedFieldKind::with_own(Kind::Growable,

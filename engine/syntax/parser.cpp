@@ -363,24 +363,28 @@ Result<TokenTree> parse_literal(const TokenStream& tokens) {
 
 Optional<Error> check_nesting(const TokenStream& tokens) {
     // An explicit stack: the input may nest far deeper than the call stack allows.
+    // Plain pointers: this visits every token, in code built unoptimised.
     struct Frame {
-        const TokenStream* stream;
-        size_t next;
+        const TokenTree* next;
+        const TokenTree* end;
     };
-    Vec<Frame> stack{Frame{&tokens, 0}};
-    while (!stack.empty()) {
-        Frame& top = stack.back();
-        if (top.next == top.stream->size()) {
+    Vec<Frame> stack{Frame{tokens.begin(), tokens.end()}};
+    Frame* top = &stack.back();
+    while (true) {
+        if (top->next == top->end) {
             stack.pop_back();
+            if (stack.empty()) break;
+            top = &stack.back();
             continue;
         }
-        const TokenTree& tt = (*top.stream)[top.next++];
-        if (!tt.is_group()) continue;
+        const TokenTree* tt = top->next++;
+        if (tt->kind != TokenTree::Kind::Group) continue;
         // The group's own depth is the number of streams it sits in.
         if (static_cast<int>(stack.size()) > kMaxNesting) {
-            return Error("nesting too deep", SpanRange::of(tt.open));
+            return Error("nesting too deep", SpanRange::of(tt->open));
         }
-        stack.push_back({&tt.stream, 0});
+        stack.push_back({tt->stream.begin(), tt->stream.end()});
+        top = &stack.back();
     }
     return nullopt;
 }

@@ -28,20 +28,27 @@ public:
     }
 
     // Appends the expansion of `group`'s contents to `out`.
-    void fill(const Piece& group, TokenStream& out) const {
-        size_t size = group.tokens_inside;
-        for (int hole : group.holes_inside) size += size_of(values_[hole]);
+    void fill(const Group& group, TokenStream& out) const {
+        size_t size = group.tokens.size();
+        for (int hole : group.holes) size += size_of(values_[hole]);
         reserve_more(out, size);
-        for (const Piece& piece : group.inside) {
-            if (piece.hole >= 0) {
-                splice(piece.hole, out);
-            } else if (piece.token.is_group()) {
-                // `out` has room, so its last element stays put while the
-                // group's own stream fills.
-                out.push_back(piece.token);
-                fill(piece, out.back().stream);
-            } else {
-                out.push_back(piece.token);
+        for (const Step& step : group.steps) {
+            switch (step.kind) {
+                case Step::Kind::Run: {
+                    const TokenTree* first = group.tokens.data() + step.index;
+                    if (step.bytewise) {
+                        out.append_bytewise(first, first + step.count);
+                    } else {
+                        out.append(first, first + step.count);
+                    }
+                    break;
+                }
+                case Step::Kind::Hole: splice(static_cast<int>(step.index), out); break;
+                case Step::Kind::Group:
+                    // The run before ended with the group's token. `out` has
+                    // room, so that token stays put while its stream fills.
+                    fill(group.groups[step.index], out.back().stream);
+                    break;
             }
         }
     }
@@ -75,11 +82,9 @@ private:
             out.push_back(*value.token);
         } else if (value.movable && t_.holes_[hole].uses == 1) {
             value.moved = true;
-            TokenStream& from = *value.movable;
-            out.append_moved(from.begin(), from.end());
-            from.clear();
+            out.append_moved(kestrow::move(*value.movable));
         } else {
-            out.append(value.stream->begin(), value.stream->end());
+            append(out, *value.stream);
         }
     }
 
@@ -93,36 +98,46 @@ Template::Template(Str text) { build(lex_fixed(text), root_); }
 
 // `$` followed by an identifier becomes a hole. Template text is ours and
 // shallow, so plain recursion is fine here.
-void Template::build(TokenStream tokens, Piece& into) {
-    into.inside.reserve(tokens.size());
+void Template::build(TokenStream tokens, Group& into) {
+    into.tokens.reserve(tokens.size());
+    bool in_run = false;  // the last step is a run that may go on
     for (size_t i = 0; i < tokens.size(); ++i) {
         TokenTree& tt = tokens[i];
-        Piece piece;
         if (tt.is_punct('$') && i + 1 < tokens.size() && tokens[i + 1].is_ident()) {
             // The lexer made the punctuation before `$` joint with it; the
             // spliced value is not part of that operator (`<$T` must not
             // become `<<` when T starts with `<`). A lifetime's `'` stays.
-            if (!into.inside.empty()) {
-                TokenTree& before = into.inside.back().token;
-                if (into.inside.back().hole < 0 && before.is_punct() && !before.is_punct('\'')) {
-                    before.spacing = Spacing::Alone;
-                }
+            if (in_run) {
+                TokenTree& before = into.tokens.back();
+                if (before.is_punct() && !before.is_punct('\'')) before.spacing = Spacing::Alone;
             }
             Str name = tokens[++i].text;
-            size_t found = 0;
+            uint32_t found = 0;
             while (found < holes_.size() && holes_[found].name != name) ++found;
             if (found == holes_.size()) holes_.push_back(Hole{String(name)});
             ++holes_[found].uses;
-            piece.hole = static_cast<int>(found);
-            into.holes_inside.push_back(piece.hole);
-        } else {
-            TokenStream inside = kestrow::move(tt.stream);
-            tt.stream.clear();
-            piece.token = kestrow::move(tt);
-            if (piece.token.is_group()) build(kestrow::move(inside), piece);
-            ++into.tokens_inside;
+            into.holes.push_back(static_cast<int>(found));
+            into.steps.push_back(Step{Step::Kind::Hole, false, found, 0});
+            in_run = false;
+            continue;
         }
-        into.inside.push_back(kestrow::move(piece));
+        if (!in_run) {
+            into.steps.push_back(
+                Step{Step::Kind::Run, true, static_cast<uint32_t>(into.tokens.size()), 0});
+            in_run = true;
+        }
+        Step& run = into.steps.back();
+        TokenStream inside = kestrow::move(tt.stream);
+        tt.stream = TokenStream();
+        into.tokens.push_back(kestrow::move(tt));
+        ++run.count;
+        run.bytewise = run.bytewise && into.tokens.back().copies_bytewise();
+        if (into.tokens.back().is_group()) {
+            into.steps.push_back(
+                Step{Step::Kind::Group, false, static_cast<uint32_t>(into.groups.size()), 0});
+            build(kestrow::move(inside), into.groups.emplace_back());
+            in_run = false;
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <stddef.h>
+#include <stdint.h>
 
 #include "base/str.h"
 #include "base/string.h"
@@ -53,14 +54,21 @@ public:
     void expand_into(TokenStream& out, const Binding* bindings, size_t count) const;
 
 private:
-    // The template text as a tree of pieces: a token to copy, a hole, or a
-    // group whose delimiters and spans are in `token` and contents in `inside`.
-    struct Piece {
-        TokenTree token;  // a group's token has an empty stream
-        int hole = -1;    // index into holes_, or -1
-        Vec<Piece> inside;
-        size_t tokens_inside = 0;  // pieces in `inside` that are not holes
-        Vec<int> holes_inside;     // the holes directly in `inside`
+    // The template text as a tree of groups. A group's contents are steps:
+    // a run of its tokens (leaves, and groups with an empty stream), a hole,
+    // or a group whose contents follow in `groups`.
+    struct Step {
+        enum class Kind : uint8_t { Run, Hole, Group };
+        Kind kind;
+        bool bytewise = false;  // Run: every token copies byte for byte
+        uint32_t index = 0;     // Run: first token; Hole: into holes_; Group: into `groups`
+        uint32_t count = 0;     // Run: how many tokens
+    };
+    struct Group {
+        TokenStream tokens;  // the group's tokens, holes left out
+        Vec<Step> steps;
+        Vec<Group> groups;
+        Vec<int> holes;  // the holes directly inside
     };
     struct Hole {
         String name;
@@ -68,9 +76,9 @@ private:
     };
     class Expansion;
 
-    void build(TokenStream tokens, Piece& into);
+    void build(TokenStream tokens, Group& into);
 
-    Piece root_;  // a group of no delimiter holding the whole text
+    Group root_;  // the whole text
     Vec<Hole> holes_;
 };
 

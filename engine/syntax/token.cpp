@@ -9,6 +9,27 @@
 
 namespace kestrow {
 
+TokenTree& TokenTree::operator=(const TokenTree& other) {
+    if (this != &other) *this = TokenTree(other);
+    return *this;
+}
+
+// Every member is listed here, as in the copy constructor.
+TokenTree& TokenTree::operator=(TokenTree&& other) noexcept {
+    kind = other.kind;
+    punct = other.punct;
+    spacing = other.spacing;
+    delimiter = other.delimiter;
+    span = other.span;
+    open = other.open;
+    close = other.close;
+    text = kestrow::move(other.text);
+    stream = kestrow::move(other.stream);
+    return *this;
+}
+
+bool TokenTree::is_ident(Str t) const { return kind == Kind::Ident && text.view() == t; }
+
 TokenTree TokenTree::ident(Text text, SpanId span) {
     TokenTree tt;
     tt.kind = Kind::Ident;
@@ -50,7 +71,20 @@ SpanRange SpanRange::of(const TokenStream& ts) {
     return {ts.front().first_span(), ts.back().last_span()};
 }
 
-void append(TokenStream& to, const TokenStream& from) { to.append(from.begin(), from.end()); }
+void append(TokenStream& to, const TokenStream& from) { append(to, from.begin(), from.end()); }
+
+void append(TokenStream& to, const TokenTree* first, const TokenTree* last) {
+    // Most tokens own nothing and are copied by their bytes, a run at a time.
+    to.reserve(to.size() + static_cast<size_t>(last - first));
+    const TokenTree* run = first;
+    for (const TokenTree* tt = first; tt != last; ++tt) {
+        if (tt->copies_bytewise()) continue;
+        to.append_bytewise(run, tt);
+        to.push_back(*tt);
+        run = tt + 1;
+    }
+    to.append_bytewise(run, last);
+}
 
 void append(TokenStream& to, TokenStream&& from) {
     // Taking over `from`'s buffer would drop room made in `to` beforehand.
@@ -58,7 +92,7 @@ void append(TokenStream& to, TokenStream&& from) {
         to = kestrow::move(from);
         return;
     }
-    to.append_moved(from.begin(), from.end());
+    to.append_moved(kestrow::move(from));
 }
 
 void append(TokenStream& to, TokenTree tt) { to.push_back(kestrow::move(tt)); }
@@ -182,5 +216,7 @@ bool is_keyword(Str word) {
     if (word.size() > kMaxLength || word.find('\0') != Str::npos) return false;
     return binary_search(packed.words, packed.words + kCount, pack(word));
 }
+
+bool is_plain_ident(const TokenTree& tt) { return tt.is_ident() && !is_keyword(tt.text); }
 
 }  // namespace kestrow

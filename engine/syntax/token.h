@@ -46,6 +46,9 @@ struct TokenTree {
     // Group only.
     TokenStream stream;
 
+    // Its members are plain values, a Text and a Vec (see the assertion below).
+    using RelocatesBytewise = void;
+
     TokenTree() = default;
     // Generated code copies template tokens by the hundred, nearly all of
     // them leaves: their copy skips the empty stream's. (Every member is
@@ -62,8 +65,10 @@ struct TokenTree {
         if (!other.stream.empty()) stream = other.stream;
     }
     TokenTree(TokenTree&&) noexcept = default;
-    TokenTree& operator=(const TokenTree&) = default;
-    TokenTree& operator=(TokenTree&&) noexcept = default;
+    // Out of line, where they are optimised: the parser, built unoptimised,
+    // assigns tokens one at a time.
+    TokenTree& operator=(const TokenTree& other);
+    TokenTree& operator=(TokenTree&& other) noexcept;
     ~TokenTree() = default;
 
     static TokenTree ident(Text text, SpanId span = kCallSite);
@@ -72,12 +77,17 @@ struct TokenTree {
     static TokenTree group(Delimiter delimiter, TokenStream stream, SpanId span = kCallSite);
 
     bool is_ident() const { return kind == Kind::Ident; }
-    bool is_ident(Str t) const { return kind == Kind::Ident && text == t; }
+    // Out of line, where it is optimised: the parsers and generators, built
+    // unoptimised, ask it of nearly every token.
+    bool is_ident(Str t) const;
     bool is_punct() const { return kind == Kind::Punct; }
     bool is_punct(char c) const { return kind == Kind::Punct && punct == c; }
     bool is_literal() const { return kind == Kind::Literal; }
     bool is_group() const { return kind == Kind::Group; }
     bool is_group(Delimiter d) const { return kind == Kind::Group && delimiter == d; }
+    // Owns no memory (an inline text, no stream buffer): a copy of its bytes
+    // is a copy of the token.
+    bool copies_bytewise() const { return text.is_inline() && stream.capacity() == 0; }
 
     // The span an error pointing at this token should start at / end at.
     SpanId first_span() const { return kind == Kind::Group ? open : span; }
@@ -85,6 +95,7 @@ struct TokenTree {
 
     friend bool operator==(const TokenTree&, const TokenTree&) = default;
 };
+static_assert(Relocatable<Text> && Relocatable<TokenStream>);
 
 // A range of input tokens, from the first token's span to the last one's.
 struct SpanRange {
@@ -101,6 +112,7 @@ struct SpanRange {
 
 // Building streams.
 void append(TokenStream& to, const TokenStream& from);
+void append(TokenStream& to, const TokenTree* first, const TokenTree* last);
 void append(TokenStream& to, TokenStream&& from);
 void append(TokenStream& to, TokenTree tt);
 
@@ -113,5 +125,7 @@ TokenTree int_literal(uint64_t value, Str suffix = "", SpanId span = kCallSite);
 // True for words that a plain (non-raw) identifier may not be: strict and
 // reserved keywords of every edition. `_` is not an identifier either.
 bool is_keyword(Str word);
+// An identifier that is not a keyword (raw identifiers included).
+bool is_plain_ident(const TokenTree& tt);
 
 }  // namespace kestrow

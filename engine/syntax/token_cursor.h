@@ -26,34 +26,46 @@ class Cursor {
 public:
     // `fallback` is where running out of tokens is reported before any token
     // has been seen: the call site for a whole input, the group for its inside.
-    Cursor(const TokenStream& tokens, SpanRange fallback) : tokens_(&tokens), fallback_(fallback) {}
+    Cursor(const TokenStream& tokens, SpanRange fallback)
+        : tokens_(tokens.data()), size_(tokens.size()), fallback_(fallback) {}
     static Cursor inside(const TokenTree& group) {
         return Cursor(group.stream, SpanRange::of(group));
     }
 
-    bool at_end() const { return pos_ >= tokens_->size(); }
+    bool at_end() const { return pos_ >= size_; }
     size_t pos() const { return pos_; }
     void seek(size_t pos) { pos_ = pos; }
 
     // The token `ahead` places on, or null past the end.
     const TokenTree* peek(size_t ahead = 0) const {
         size_t at = pos_ + ahead;
-        return at < tokens_->size() ? &(*tokens_)[at] : nullptr;
+        return at < size_ ? tokens_ + at : nullptr;
     }
-    const TokenTree& advance() { return (*tokens_)[pos_++]; }
+    const TokenTree& advance() { return tokens_[pos_++]; }
     void skip(size_t count) { pos_ += count; }
 
-    bool is_ident(size_t ahead = 0) const { return peek(ahead) && peek(ahead)->is_ident(); }
+    // The parser is built unoptimised in the user's build, where every call
+    // costs: these look at the token once.
+    bool is_ident(size_t ahead = 0) const {
+        const TokenTree* tt = peek(ahead);
+        return tt && tt->kind == TokenTree::Kind::Ident;
+    }
     bool is_ident(Str text, size_t ahead = 0) const {
-        return peek(ahead) && peek(ahead)->is_ident(text);
+        const TokenTree* tt = peek(ahead);
+        return tt && tt->is_ident(text);
     }
     bool is_punct(char c, size_t ahead = 0) const {
-        return peek(ahead) && peek(ahead)->is_punct(c);
+        const TokenTree* tt = peek(ahead);
+        return tt && tt->kind == TokenTree::Kind::Punct && tt->punct == c;
     }
     bool is_group(Delimiter d, size_t ahead = 0) const {
-        return peek(ahead) && peek(ahead)->is_group(d);
+        const TokenTree* tt = peek(ahead);
+        return tt && tt->kind == TokenTree::Kind::Group && tt->delimiter == d;
     }
-    bool is_literal(size_t ahead = 0) const { return peek(ahead) && peek(ahead)->is_literal(); }
+    bool is_literal(size_t ahead = 0) const {
+        const TokenTree* tt = peek(ahead);
+        return tt && tt->kind == TokenTree::Kind::Literal;
+    }
     // `'` joined to an identifier.
     bool is_lifetime(size_t ahead = 0) const {
         const TokenTree* tick = peek(ahead);
@@ -77,7 +89,12 @@ public:
         const TokenTree* after = peek(ahead + 1);
         return !(after && after->is_punct() && nexts.find(after->punct) != Str::npos);
     }
-    bool is_path_sep(size_t ahead = 0) const { return is_op("::", ahead); }
+    bool is_path_sep(size_t ahead = 0) const {
+        const TokenTree* first = peek(ahead);
+        if (!first || !first->is_punct(':') || first->spacing != Spacing::Joint) return false;
+        const TokenTree* second = peek(ahead + 1);
+        return second && second->is_punct(':');
+    }
     // A single `:`, not half of `::`.
     bool is_colon(size_t ahead = 0) const { return is_punct(':', ahead) && !is_path_sep(ahead); }
     // A single `=`, not the start of `==` or `=>`.
@@ -87,14 +104,15 @@ public:
     // Copies of [from, pos), exactly as written, spacing included: a node
     // spliced back prints as the user wrote it.
     TokenStream slice(size_t from) const {
-        return TokenStream(tokens_->begin() + static_cast<ptrdiff_t>(from),
-                           tokens_->begin() + static_cast<ptrdiff_t>(pos_));
+        TokenStream out;
+        append(out, tokens_ + from, tokens_ + pos_);
+        return out;
     }
 
     // The range of [from, pos), or the current token when nothing was consumed.
     SpanRange range_from(size_t from) const {
         if (from >= pos_) return here();
-        return {(*tokens_)[from].first_span(), (*tokens_)[pos_ - 1].last_span()};
+        return {tokens_[from].first_span(), tokens_[pos_ - 1].last_span()};
     }
 
     // Where an error about the current token points: the token (all of a
@@ -107,8 +125,8 @@ public:
         return {tt.first_span(), peek(len - 1)->last_span()};
     }
     SpanRange end_span() const {
-        if (pos_ == 0 || tokens_->empty()) return fallback_;
-        return SpanRange::of((*tokens_)[kestrow::min(pos_, tokens_->size()) - 1]);
+        if (pos_ == 0 || size_ == 0) return fallback_;
+        return SpanRange::of(tokens_[kestrow::min(pos_, size_) - 1]);
     }
 
     // "expected X" at the current token, or "unexpected end of input,
@@ -142,12 +160,11 @@ private:
         return 1;
     }
 
-    const TokenStream* tokens_;
+    // The stream's tokens, as a plain array: the parser is built unoptimised.
+    const TokenTree* tokens_;
+    size_t size_;
     SpanRange fallback_;
     size_t pos_ = 0;
 };
-
-// A non-keyword identifier (raw identifiers included).
-inline bool is_plain_ident(const TokenTree& tt) { return tt.is_ident() && !is_keyword(tt.text); }
 
 }  // namespace kestrow::parsing

@@ -84,6 +84,9 @@ Failure Grammar::type_kind(Cursor& c, bool allow_plus, Type& out) {
             if (c.is_path_sep()) return path_type(c, allow_plus, out);
             return c.expected("a type");
         case TokenTree::Kind::Ident:
+            // Every word looked for here is a keyword; most types start with
+            // a name that is not.
+            if (!is_keyword(tt->text)) return path_type(c, allow_plus, out);
             if (tt->text == "_") {
                 c.skip(1);
                 out.kind = Type::Kind::Infer;
@@ -140,9 +143,7 @@ Failure Grammar::qualified_path(Cursor& c, Type& out) {
     c.skip(2);
     if (!has_trait) path.leading_colon = true;
     while (true) {
-        PathSegment seg;
-        if (auto f = segment(c, PathStyle::Type, seg)) return f;
-        path.segments.push_back(kestrow::move(seg));
+        if (auto f = segment(c, PathStyle::Type, path.segments.emplace_back())) return f;
         if (!(c.is_path_sep() && c.is_ident(2))) break;
         c.skip(2);
     }
@@ -280,9 +281,7 @@ Failure Grammar::path(Cursor& c, PathStyle style, Path& out) {
         c.skip(2);
     }
     while (true) {
-        PathSegment seg;
-        if (auto f = segment(c, style, seg)) return f;
-        out.segments.push_back(kestrow::move(seg));
+        if (auto f = segment(c, style, out.segments.emplace_back())) return f;
         if (!(c.is_path_sep() && c.is_ident(2))) break;
         c.skip(2);
     }
@@ -316,9 +315,7 @@ Failure Grammar::segment(Cursor& c, PathStyle style, PathSegment& out) {
 Failure Grammar::angle_args(Cursor& c, Vec<GenericArgument>& out) {
     c.skip(1);
     while (!c.is_punct('>')) {
-        GenericArgument arg;
-        if (auto f = generic_arg(c, arg)) return f;
-        out.push_back(kestrow::move(arg));
+        if (auto f = generic_arg(c, out.emplace_back())) return f;
         if (c.is_punct(',')) {
             c.skip(1);
         } else if (!c.is_punct('>')) {

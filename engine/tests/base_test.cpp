@@ -152,6 +152,45 @@ TEST(BaseVec, EveryElementIsDestroyedOnce) {
     EXPECT_EQ(to_std(listed), (std::vector<int>{1, 2, 3}));
 }
 
+// Strings own heap memory and move by their bytes; Counted moves by its
+// constructor. Either way each value survives growth (small blocks and
+// large ones, which grow differently) and a whole-vector move exactly once
+// (ASan reports a double free or a leak).
+TEST(BaseVec, ValuesSurviveGrowthAndWholeVectorMoves) {
+    auto text = [](int i) { return std::string(40, 'a' + i % 26) + std::to_string(i); };
+    {
+        Vec<String> big;
+        for (int i = 0; i < 5000; ++i) big.push_back(String(text(i)));
+        ASSERT_GT(big.capacity() * sizeof(String), 64u * 1024);
+        for (int i = 0; i < 5000; ++i) ASSERT_EQ(big[i], Str(text(i)));
+    }
+    {
+        Vec<String> from;
+        Vec<Counted> counted_from;
+        for (int i = 0; i < 40; ++i) {
+            from.push_back(String(text(i)));
+            counted_from.emplace_back(text(i));
+        }
+        Vec<String> to{String("first")};
+        to.append_moved(std::move(from));
+        Vec<Counted> counted_to;
+        counted_to.append_moved(std::move(counted_from));
+        ASSERT_EQ(to.size(), 41u);
+        EXPECT_EQ(to[0], "first");
+        for (int i = 0; i < 40; ++i) {
+            EXPECT_EQ(to[i + 1], Str(text(i)));
+            EXPECT_EQ(counted_to[i].value, text(i));
+        }
+        // The sources are empty and usable again.
+        EXPECT_TRUE(from.empty());
+        EXPECT_TRUE(counted_from.empty());
+        from.push_back(String("again"));
+        EXPECT_EQ(from[0], "again");
+        EXPECT_EQ(Counted::live, 40);
+    }
+    EXPECT_EQ(Counted::live, 0);
+}
+
 TEST(BaseOptionalAndResult, HoldAndReleaseTheirValue) {
     {
         Optional<Counted> o;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 
 #include <string>
@@ -107,6 +108,10 @@ TEST(SuffixedIdent, JoinsNameAndDecimalNumber) {
     EXPECT_TRUE(id.is_ident("OFFSET_10"));
     EXPECT_EQ(id.span, 42u);
     EXPECT_TRUE(suffixed_ident("field", 0, kCallSite).is_ident("field_0"));
+    // The largest number, and a name too long for the short path.
+    EXPECT_TRUE(suffixed_ident("n", SIZE_MAX, kCallSite).is_ident("n_" + std::to_string(SIZE_MAX)));
+    std::string long_name(70, 'x');
+    EXPECT_TRUE(suffixed_ident(long_name, 3, kCallSite).is_ident(long_name + "_3"));
 }
 
 TEST(WrapFieldInits, DelimitersFollowTheFieldKind) {

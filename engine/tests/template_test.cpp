@@ -96,6 +96,22 @@ TEST(Template, ExpandIntoAppends) {
     EXPECT_EQ(norm(out), "start x 1u8 x 1u8");
 }
 
+// Template tokens are copied by their bytes where they own nothing; a text
+// too long to be kept inline owns memory and must be copied for real, each
+// expansion its own (ASan reports a double free otherwise).
+TEST(Template, TokensWithLongTextsAreCopiedForEveryExpansion) {
+    static const Template t{
+        R"(a { "a string literal far too long to be kept inline" $v very_long_identifier_of_thirty_bytes } z)"};
+    TokenTree v = TokenTree::ident("v");
+    TokenStream first = t.expand({{"v", v}});
+    TokenStream second = t.expand({{"v", v}});
+    const char* expected =
+        R"(a { "a string literal far too long to be kept inline" v very_long_identifier_of_thirty_bytes } z)";
+    EXPECT_EQ(norm(first), norm(expected));
+    first.clear();
+    EXPECT_EQ(norm(second), norm(expected));
+}
+
 TEST(Template, StreamsBoundAsRvaluesMoveIntoSingleHolesAndCopyIntoRepeatedOnes) {
     static const Template once{"fn f() { [$body] }"};
     TokenStream body = lex_fixed("a, (b, c)");

@@ -243,6 +243,23 @@ TEST(Append, SplicesStreamsAndTokens) {
     EXPECT_EQ(norm(d), "d");
 }
 
+// Leaves are copied by their bytes, a run at a time; groups and long texts
+// own memory and must come out as copies of their own, whatever their place
+// in the stream (ASan reports a double free otherwise).
+TEST(Append, CopiesOfStreamsOwnTheirMemory) {
+    const char* text =
+        R"(a (b c) "a literal far too long to be kept inline" d very_long_identifier_of_thirty_bytes)";
+    for (const char* start : {"", "x"}) {
+        TokenStream out = lex_fixed(start);
+        {
+            TokenStream from = lex_fixed(text);
+            append(out, from);
+            append(out, from);
+        }
+        EXPECT_EQ(norm(out), norm(std::string(start) + " " + text + " " + text));
+    }
+}
+
 // `gen` is reserved only from the 2024 edition on, and the compiler hands it
 // over as a plain identifier from older crates, so it must stay usable.
 TEST(Keywords, StrictAndReservedButNotWeakOrEditionDependentOnes) {

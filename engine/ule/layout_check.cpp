@@ -16,20 +16,20 @@ bool has_generic_params(const Generics& generics) {
 }  // namespace
 
 Optional<Error> check_layout(const Item& item, Str macro) {
-    const String name(macro);
     if (!utils::ReprInfo::compute(item.attrs).cpacked_or_transparent()) {
-        return Error(name + " must be applied to a #[repr(C, packed)] or #[repr(transparent)] type",
-                     item.span());
+        return Error(
+            macro + " must be applied to a #[repr(C, packed)] or #[repr(transparent)] type",
+            item.span());
     }
     if (has_generic_params(item.generics)) {
-        return Error(name + " must be applied to a struct without any generics",
+        return Error(macro + " must be applied to a struct without any generics",
                      item.generics.span());
     }
     if (item.kind != Item::Kind::Struct) {
-        return Error(name + " must be applied to a struct", item.span());
+        return Error(macro + " must be applied to a struct", item.span());
     }
     if (item.fields.empty()) {
-        return Error(name + " must be applied to a non-empty struct", item.span());
+        return Error(macro + " must be applied to a non-empty struct", item.span());
     }
     return nullopt;
 }

@@ -1,5 +1,7 @@
 #include "utils/field_info.h"
 
+#include <string.h>
+
 #include "base/format.h"
 #include "base/string.h"
 #include "syntax/error.h"
@@ -23,6 +25,7 @@ Vec<FieldInfo> FieldInfo::make_list(const Vec<Field>& fields) {
 
 Vec<FieldInfo> FieldInfo::make_list(const Field* begin, const Field* end) {
     Vec<FieldInfo> list;
+    list.reserve(static_cast<size_t>(end - begin));
     size_t n = 0;
     for (const Field* f = begin; f != end; ++f) list.push_back(new_for_field(*f, n++));
     return list;
@@ -45,7 +48,22 @@ String FieldInfo::getter_doc_name() const {
 }
 
 TokenTree suffixed_ident(Str name, size_t number, SpanId span) {
-    return TokenTree::ident(String(name) + "_" + to_string(number), span);
+    // Several per field, in code built unoptimised: written in one buffer,
+    // on the stack when the name is short, as the generated names are.
+    char digits[20];
+    size_t count = 0;
+    do {
+        digits[sizeof digits - ++count] = static_cast<char>('0' + number % 10);
+        number /= 10;
+    } while (number != 0);
+    Str suffix(digits + sizeof digits - count, count);
+    char buffer[64];
+    size_t size = name.size() + 1 + count;
+    if (size > sizeof buffer) return TokenTree::ident(name + "_" + suffix, span);
+    memcpy(buffer, name.data(), name.size());
+    buffer[name.size()] = '_';
+    memcpy(buffer + name.size() + 1, suffix.data(), count);
+    return TokenTree::ident(Str(buffer, size), span);
 }
 
 TokenStream wrap_field_inits(Vec<TokenStream> pieces, const Fields& fields) {

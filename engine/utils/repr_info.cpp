@@ -16,7 +16,7 @@ bool is_repr(const Attribute& attr) {
 }
 
 void note_word(ReprInfo& info, const TokenTree& word) {
-    const String& w = word.text;
+    Str w = word.text.view();
     if (w == "C" || w == "c") {
         info.repr_c = true;
     } else if (w == "transparent") {
