@@ -44,14 +44,11 @@ struct RemoveConst<const T> {
 template <class T>
 using Plain = typename RemoveConst<typename RemoveReference<T>::Type>::Type;
 
-// Types whose objects can move by a copy of their bytes, the old bytes then
-// dropped unread (no destructor runs on them): nothing points into such an
-// object. Trivially copyable types are; a class opts in by declaring
-// `using RelocatesBytewise = void;`.
+// Types whose objects may be moved and copied as their bytes. Only the
+// trivially copyable ones: for a type with its own copy, move or destructor,
+// a copy of its bytes is not an object of it.
 template <class T>
-concept Relocatable = __is_trivially_copyable(T) || requires {
-    typename T::RelocatesBytewise;
-};
+concept Relocatable = __is_trivially_copyable(T);
 
 template <class A, class B>
 inline constexpr bool kSame = false;

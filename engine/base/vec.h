@@ -16,7 +16,6 @@ public:
     using iterator = T*;
     using const_iterator = const T*;
     // The elements live on the heap, never inside the Vec.
-    using RelocatesBytewise = void;
 
     Vec() = default;
     // Vec<T>{a, b, c}: the elements, each a T.
@@ -114,14 +113,6 @@ public:
             append_moved(from.begin(), from.end());
             from.clear();
         }
-    }
-    // Appends copies of [first, last) made byte for byte, which only
-    // elements that own nothing (no heap memory, no handle) allow.
-    void append_bytewise(const T* first, const T* last) {
-        size_t count = static_cast<size_t>(last - first);
-        reserve(size_ + count);
-        copy_bytes(data_ + size_, first, count);
-        size_ += count;
     }
     void append(const T* first, const T* last) {
         reserve(size_ + static_cast<size_t>(last - first));

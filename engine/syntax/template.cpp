@@ -36,11 +36,7 @@ public:
             switch (step.kind) {
                 case Step::Kind::Run: {
                     const TokenTree* first = group.tokens.data() + step.index;
-                    if (step.bytewise) {
-                        out.append_bytewise(first, first + step.count);
-                    } else {
-                        out.append(first, first + step.count);
-                    }
+                    out.append(first, first + step.count);
                     break;
                 }
                 case Step::Kind::Hole: splice(static_cast<int>(step.index), out); break;
@@ -117,13 +113,13 @@ void Template::build(TokenStream tokens, Group& into) {
             if (found == holes_.size()) holes_.push_back(Hole{String(name)});
             ++holes_[found].uses;
             into.holes.push_back(static_cast<int>(found));
-            into.steps.push_back(Step{Step::Kind::Hole, false, found, 0});
+            into.steps.push_back(Step{Step::Kind::Hole, found, 0});
             in_run = false;
             continue;
         }
         if (!in_run) {
             into.steps.push_back(
-                Step{Step::Kind::Run, true, static_cast<uint32_t>(into.tokens.size()), 0});
+                Step{Step::Kind::Run, static_cast<uint32_t>(into.tokens.size()), 0});
             in_run = true;
         }
         Step& run = into.steps.back();
@@ -131,10 +127,9 @@ void Template::build(TokenStream tokens, Group& into) {
         tt.stream = TokenStream();
         into.tokens.push_back(kestrow::move(tt));
         ++run.count;
-        run.bytewise = run.bytewise && into.tokens.back().copies_bytewise();
         if (into.tokens.back().is_group()) {
             into.steps.push_back(
-                Step{Step::Kind::Group, false, static_cast<uint32_t>(into.groups.size()), 0});
+                Step{Step::Kind::Group, static_cast<uint32_t>(into.groups.size()), 0});
             build(kestrow::move(inside), into.groups.emplace_back());
             in_run = false;
         }

@@ -60,9 +60,8 @@ private:
     struct Step {
         enum class Kind : uint8_t { Run, Hole, Group };
         Kind kind;
-        bool bytewise = false;  // Run: every token copies byte for byte
-        uint32_t index = 0;     // Run: first token; Hole: into holes_; Group: into `groups`
-        uint32_t count = 0;     // Run: how many tokens
+        uint32_t index = 0;  // Run: first token; Hole: into holes_; Group: into `groups`
+        uint32_t count = 0;  // Run: how many tokens
     };
     struct Group {
         TokenStream tokens;  // the group's tokens, holes left out

@@ -16,8 +16,6 @@ namespace kestrow {
 class Text {
 public:
     static constexpr size_t kInline = 23;
-    // Its bytes hold either the text or a pointer to the heap.
-    using RelocatesBytewise = void;
 
     Text() noexcept { set_inline_size(0); }
     Text(Str s) { init(s.data(), s.size()); }
@@ -64,9 +62,6 @@ public:
     char operator[](size_t i) const { return data()[i]; }
 
     Str view() const { return {data(), size()}; }
-    // Kept inside the object, owning no memory: a copy of its bytes is a
-    // copy of the text.
-    bool is_inline() const { return !on_heap(); }
 
     // The Str queries, for code written against strings.
     size_t find(Str s, size_t from = 0) const { return view().find(s, from); }

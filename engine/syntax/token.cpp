@@ -74,16 +74,7 @@ SpanRange SpanRange::of(const TokenStream& ts) {
 void append(TokenStream& to, const TokenStream& from) { append(to, from.begin(), from.end()); }
 
 void append(TokenStream& to, const TokenTree* first, const TokenTree* last) {
-    // Most tokens own nothing and are copied by their bytes, a run at a time.
-    to.reserve(to.size() + static_cast<size_t>(last - first));
-    const TokenTree* run = first;
-    for (const TokenTree* tt = first; tt != last; ++tt) {
-        if (tt->copies_bytewise()) continue;
-        to.append_bytewise(run, tt);
-        to.push_back(*tt);
-        run = tt + 1;
-    }
-    to.append_bytewise(run, last);
+    to.append(first, last);
 }
 
 void append(TokenStream& to, TokenStream&& from) {

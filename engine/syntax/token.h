@@ -46,9 +46,6 @@ struct TokenTree {
     // Group only.
     TokenStream stream;
 
-    // Its members are plain values, a Text and a Vec (see the assertion below).
-    using RelocatesBytewise = void;
-
     TokenTree() = default;
     // Generated code copies template tokens by the hundred, nearly all of
     // them leaves: their copy skips the empty stream's. (Every member is
@@ -85,9 +82,6 @@ struct TokenTree {
     bool is_literal() const { return kind == Kind::Literal; }
     bool is_group() const { return kind == Kind::Group; }
     bool is_group(Delimiter d) const { return kind == Kind::Group && delimiter == d; }
-    // Owns no memory (an inline text, no stream buffer): a copy of its bytes
-    // is a copy of the token.
-    bool copies_bytewise() const { return text.is_inline() && stream.capacity() == 0; }
 
     // The span an error pointing at this token should start at / end at.
     SpanId first_span() const { return kind == Kind::Group ? open : span; }
@@ -95,7 +89,6 @@ struct TokenTree {
 
     friend bool operator==(const TokenTree&, const TokenTree&) = default;
 };
-static_assert(Relocatable<Text> && Relocatable<TokenStream>);
 
 // A range of input tokens, from the first token's span to the last one's.
 struct SpanRange {
