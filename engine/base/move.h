@@ -44,11 +44,17 @@ struct RemoveConst<const T> {
 template <class T>
 using Plain = typename RemoveConst<typename RemoveReference<T>::Type>::Type;
 
-// Types whose objects may be moved and copied as their bytes. Only the
-// trivially copyable ones: for a type with its own copy, move or destructor,
-// a copy of its bytes is not an object of it.
+// Types whose objects can be relocated by a copy of their bytes: a move to
+// new storage followed by the destruction of the source, which for these
+// types leaves nothing behind to release and no pointer into the object to
+// mend. Trivially copyable types are; a class whose members all are opts in
+// by declaring `using RelocatesBytewise = void;` (trivial relocation, as
+// C++26 names it). Only relocation goes by bytes: copies always run the
+// element's copy constructor.
 template <class T>
-concept Relocatable = __is_trivially_copyable(T);
+concept Relocatable = __is_trivially_copyable(T) || requires {
+    typename T::RelocatesBytewise;
+};
 
 template <class A, class B>
 inline constexpr bool kSame = false;

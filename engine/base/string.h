@@ -14,6 +14,8 @@ namespace kestrow {
 class String {
 public:
     static constexpr size_t npos = Str::npos;
+    // The bytes live on the heap, never inside the String.
+    using RelocatesBytewise = void;
 
     String() = default;
     String(Str s) { append(s); }

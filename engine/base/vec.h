@@ -16,6 +16,7 @@ public:
     using iterator = T*;
     using const_iterator = const T*;
     // The elements live on the heap, never inside the Vec.
+    using RelocatesBytewise = void;
 
     Vec() = default;
     // Vec<T>{a, b, c}: the elements, each a T.
@@ -98,14 +99,14 @@ public:
     }
     // Moves the elements of [first, last) to the end.
     void append_moved(T* first, T* last) {
-        reserve(size_ + static_cast<size_t>(last - first));
+        make_room(static_cast<size_t>(last - first));
         for (T* p = first; p != last; ++p) emplace_back(kestrow::move(*p));
     }
     // Moves every element of `from` (another Vec) to the end, leaving `from`
     // empty with its buffer.
     void append_moved(Vec&& from) {
         if constexpr (Relocatable<T>) {
-            reserve(size_ + from.size_);
+            make_room(from.size_);
             copy_bytes(data_ + size_, from.data_, from.size_);
             size_ += from.size_;
             from.size_ = 0;
@@ -115,7 +116,7 @@ public:
         }
     }
     void append(const T* first, const T* last) {
-        reserve(size_ + static_cast<size_t>(last - first));
+        make_room(static_cast<size_t>(last - first));
         for (const T* p = first; p != last; ++p) emplace_back(*p);
     }
     // Inserts `value` before position `at`.
@@ -144,6 +145,13 @@ public:
     }
 
 private:
+    // Room for `more` elements after the last, growing geometrically: a
+    // stream appended to piece by piece is moved a logarithmic number of
+    // times, not once per piece.
+    void make_room(size_t more) {
+        size_t needed = size_ + more;
+        if (needed > capacity_) relocate(needed > 2 * capacity_ ? needed : 2 * capacity_);
+    }
     // The slow paths stay out of line: inlined, the destruction and copying
     // of nested element types would be compiled into every caller.
     [[gnu::noinline]] void relocate(size_t capacity) {

@@ -16,6 +16,8 @@ namespace kestrow {
 class Text {
 public:
     static constexpr size_t kInline = 23;
+    // Its bytes hold either the text or a pointer to the heap.
+    using RelocatesBytewise = void;
 
     Text() noexcept { set_inline_size(0); }
     Text(Str s) { init(s.data(), s.size()); }

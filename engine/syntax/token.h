@@ -46,6 +46,9 @@ struct TokenTree {
     // Group only.
     TokenStream stream;
 
+    // Its members are plain values, a Text and a Vec (see the assertion below).
+    using RelocatesBytewise = void;
+
     TokenTree() = default;
     // Generated code copies template tokens by the hundred, nearly all of
     // them leaves: their copy skips the empty stream's. (Every member is
@@ -89,6 +92,7 @@ struct TokenTree {
 
     friend bool operator==(const TokenTree&, const TokenTree&) = default;
 };
+static_assert(Relocatable<Text> && Relocatable<TokenStream>);
 
 // A range of input tokens, from the first token's span to the last one's.
 struct SpanRange {

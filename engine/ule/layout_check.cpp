@@ -18,18 +18,18 @@ bool has_generic_params(const Generics& generics) {
 Optional<Error> check_layout(const Item& item, Str macro) {
     if (!utils::ReprInfo::compute(item.attrs).cpacked_or_transparent()) {
         return Error(
-            macro + " must be applied to a #[repr(C, packed)] or #[repr(transparent)] type",
+            String(macro) + " must be applied to a #[repr(C, packed)] or #[repr(transparent)] type",
             item.span());
     }
     if (has_generic_params(item.generics)) {
-        return Error(macro + " must be applied to a struct without any generics",
+        return Error(String(macro) + " must be applied to a struct without any generics",
                      item.generics.span());
     }
     if (item.kind != Item::Kind::Struct) {
-        return Error(macro + " must be applied to a struct", item.span());
+        return Error(String(macro) + " must be applied to a struct", item.span());
     }
     if (item.fields.empty()) {
-        return Error(macro + " must be applied to a non-empty struct", item.span());
+        return Error(String(macro) + " must be applied to a non-empty struct", item.span());
     }
     return nullopt;
 }
