@@ -168,10 +168,11 @@ pub(crate) fn decode(plan: &ffi::Plan, spans: &SpanTable) -> Result<TokenStream,
         closed: false,
         fault: None,
     };
+    // The top level stops at the end of the operations or at a fault (an
+    // end of no group among them).
     let tokens: TokenStream = Level(&mut builder).collect();
     match builder.fault {
-        None if builder.at == ops.len() => Ok(tokens),
-        None => Err(DecodeFault::Malformed("end of no group")),
+        None => Ok(tokens),
         Some(Fault::Malformed(what)) => Err(DecodeFault::Malformed(what)),
         Some(Fault::Literal) => decode_each(plan, spans),
     }
