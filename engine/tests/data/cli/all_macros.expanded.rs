@@ -220,7 +220,7 @@ pub mod shapes {
     #[repr(transparent)]
     #[derive(::core::marker::Copy, ::core::clone::Clone, ::core::cmp::PartialEq, ::core::cmp::Eq)]
     #[derive(::core::cmp::Ord, ::core::cmp::PartialOrd)]
-    ///[`ULE`](kestrow::ule::ULE) type for Kind
+    ///[`ULE`](kestrow::ule::ULE) type for [`Kind`]
     pub struct KindULE(kestrow::ule::Discriminant<Kind>);
     unsafe impl kestrow::ule::ULE for KindULE {
         #[inline]

@@ -5,7 +5,7 @@
 pub enum Foo { A = 0 }
 #[repr(transparent)]
 #[derive(::core::marker::Copy, ::core::clone::Clone, ::core::cmp::PartialEq, ::core::cmp::Eq)]
-///[`ULE`](kestrow::ule::ULE) type for Foo
+///[`ULE`](kestrow::ule::ULE) type for [`Foo`]
 pub struct FooULE(kestrow::ule::Discriminant<Foo>);
 unsafe impl kestrow::ule::ULE for FooULE {
     #[inline]
