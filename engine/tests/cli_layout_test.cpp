@@ -84,6 +84,9 @@ TEST(CliLayout, LexesBackIntoTheSameTokens) {
         "pub(crate) struct T { pub(in a::b) x: r#type, #[attr] y: ! }",
         "fn m() { a = b; a == b; a => b; a -> b; a - > b; a < - b; a & & b; a :: b; a : : b; }",
         "fn n() { 'outer: loop { break 'outer; } let c = 'c'; let s = '\\''; }",
+        // Spaced as templates write it.
+        "fn o() { f :: < < T as A > :: B > ( & * x , ) ? ; a & * b ; * * y ; & & z ; a * * b ; }",
+        "impl < T > :: core :: X for S < T > where for < 'a > :: F < 'a > : Copy , Vec < T > : C {}",
     };
     for (const char* snippet : snippets) EXPECT_EQ(round_trip(lex_fixed(snippet)), "") << snippet;
 }
@@ -135,6 +138,34 @@ struct S {
     b: Vec<(u8, u8)>,
 }
 ::core::compile_error! { "no" })");
+}
+
+// Templates space their punctuation freely; the layout spaces it as rustfmt
+// does wherever the compiler reads the pair the same either way, since
+// rustfmt leaves a line it cannot fit as the layout wrote it.
+TEST(CliLayout, SpacesPunctuationAsRustfmtDoes) {
+    struct Case {
+        const char* tokens;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"size_of :: << u32 as A > :: ULE > ( )", "size_of::<<u32 as A>::ULE>()"},
+        {"M :: < 2usize , F > :: f ( & * self . name , )", "M::<2usize, F>::f(&*self.name,)"},
+        {"let m = M :: parse ( b ) ? ;", "let m = M::parse(b)?;"},
+        {"g :: < V < str > , V < str > > ( 1 , & * * x , * & y )",
+         "g::<V<str>, V<str> >(1, &**x, *&y)"},
+        {"< Self as T < R > > :: f ( self )", "<Self as T<R> >::f(self)"},
+        {"fn f < 'a > ( x : & 'a [ u8 ] ) -> & 'a ( u8 , u8 ) { }",
+         "fn f<'a>(x: &'a [u8]) -> &'a (u8, u8) {}"},
+        // Binary operators keep their operands apart; binders keep the path
+        // that follows them apart.
+        {"a & * b * * c", "a & *b * *c"},
+        {"impl < T > :: core :: X for S < T > { }", "impl<T> ::core::X for S<T> {}"},
+        {"type F = for < 'a > :: core :: ops :: Fn ( & 'a u8 ) ;",
+         "type F = for<'a> ::core::ops::Fn(&'a u8);"},
+        {"fn f < T > ( ) where Vec < T > : Copy { }", "fn f<T>() where Vec<T>: Copy {}"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(layout(lex_fixed(c.tokens)), c.text) << c.tokens;
 }
 
 TEST(CliLayout, PathsFromTheRootAfterAKeywordKeepTheirSpace) {
