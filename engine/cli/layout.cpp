@@ -141,8 +141,9 @@ private:
         switch (cur.punct) {
             // `&'a`, `<'a`: no operator starts with a quote.
             case '\'': return prev.punct == '&' || prev.punct == '<';
-            // `Box<&'a T>`; `::<T>` after a path.
+            // `Box<&'a T>`, `*&x`
             case '&': return (prev.punct == '<' && last_open_) || is_unary_star(prev, before);
+            // `f::<T>`
             case '<': return prev.punct == ':' && is_joint(before) && before->punct == ':';
             // `<T as Tr>::f`, but `impl<T> ::core::X`.
             case ':': return prev.punct == '>' && last_close_ && !last_binder_close_;
