@@ -194,7 +194,11 @@ private:
             // `a: T`, `a::b`; but `return ::core::x`, `impl ::core::X`: a
             // path after a keyword starts a new term.
             case ':': return cur.spacing != Spacing::Joint || !prev.is_ident() || is_name(prev);
-            case '.': return !prev.is_literal();  // `0 .1` must not lex as a float
+            // `x.0.get()`, but `x.0 .1` and `1. .max(2.)`, which would lex as
+            // floats or as `..`.
+            case '.':
+                return !prev.is_literal() || (!sv(prev.text).ends_with('.') && i + 1 < ts_.size() &&
+                                              ts_[i + 1].is_ident());
             case '!':
                 return is_name(prev) && i + 1 < ts_.size() &&
                        ts_[i + 1].is_group();  // a macro call

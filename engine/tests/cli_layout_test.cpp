@@ -71,7 +71,7 @@ TEST(CliLayout, LexesBackIntoTheSameTokens) {
     const char* snippets[] = {
         "impl<'a, 'de: 'a> Tr<'de> for &'a S where T: Fn() -> u8 {}",
         "fn f(&self, x: &mut [u8], y: &'_ T) -> Option<Vec<Vec<u8>>> { let y = *x; -1 - -2 }",
-        "fn g() { a.0 .1; x.0.max(1); 1.5.floor(); 0..5; ..=3; a..b; s[1..]; }",
+        "fn g() { a.0 .1; x.0.max(1); 1.5.floor(); 1. .max(2.); 0..5; ..=3; a..b; s[1..]; }",
         "fn h() { if a < b && !c || *d > e { return; } x <<= 2; y >>= 1; z != w; }",
         "const C: u8 = { 3 }; static S: &str = r#\"raw \" text\"#; const B: &[u8] = b\"\\x00\";",
         "#![inner] #[outer] #[doc = \"x\"] struct S<const N: usize = { 3 }>(u8);",
@@ -152,6 +152,8 @@ TEST(CliLayout, SpacesPunctuationAsRustfmtDoes) {
         {"size_of :: << u32 as A > :: ULE > ( )", "size_of::<<u32 as A>::ULE>()"},
         {"M :: < 2usize , F > :: f ( & * self . name , )", "M::<2usize, F>::f(&*self.name,)"},
         {"let m = M :: parse ( b ) ? ;", "let m = M::parse(b)?;"},
+        {"x . 0 . get ( ) ; x . 0 . 1 ; 1.5 . floor ( ) ; 1. . max ( 2. ) ;",
+         "x.0.get();\nx.0 .1;\n1.5.floor();\n1. .max(2.);"},
         {"g :: < V < str > , V < str > > ( 1 , & * * x , * & y )",
          "g::<V<str>, V<str> >(1, &**x, *&y)"},
         {"< Self as T < R > > :: f ( self )", "<Self as T<R> >::f(self)"},

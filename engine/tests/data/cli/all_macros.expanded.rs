@@ -246,7 +246,7 @@ pub mod shapes {
         #[inline]
         fn from_unaligned(other: Self::ULE) -> Self {
             unsafe {
-                ::core::mem::transmute::<::core::primitive::u8, Self>(other.0 .get())
+                ::core::mem::transmute::<::core::primitive::u8, Self>(other.0.get())
             }
         }
     }

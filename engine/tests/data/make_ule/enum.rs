@@ -36,7 +36,7 @@ impl kestrow::ule::AsULE for Foo {
     #[inline]
     fn from_unaligned(other: Self::ULE) -> Self {
         unsafe {
-            ::core::mem::transmute::<::core::primitive::u8, Self>(other.0 .get())
+            ::core::mem::transmute::<::core::primitive::u8, Self>(other.0.get())
         }
     }
 }

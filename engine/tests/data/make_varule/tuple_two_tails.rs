@@ -9,11 +9,11 @@ struct FooULE(<u8 as kestrow::ule::AsULE>::ULE, kestrow::ule::MultiFieldsULE::<2
 impl FooULE {
     ///Access the VarULE type behind tuple struct field #1
     pub fn field_1<'a>(&'a self) -> &'a str {
-        unsafe { self.1 .get_field::<str>(0usize) }
+        unsafe { self.1.get_field::<str>(0usize) }
     }
     ///Access the VarULE type behind tuple struct field #2
     pub fn field_2<'a>(&'a self) -> &'a [u8] {
-        unsafe { self.1 .get_field::<[u8]>(1usize) }
+        unsafe { self.1.get_field::<[u8]>(1usize) }
     }
 }
 unsafe impl kestrow::ule::EncodeAsVarULE<FooULE> for Foo {
