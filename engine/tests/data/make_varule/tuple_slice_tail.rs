@@ -11,10 +11,10 @@ unsafe impl kestrow::ule::EncodeAsVarULE<FooULE> for Foo {
         ::core::unreachable!("other two methods implemented")
     }
     fn encode_var_ule_len(&self) -> ::core::primitive::usize {
-        ::core::mem::size_of:: <<u32 as kestrow::ule::AsULE> ::ULE>() + ::core::mem::size_of:: <<char as kestrow::ule::AsULE> ::ULE>() + <[u16] as kestrow::ule::EncodeAsVarULE<[u16]>> ::encode_var_ule_len(& *self.2,)
+        ::core::mem::size_of::<<u32 as kestrow::ule::AsULE>::ULE>() + ::core::mem::size_of::<<char as kestrow::ule::AsULE>::ULE>() + <[u16] as kestrow::ule::EncodeAsVarULE<[u16]>>::encode_var_ule_len(&*self.2,)
     }
     fn encode_var_ule_write(&self, dst: &mut [::core::primitive::u8]) {
-        ::core::debug_assert_eq!(<Self as kestrow::ule::EncodeAsVarULE<FooULE> > ::encode_var_ule_len(self), dst.len());
+        ::core::debug_assert_eq!(<Self as kestrow::ule::EncodeAsVarULE<FooULE> >::encode_var_ule_len(self), dst.len());
         const __KESTROW_ZERO: ::core::primitive::usize = 0;
         ;
         const __KESTROW_SIZE_0: ::core::primitive::usize = ::core::mem::size_of::< <u32 as kestrow::ule::AsULE>::ULE>();
@@ -23,7 +23,7 @@ unsafe impl kestrow::ule::EncodeAsVarULE<FooULE> for Foo {
         let out = &mut dst[__KESTROW_ZERO..__KESTROW_ZERO + __KESTROW_SIZE_0];
         let unaligned = kestrow::ule::AsULE::to_unaligned(self.0);
         let unaligned_slice = &[unaligned];
-        let src = <<u32 as kestrow::ule::AsULE> ::ULE as kestrow::ule::ULE> ::slice_as_bytes(unaligned_slice);
+        let src = <<u32 as kestrow::ule::AsULE>::ULE as kestrow::ule::ULE>::slice_as_bytes(unaligned_slice);
         out.copy_from_slice(src);
         ;
         ;
@@ -33,12 +33,12 @@ unsafe impl kestrow::ule::EncodeAsVarULE<FooULE> for Foo {
         let out = &mut dst[__KESTROW_OFFSET_0..__KESTROW_OFFSET_0 + __KESTROW_SIZE_1];
         let unaligned = kestrow::ule::AsULE::to_unaligned(self.1);
         let unaligned_slice = &[unaligned];
-        let src = <<char as kestrow::ule::AsULE> ::ULE as kestrow::ule::ULE> ::slice_as_bytes(unaligned_slice);
+        let src = <<char as kestrow::ule::AsULE>::ULE as kestrow::ule::ULE>::slice_as_bytes(unaligned_slice);
         out.copy_from_slice(src);
         ;
         #[allow(clippy::indexing_slicing)]
         let out = &mut dst[__KESTROW_OFFSET_1..];
-        <[u16] as kestrow::ule::EncodeAsVarULE<[u16]>> ::encode_var_ule_write(& *self.2, out)
+        <[u16] as kestrow::ule::EncodeAsVarULE<[u16]>>::encode_var_ule_write(&*self.2, out)
     }
 }
 unsafe impl kestrow::ule::EncodeAsVarULE<FooULE> for &'_ Foo {
@@ -46,10 +46,10 @@ unsafe impl kestrow::ule::EncodeAsVarULE<FooULE> for &'_ Foo {
         ::core::unreachable!("other two methods implemented")
     }
     fn encode_var_ule_len(&self) -> ::core::primitive::usize {
-        <Foo as kestrow::ule::EncodeAsVarULE<FooULE> > ::encode_var_ule_len(*self)
+        <Foo as kestrow::ule::EncodeAsVarULE<FooULE> >::encode_var_ule_len(*self)
     }
     fn encode_var_ule_write(&self, dst: &mut [::core::primitive::u8]) {
-        <Foo as kestrow::ule::EncodeAsVarULE<FooULE> > ::encode_var_ule_write(*self, dst)
+        <Foo as kestrow::ule::EncodeAsVarULE<FooULE> >::encode_var_ule_write(*self, dst)
     }
 }
 unsafe impl kestrow::ule::VarULE for FooULE {
