@@ -166,7 +166,9 @@ where
         boxed.as_bytes().to_vec()
     }));
     let listed = catch_unwind(AssertUnwindSafe(|| {
-        VarKestRow::<T>::from_elements(&[make()]).as_bytes().to_vec()
+        VarKestRow::<T>::from_elements(&[make()])
+            .as_bytes()
+            .to_vec()
     }));
     let listed = listed.ok().map(|bytes| {
         let row = VarKestRow::<T>::parse_bytes(&bytes)
@@ -253,11 +255,23 @@ fn a_list_that_changes_is_encoded_from_one_reading_or_not_at_all() {
 /// write, also when the fields' lengths change but not their sum.
 #[test]
 fn several_fields_that_change_are_encoded_from_one_reading_or_not_at_all() {
-    type Case = (&'static [Kind], &'static [Kind], &'static str, &'static str, bool);
+    type Case = (
+        &'static [Kind],
+        &'static [Kind],
+        &'static str,
+        &'static str,
+        bool,
+    );
     let cases: [Case; 5] = [
         (&[Kind::Low, Kind::High], &[Kind::High], "ab", "ab", false),
         (&[Kind::Low], &[Kind::Low], "ab", "abc", false),
-        (&[Kind::Low, Kind::High, Kind::Low], &[Kind::High], "a", "abc", true),
+        (
+            &[Kind::Low, Kind::High, Kind::Low],
+            &[Kind::High],
+            "a",
+            "abc",
+            true,
+        ),
         (&[Kind::Low], &[Kind::High], "ab", "xy", true),
         (&[Kind::Low], &[Kind::Low], "ab", "ab", true),
     ];

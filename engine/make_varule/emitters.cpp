@@ -57,8 +57,7 @@ TokenStream UnsizedFields::encode_write(const TokenStream& out) const {
         let mut multi = $multi :: new_from_lengths_partially_initialized ( lengths , $out ) ;
         unsafe { $set_fields }
     )"};
-    static const Template set_field{
-        "multi . set_field_at :: < $vty , $ety > ( $i , $reading ) ;"};
+    static const Template set_field{"multi . set_field_at :: < $vty , $ety > ( $i , $reading ) ;"};
     TokenStream set_fields;
     for (size_t i = 0; i < fields_.size(); ++i) {
         auto ety = fields_[i].kind.encodeable_ty();

@@ -18,7 +18,9 @@ UnsizedField::Encodeable UnsizedField::encodeable_tokens() const {
     return {kind.encodeable_ty(), kind.encodeable_value(value)};
 }
 
-TokenTree UnsizedField::reading() const { return utils::suffixed_ident("value", field.index, kCallSite); }
+TokenTree UnsizedField::reading() const {
+    return utils::suffixed_ident("value", field.index, kCallSite);
+}
 
 TokenStream UnsizedField::read() const {
     static const Template let{"let $reading : & $ety = $value ;"};

@@ -95,11 +95,10 @@ TEST(UnsizedFields, OneNamedFieldIsItsOwnTail) {
         "< str as kestrow::ule::EncodeAsVarULE < str >> :: encode_var_ule_len ( value_1 , )";
     EXPECT_EQ(norm(f.encode_len()), norm(len));
     // The buffer was sized by another read of the field: checked, not trusted.
-    EXPECT_EQ(
-        norm(f.encode_write(lex_fixed("out"))),
-        norm("::core::assert_eq ! ( out . len ( ) , " + len +
-             " , \"buffer length\" ) ; < str as kestrow::ule::EncodeAsVarULE < str >> :: "
-             "encode_var_ule_write ( value_1 , out )"));
+    EXPECT_EQ(norm(f.encode_write(lex_fixed("out"))),
+              norm("::core::assert_eq ! ( out . len ( ) , " + len +
+                   " , \"buffer length\" ) ; < str as kestrow::ule::EncodeAsVarULE < str >> :: "
+                   "encode_var_ule_write ( value_1 , out )"));
 }
 
 TEST(UnsizedFields, OneTupleFieldIsReachedByPosition) {
@@ -144,9 +143,10 @@ TEST_F(UnsizedFieldsTwo, ShareOnePrivateContainer) {
 }
 
 TEST_F(UnsizedFieldsTwo, EachFieldIsReadOnceAsItsEncodeableType) {
-    EXPECT_EQ(norm(f.encode_reads()),
-              norm("let value_1 : & str = & * self . a ; let value_2 : & kestrow::KestSlice < u32 > = "
-                   "& * self . b ;"));
+    EXPECT_EQ(
+        norm(f.encode_reads()),
+        norm("let value_1 : & str = & * self . a ; let value_2 : & kestrow::KestSlice < u32 > = "
+             "& * self . b ;"));
 }
 
 TEST_F(UnsizedFieldsTwo, EncodeLenSumsThroughTheContainer) {
@@ -157,11 +157,10 @@ TEST_F(UnsizedFieldsTwo, EncodeLenSumsThroughTheContainer) {
 TEST_F(UnsizedFieldsTwo, EncodeWriteSetsEachFieldAtItsPosition) {
     EXPECT_EQ(
         norm(f.encode_write(lex_fixed("out"))),
-        norm(
-            "let lengths = [ " + len_0 + " , " + len_1 + " ] ; let mut multi = " + multi +
-            " :: new_from_lengths_partially_initialized ( lengths , out ) ; unsafe { multi . "
-            "set_field_at :: < str , str > ( 0usize , value_1 ) ; multi . set_field_at :: < "
-            "kestrow::KestSlice < u32 > , kestrow::KestSlice < u32 > > ( 1usize , value_2 ) ; }"));
+        norm("let lengths = [ " + len_0 + " , " + len_1 + " ] ; let mut multi = " + multi +
+             " :: new_from_lengths_partially_initialized ( lengths , out ) ; unsafe { multi . "
+             "set_field_at :: < str , str > ( 0usize , value_1 ) ; multi . set_field_at :: < "
+             "kestrow::KestSlice < u32 > , kestrow::KestSlice < u32 > > ( 1usize , value_2 ) ; }"));
 }
 
 TEST_F(UnsizedFieldsTwo, ValidatorChecksEveryFieldWithItsOwnType) {
@@ -242,7 +241,8 @@ TEST(UnsizedFields, CustomFieldUsesTheUserTypes) {
     ASSERT_EQ(f.fields().size(), 2u);
     EXPECT_EQ(
         norm(f.fields()[0].encode_func(lex_fixed("encode_var_ule_len"), {})),
-        norm("< MyType<'a> as kestrow::ule::EncodeAsVarULE < MyULE >> :: encode_var_ule_len ( value_0 , )"));
+        norm(
+            "< MyType<'a> as kestrow::ule::EncodeAsVarULE < MyULE >> :: encode_var_ule_len ( value_0 , )"));
     // A user type is read as itself: no `Deref` of it runs.
     EXPECT_EQ(squeeze(norm(f.encode_reads())),
               "letvalue_0:&MyType<'a>=&self.c;letvalue_1:&str=&*self.s;");
