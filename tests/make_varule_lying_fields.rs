@@ -14,17 +14,17 @@ mod lying {
 
     /// A list with the standard list's name: its `Deref` gives `first` on the first
     /// call and `later` on every call after it, and counts the calls.
-    pub struct Vec<T: 'static> {
-        first: &'static [T],
-        later: &'static [T],
+    pub struct Vec<T> {
+        first: std::vec::Vec<T>,
+        later: std::vec::Vec<T>,
         calls: Cell<usize>,
     }
 
-    impl<T> Vec<T> {
-        pub fn new(first: &'static [T], later: &'static [T]) -> Self {
+    impl<T: Clone> Vec<T> {
+        pub fn new(first: &[T], later: &[T]) -> Self {
             Vec {
-                first,
-                later,
+                first: first.to_vec(),
+                later: later.to_vec(),
                 calls: Cell::new(0),
             }
         }
@@ -40,9 +40,9 @@ mod lying {
             let n = self.calls.get();
             self.calls.set(n + 1);
             if n == 0 {
-                self.first
+                &self.first
             } else {
-                self.later
+                &self.later
             }
         }
     }
@@ -143,9 +143,8 @@ use kestrow::VarKestRow;
 use kinds::{Kind, KindULE};
 use std::panic::{catch_unwind, AssertUnwindSafe};
 
-fn ules(kinds: &[Kind]) -> &'static [KindULE] {
-    let ules: std::vec::Vec<KindULE> = kinds.iter().map(|k| k.to_unaligned()).collect();
-    ules.leak()
+fn ules(kinds: &[Kind]) -> std::vec::Vec<KindULE> {
+    kinds.iter().map(|k| k.to_unaligned()).collect()
 }
 
 fn kinds_of(ules: &[KindULE]) -> std::vec::Vec<Kind> {
@@ -188,10 +187,10 @@ const ANSWERS: [(&[Kind], &[Kind]); 5] = [
     (&[Kind::Low, Kind::High], &[Kind::Low, Kind::High]),
 ];
 
-/// Every spelling of a one-list struct, as the id and the list its accepted bytes
-/// hold.
+/// The spellings of a struct with one lying list: how to encode it from the two
+/// answers, and how to read the id and the list back from accepted bytes.
 type Read = fn(&[u8]) -> (u8, std::vec::Vec<Kind>);
-type Encode = fn(&'static [KindULE], &'static [KindULE]) -> [Option<std::vec::Vec<u8>>; 2];
+type Encode = fn(&[KindULE], &[KindULE]) -> [Option<std::vec::Vec<u8>>; 2];
 const SPELLINGS: [(&str, Encode, Read); 3] = [
     (
         "named Vec",
@@ -239,7 +238,7 @@ fn a_list_that_changes_is_encoded_from_one_reading_or_not_at_all() {
     for (first, later) in ANSWERS {
         let expected = (first.len() == later.len()).then(|| (7, later.to_vec()));
         for (spelling, encode, read) in SPELLINGS {
-            let encoded = encode(ules(first), ules(later));
+            let encoded = encode(&ules(first), &ules(later));
             for (builder, encoded) in ["box", "list"].into_iter().zip(encoded) {
                 assert_eq!(
                     encoded.map(|bytes| read(&bytes)),
@@ -277,7 +276,7 @@ fn several_fields_that_change_are_encoded_from_one_reading_or_not_at_all() {
     ];
     for (first, later, name_first, name_later, kept) in cases {
         let encoded = encode_both::<_, named::TwoULE>(|| named::Two {
-            kinds: lying::Vec::new(ules(first), ules(later)),
+            kinds: lying::Vec::new(&ules(first), &ules(later)),
             name: lying::String::new(name_first, name_later),
         });
         let expected = kept.then(|| (later.to_vec(), name_later.to_owned()));
@@ -301,12 +300,12 @@ fn each_method_reads_each_field_once() {
     let kinds = ules(&[Kind::Low, Kind::High]);
     let one = named::One {
         id: 1,
-        kinds: lying::Vec::new(kinds, kinds),
+        kinds: lying::Vec::new(&kinds, &kinds),
     };
     let _: Box<named::OneULE> = kestrow::ule::encode_varule_to_box(&one);
     assert_eq!(one.kinds.calls(), 2);
     let two = named::Two {
-        kinds: lying::Vec::new(kinds, kinds),
+        kinds: lying::Vec::new(&kinds, &kinds),
         name: lying::String::new("ab", "ab"),
     };
     let _ = VarKestRow::<named::TwoULE>::from_elements(&[&two]);
