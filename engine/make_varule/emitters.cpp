@@ -1,7 +1,8 @@
 // The code that touches the companion's variable-size tail. Field i of a
 // multi-field tail is always addressed as position `i usize` with its own
 // VarULE type, here and in the getters, so encoder, validator and getters
-// agree on the layout.
+// agree on the layout. The encoder's length and write name the fields' reads
+// (UnsizedField::read), never `self`, so both come from the same reference.
 #include "make_varule/unsized_fields.h"
 #include "syntax/template.h"
 
