@@ -83,6 +83,17 @@ mod lying {
 
     /// A list under another name, to be renamed `Vec` by an alias or a `use`.
     pub type List<T> = Vec<T>;
+
+    /// A lying list behind one more `Deref`, which reaches the slice only through the
+    /// lying one.
+    pub struct Layered<T>(pub Vec<T>);
+
+    impl<T> Deref for Layered<T> {
+        type Target = Vec<T>;
+        fn deref(&self) -> &Vec<T> {
+            &self.0
+        }
+    }
 }
 
 mod kinds {
@@ -138,6 +149,19 @@ mod renamed {
     pub struct One(pub u8, pub Vec<KindULE>);
 }
 
+mod layered {
+    use crate::kinds::KindULE;
+
+    type Vec<T> = crate::lying::Layered<T>;
+
+    #[kestrow_derive::make_varule(OneULE)]
+    #[kestrow::skip_derive(Ord)]
+    pub struct One {
+        pub id: u8,
+        pub kinds: Vec<KindULE>,
+    }
+}
+
 use kestrow::ule::{AsULE, EncodeAsVarULE, VarULE};
 use kestrow::VarKestRow;
 use kinds::{Kind, KindULE};
@@ -191,7 +215,7 @@ const ANSWERS: [(&[Kind], &[Kind]); 5] = [
 /// answers, and how to read the id and the list back from accepted bytes.
 type Read = fn(&[u8]) -> (u8, std::vec::Vec<Kind>);
 type Encode = fn(&[KindULE], &[KindULE]) -> [Option<std::vec::Vec<u8>>; 2];
-const SPELLINGS: [(&str, Encode, Read); 3] = [
+const SPELLINGS: [(&str, Encode, Read); 4] = [
     (
         "named Vec",
         |first, later| {
@@ -226,6 +250,19 @@ const SPELLINGS: [(&str, Encode, Read); 3] = [
         |bytes| {
             let ule = renamed::OneULE::parse_bytes(bytes).unwrap();
             (ule.0, kinds_of(&ule.1))
+        },
+    ),
+    (
+        "two derefs",
+        |first, later| {
+            encode_both::<_, layered::OneULE>(|| layered::One {
+                id: 7,
+                kinds: lying::Layered(lying::Vec::new(first, later)),
+            })
+        },
+        |bytes| {
+            let ule = layered::OneULE::parse_bytes(bytes).unwrap();
+            (ule.id, kinds_of(&ule.kinds))
         },
     ),
 ];
@@ -304,6 +341,12 @@ fn each_method_reads_each_field_once() {
     };
     let _: Box<named::OneULE> = kestrow::ule::encode_varule_to_box(&one);
     assert_eq!(one.kinds.calls(), 2);
+    let layered = layered::One {
+        id: 1,
+        kinds: lying::Layered(lying::Vec::new(&kinds, &kinds)),
+    };
+    let _: Box<layered::OneULE> = kestrow::ule::encode_varule_to_box(&layered);
+    assert_eq!(layered.kinds.0.calls(), 2);
     let two = named::Two {
         kinds: lying::Vec::new(&kinds, &kinds),
         name: lying::String::new("ab", "ab"),
