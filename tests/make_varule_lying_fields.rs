@@ -1,7 +1,8 @@
 //! The generated encoder against safe user code that answers differently each time it
 //! is asked: a field type that is the user's own, named like a standard one (`Vec`,
 //! `String`, directly, through an alias or through `use ... as`), whose `Deref` gives
-//! one value on the first call and another after it.
+//! one value on the first call and another after it, itself or behind a second
+//! `Deref`.
 //!
 //! Whatever such a field does, an encoding is either a valid value built from a single
 //! reading of each field or a panic; it is never bytes that fail validation, which the
