@@ -5,7 +5,8 @@
 #   engine       built with g++ and with clang, -Werror, unit tests (CTest);
 #                the unit tests again under ASan+UBSan; each fuzzer for
 #                KESTROW_FUZZ_SECONDS (default 60) from its seed corpus
-#   rust         cargo clippy -D warnings, cargo test of the workspace
+#   rust         cargo clippy -D warnings, cargo test of the workspace, and
+#                of the encoders against lying fields in release
 # The engine configurations build in build/gcc, build/clang, build/asan and
 # build/fuzz, side by side when there are cores enough. KESTROW_JOBS caps the
 # parallelism (default: every core).
@@ -136,6 +137,10 @@ fi
 step "cargo clippy --workspace --all-targets -- -D warnings" \
     cargo clippy --workspace --all-targets --locked -j "$jobs" -- -D warnings
 step "cargo test --workspace" cargo test --workspace --locked -j "$jobs"
+# Release builds keep the encodings the list builders write without checking
+# them: what a faulty encoder leaves there shows only in release.
+step "encoders against fields that change, in release" \
+    cargo test --release --locked -j "$jobs" --test make_varule_lying_fields
 
 # Further checks, one line each.
 step "no_std build of the runtime" scripts/check-no-std.sh

@@ -1,7 +1,8 @@
 // The code that touches the companion's variable-size tail. Field i of a
 // multi-field tail is always addressed as position `i usize` with its own
 // VarULE type, here and in the getters, so encoder, validator and getters
-// agree on the layout.
+// agree on the layout. The encoder's length and write name the fields' reads
+// (UnsizedField::read), never `self`, so both come from the same reference.
 #include "make_varule/unsized_fields.h"
 #include "syntax/template.h"
 
@@ -25,6 +26,12 @@ TokenStream UnsizedFields::lengths() const {
     return out;
 }
 
+TokenStream UnsizedFields::encode_reads() const {
+    TokenStream out;
+    for (const auto& f : fields_) append(out, f.read());
+    return out;
+}
+
 TokenStream UnsizedFields::encode_len() const {
     if (!is_multi()) return len_call(fields_[0]);
     static const Template multi_len{"$multi :: compute_encoded_len_for ( [ $lengths ] )"};
@@ -35,22 +42,31 @@ TokenStream UnsizedFields::encode_len() const {
 
 TokenStream UnsizedFields::encode_write(const TokenStream& out) const {
     if (!is_multi()) {
+        // The buffer was sized by an earlier read; a field that has changed
+        // since would leave bytes unwritten or run short.
+        static const Template single_write{R"(
+            ::core::assert_eq ! ( $out . len ( ) , $len , "buffer length" ) ;
+            $write
+        )"};
         static const TokenStream method{TokenTree::ident("encode_var_ule_write")};
-        return fields_[0].encode_func(method, out);
+        auto len = len_call(fields_[0]);
+        auto write = fields_[0].encode_func(method, out);
+        return single_write.expand({{"out", out}, {"len", len}, {"write", write}});
     }
     static const Template multi_write{R"(
         let lengths = [ $lengths ] ;
         let mut multi = $multi :: new_from_lengths_partially_initialized ( lengths , $out ) ;
         unsafe { $set_fields }
     )"};
-    static const Template set_field{"multi . set_field_at :: < $vty , $ety > ( $i , $value ) ;"};
+    static const Template set_field{"multi . set_field_at :: < $vty , $ety > ( $i , $reading ) ;"};
     TokenStream set_fields;
     for (size_t i = 0; i < fields_.size(); ++i) {
-        auto [ety, value] = fields_[i].encodeable_tokens();
+        auto ety = fields_[i].kind.encodeable_ty();
         auto vty = fields_[i].kind.varule_ty();
         auto index = int_literal(i, "usize");
-        set_field.expand_into(set_fields,
-                              {{"vty", vty}, {"ety", ety}, {"i", index}, {"value", value}});
+        set_field.expand_into(
+            set_fields,
+            {{"vty", vty}, {"ety", ety}, {"i", index}, {"reading", fields_[i].reading()}});
     }
     auto multi = multi_ty();
     auto lens = lengths();

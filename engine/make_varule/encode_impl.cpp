@@ -1,6 +1,9 @@
 // The encoder writes the companion's layout: the fixed-size fields back to
 // back as their ULE types, then the tail. Length and offsets are both taken
-// over the same ULE types, so the write fills the buffer exactly.
+// over the same ULE types, and each method reads every variable-size field
+// once, so what it measures is what it writes. Between the two methods a field
+// may change (its type may be the user's, with a `Deref` of their own): the
+// tail write then panics on the buffer's length rather than leave it unfilled.
 #include "make_varule/encode_impl.h"
 
 #include "syntax/template.h"
@@ -44,6 +47,7 @@ TokenStream make_encode_impl(const Companion& c) {
     auto [field_code, rest] =
         utils::generate_per_field_offsets(sized_fields, true, write_sized_field);
     auto sum = sized_len_sum(sized_fields);
+    auto reads = unsized_fields.encode_reads();
     auto tail_len = unsized_fields.encode_len();
     static const TokenStream out{TokenTree::ident("out")};
     auto tail_write = unsized_fields.encode_write(out);
@@ -59,10 +63,11 @@ TokenStream make_encode_impl(const Companion& c) {
                 ::core::unreachable ! ( $msg )
             }
             fn encode_var_ule_len ( & self ) -> ::core::primitive::usize {
+                $reads
                 $sum $tail_len
             }
             fn encode_var_ule_write ( & self , dst : & mut [ ::core::primitive::u8 ] ) {
-                ::core::debug_assert_eq ! ( < Self as kestrow::ule::EncodeAsVarULE < $ule_name > > :: encode_var_ule_len ( self ) , dst . len ( ) ) ;
+                $reads
                 $field_code
                 # [ allow ( clippy :: indexing_slicing ) ]
                 let out = & mut dst [ $rest .. ] ;
@@ -85,6 +90,7 @@ TokenStream make_encode_impl(const Companion& c) {
                                 {"ule_name", ule_name},
                                 {"name", name},
                                 {"msg", msg},
+                                {"reads", reads},
                                 {"sum", kestrow::move(sum)},
                                 {"tail_len", kestrow::move(tail_len)},
                                 {"field_code", kestrow::move(field_code)},

@@ -18,13 +18,23 @@ UnsizedField::Encodeable UnsizedField::encodeable_tokens() const {
     return {kind.encodeable_ty(), kind.encodeable_value(value)};
 }
 
+TokenTree UnsizedField::reading() const {
+    return utils::suffixed_ident("value", field.index, kCallSite);
+}
+
+TokenStream UnsizedField::read() const {
+    static const Template let{"let $reading : & $ety = $value ;"};
+    auto [ety, value] = encodeable_tokens();
+    return let.expand({{"reading", reading()}, {"ety", ety}, {"value", value}});
+}
+
 TokenStream UnsizedField::encode_func(const TokenStream& method, const TokenStream& args) const {
     static const Template call{
-        "< $ety as kestrow::ule::EncodeAsVarULE < $vty >> :: $method ( $value , $args )"};
-    auto [ety, value] = encodeable_tokens();
+        "< $ety as kestrow::ule::EncodeAsVarULE < $vty >> :: $method ( $reading , $args )"};
+    auto ety = kind.encodeable_ty();
     auto vty = kind.varule_ty();
     return call.expand(
-        {{"ety", ety}, {"vty", vty}, {"method", method}, {"value", value}, {"args", args}});
+        {{"ety", ety}, {"vty", vty}, {"method", method}, {"reading", reading()}, {"args", args}});
 }
 
 Result<UnsizedFields> UnsizedFields::make(Vec<UnsizedField> fields, Optional<TokenStream> format) {

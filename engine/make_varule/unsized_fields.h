@@ -27,7 +27,13 @@ struct UnsizedField {
         TokenStream value;  // `&` of the field's value read from `self`
     };
     Encodeable encodeable_tokens() const;
-    // `< E as kestrow::ule::EncodeAsVarULE < V >> :: method ( value , args )`.
+    // The local the encoder reads the field into, once per method.
+    TokenTree reading() const;
+    // `let reading : & E = value ;`: the one read of the field. Its type may
+    // be the user's own, whose `Deref` need not give the same value twice, so
+    // the length and the bytes must both come from this one reference.
+    TokenStream read() const;
+    // `< E as kestrow::ule::EncodeAsVarULE < V >> :: method ( reading , args )`.
     TokenStream encode_func(const TokenStream& method, const TokenStream& args) const;
 };
 
@@ -51,9 +57,13 @@ public:
     // One getter per field when there are several, for `impl Companion { ... }`.
     Optional<TokenStream> maybe_multi_getters() const;
 
-    // The encoded length of the tail, a `usize` expression.
+    // Statements that read every field once, for encode_len and encode_write
+    // to use after them.
+    TokenStream encode_reads() const;
+    // The encoded length of the tail, a `usize` expression over the reads.
     TokenStream encode_len() const;
-    // Statements that write the tail into `out`, a slice exactly that long.
+    // Statements that write the tail from the reads into `out`; they panic
+    // unless `out` is exactly as long as the tail.
     TokenStream encode_write(const TokenStream& out) const;
     // Appends the KestFrom initialiser of every field, borrowing from `other`.
     void push_kest_from_setters(const TokenStream& lt, Vec<TokenStream>& inits) const;

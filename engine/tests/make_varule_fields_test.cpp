@@ -73,11 +73,11 @@ TEST(UnsizedField, EncodeFuncEndsInACommaWithoutArguments) {
     EXPECT_EQ(name.field.index, 1u);
     EXPECT_EQ(
         norm(name.encode_func(lex_fixed("encode_var_ule_len"), {})),
-        norm(
-            "< str as kestrow::ule::EncodeAsVarULE < str >> :: encode_var_ule_len ( & * self . name , )"));
+        norm("< str as kestrow::ule::EncodeAsVarULE < str >> :: encode_var_ule_len ( value_1 , )"));
     auto [ety, value] = name.encodeable_tokens();
     EXPECT_EQ(norm(ety), norm("str"));
     EXPECT_EQ(norm(value), norm("& * self . name"));
+    EXPECT_EQ(norm(name.read()), norm("let value_1 : & str = & * self . name ;"));
 }
 
 TEST(UnsizedFields, OneNamedFieldIsItsOwnTail) {
@@ -90,14 +90,15 @@ TEST(UnsizedFields, OneNamedFieldIsItsOwnTail) {
     EXPECT_FALSE(f.maybe_multi_getters().has_value());
     EXPECT_FALSE(f.varule_validator().has_value());
     EXPECT_FALSE(f.has_kest_from());
-    EXPECT_EQ(
-        norm(f.encode_len()),
-        norm(
-            "< str as kestrow::ule::EncodeAsVarULE < str >> :: encode_var_ule_len ( & * self . name , )"));
-    EXPECT_EQ(
-        norm(f.encode_write(lex_fixed("out"))),
-        norm(
-            "< str as kestrow::ule::EncodeAsVarULE < str >> :: encode_var_ule_write ( & * self . name , out )"));
+    EXPECT_EQ(norm(f.encode_reads()), norm("let value_1 : & str = & * self . name ;"));
+    const std::string len =
+        "< str as kestrow::ule::EncodeAsVarULE < str >> :: encode_var_ule_len ( value_1 , )";
+    EXPECT_EQ(norm(f.encode_len()), norm(len));
+    // The buffer was sized by another read of the field: checked, not trusted.
+    EXPECT_EQ(norm(f.encode_write(lex_fixed("out"))),
+              norm("::core::assert_eq ! ( out . len ( ) , " + len +
+                   " , \"buffer length\" ) ; < str as kestrow::ule::EncodeAsVarULE < str >> :: "
+                   "encode_var_ule_write ( value_1 , out )"));
 }
 
 TEST(UnsizedFields, OneTupleFieldIsReachedByPosition) {
@@ -127,10 +128,10 @@ protected:
     const UnsizedFields& f = *tail.fields;
     const std::string multi = "kestrow::ule::MultiFieldsULE :: < 2usize , kestrow::vecs::Index16 >";
     const std::string len_0 =
-        "< str as kestrow::ule::EncodeAsVarULE < str >> :: encode_var_ule_len ( & * self . a , )";
+        "< str as kestrow::ule::EncodeAsVarULE < str >> :: encode_var_ule_len ( value_1 , )";
     const std::string len_1 =
         "< kestrow::KestSlice < u32 > as kestrow::ule::EncodeAsVarULE < kestrow::KestSlice < u32 > >> :: "
-        "encode_var_ule_len ( & * self . b , )";
+        "encode_var_ule_len ( value_2 , )";
 };
 
 TEST_F(UnsizedFieldsTwo, ShareOnePrivateContainer) {
@@ -141,6 +142,13 @@ TEST_F(UnsizedFieldsTwo, ShareOnePrivateContainer) {
     EXPECT_TRUE(f.has_kest_from());
 }
 
+TEST_F(UnsizedFieldsTwo, EachFieldIsReadOnceAsItsEncodeableType) {
+    EXPECT_EQ(
+        norm(f.encode_reads()),
+        norm("let value_1 : & str = & * self . a ; let value_2 : & kestrow::KestSlice < u32 > = "
+             "& * self . b ;"));
+}
+
 TEST_F(UnsizedFieldsTwo, EncodeLenSumsThroughTheContainer) {
     EXPECT_EQ(norm(f.encode_len()),
               norm(multi + " :: compute_encoded_len_for ( [ " + len_0 + " , " + len_1 + " ] )"));
@@ -149,11 +157,10 @@ TEST_F(UnsizedFieldsTwo, EncodeLenSumsThroughTheContainer) {
 TEST_F(UnsizedFieldsTwo, EncodeWriteSetsEachFieldAtItsPosition) {
     EXPECT_EQ(
         norm(f.encode_write(lex_fixed("out"))),
-        norm(
-            "let lengths = [ " + len_0 + " , " + len_1 + " ] ; let mut multi = " + multi +
-            " :: new_from_lengths_partially_initialized ( lengths , out ) ; unsafe { multi . "
-            "set_field_at :: < str , str > ( 0usize , & * self . a ) ; multi . set_field_at :: < "
-            "kestrow::KestSlice < u32 > , kestrow::KestSlice < u32 > > ( 1usize , & * self . b ) ; }"));
+        norm("let lengths = [ " + len_0 + " , " + len_1 + " ] ; let mut multi = " + multi +
+             " :: new_from_lengths_partially_initialized ( lengths , out ) ; unsafe { multi . "
+             "set_field_at :: < str , str > ( 0usize , value_1 ) ; multi . set_field_at :: < "
+             "kestrow::KestSlice < u32 > , kestrow::KestSlice < u32 > > ( 1usize , value_2 ) ; }"));
 }
 
 TEST_F(UnsizedFieldsTwo, ValidatorChecksEveryFieldWithItsOwnType) {
@@ -226,24 +233,27 @@ TEST(UnsizedFields, TupleGettersAreNumberedByStructPositionAndIndexedByTailPosit
 TEST(UnsizedFields, CustomFieldUsesTheUserTypes) {
     auto tail = tail_of("struct S<'a> { c: MyType<'a>, s: &'a str }", std::nullopt, "MyULE");
     const UnsizedFields& f = *tail.fields;
+    // `MyType<'a>` ends in the user's joint `>`; compare without spacing.
+    auto squeeze = [](std::string s) {
+        std::erase(s, ' ');
+        return s;
+    };
     ASSERT_EQ(f.fields().size(), 2u);
     EXPECT_EQ(
         norm(f.fields()[0].encode_func(lex_fixed("encode_var_ule_len"), {})),
         norm(
-            "< MyType<'a> as kestrow::ule::EncodeAsVarULE < MyULE >> :: encode_var_ule_len ( & self . c , )"));
+            "< MyType<'a> as kestrow::ule::EncodeAsVarULE < MyULE >> :: encode_var_ule_len ( value_0 , )"));
+    // A user type is read as itself: no `Deref` of it runs.
+    EXPECT_EQ(squeeze(norm(f.encode_reads())),
+              "letvalue_0:&MyType<'a>=&self.c;letvalue_1:&str=&*self.s;");
     std::string getters = norm(*f.maybe_multi_getters());
     EXPECT_NE(getters.find(norm(
                   "pub fn c < 'a > ( & 'a self ) -> & 'a MyULE { unsafe { self . unsized_fields . "
                   "get_field :: < MyULE > ( 0usize ) } }")),
               std::string::npos)
         << getters;
-    // `MyType<'a>` ends in the user's joint `>`; compare without spacing.
-    auto squeeze = [](std::string s) {
-        std::erase(s, ' ');
-        return s;
-    };
     EXPECT_NE(squeeze(norm(f.encode_write(lex_fixed("out"))))
-                  .find("set_field_at::<MyULE,MyType<'a>>(0usize,&self.c)"),
+                  .find("set_field_at::<MyULE,MyType<'a>>(0usize,value_0)"),
               std::string::npos);
     EXPECT_TRUE(f.has_kest_from());
 }

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -360,33 +361,80 @@ TEST(MakeVarule, SeveralFieldsGetGettersAndTheMultiFieldValidator) {
 
 // ---- EncodeAsVarULE ------------------------------------------------------
 
-// The body of the encoder's write method, squeezed.
-std::string write_body(const Expansion& e) {
-    const std::string start = squeeze(
-        "fn encode_var_ule_write ( & self , dst : & mut [ :: core :: primitive :: u8 ] ) {");
-    auto at = e.text.find(start);
+// The body of the encoder method that starts with `head`, squeezed: up to the
+// next method, or to the next impl for the last one.
+std::string method_body(const Expansion& e, const std::string& head) {
+    auto at = e.text.find(squeeze(head));
     if (at == std::string::npos) {
-        ADD_FAILURE() << "no write method in " << e.text;
+        ADD_FAILURE() << "no " << head << " in " << e.text;
         return "";
     }
-    return e.text.substr(at, e.text.find(squeeze("unsafe impl"), at) - at);
+    auto end = std::min(e.text.find(squeeze("fn encode_var_ule_"), at + 1),
+                        e.text.find(squeeze("unsafe impl"), at));
+    return e.text.substr(at, end - at);
+}
+
+const char* kLenHead = "fn encode_var_ule_len ( & self ) -> :: core :: primitive :: usize {";
+const char* kWriteHead =
+    "fn encode_var_ule_write ( & self , dst : & mut [ :: core :: primitive :: u8 ] ) {";
+
+std::string write_body(const Expansion& e) { return method_body(e, kWriteHead); }
+
+size_t count(const std::string& text, const std::string& piece) {
+    size_t n = 0;
+    for (auto at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
+    return n;
 }
 
 TEST(MakeVaruleEncodeImpl, WritesFixedFieldsInOrderThenTheTail) {
     struct Case {
         const char* source;
-        std::vector<std::string> writes;  // the fields read, in the order the encoder writes them
+        std::vector<std::string> writes;  // the writes, in the order the encoder makes them
     };
     const Case cases[] = {
-        {"struct Foo { a: u32, b: char, c: String }", {"self.a", "self.b", "self.c"}},
-        {"struct Foo { s: String, n: u16 }", {"self.n", "self.s"}},
+        {"struct Foo { a: u32, b: char, c: String }",
+         {"to_unaligned(self.a)", "to_unaligned(self.b)", "encode_var_ule_write(value_2,out)"}},
+        {"struct Foo { s: String, n: u16 }",
+         {"to_unaligned(self.n)", "encode_var_ule_write(value_0,out)"}},
         {"struct Foo { s: String, a: u8, t: Vec<u8>, b: u16 }",
-         {"self.a", "self.b", "self.s", "self.t"}},
-        {"struct Foo(u8, u16, String);", {"self.0", "self.1", "self.2"}},
+         {"to_unaligned(self.a)", "to_unaligned(self.b)", "(0usize,value_0)", "(1usize,value_2)"}},
+        {"struct Foo(u8, u16, String);",
+         {"to_unaligned(self.0)", "to_unaligned(self.1)", "encode_var_ule_write(value_2,out)"}},
     };
     for (const auto& c : cases) {
         auto e = expand(c.source);
         expect_in_order(write_body(e), c.writes);
+    }
+}
+
+// A variable-size field's type may be the user's own, named like a standard
+// one, with a `Deref` that answers differently each time: each method reads
+// each such field once and takes both the length and the bytes from that one
+// reference.
+TEST(MakeVaruleEncodeImpl, EachMethodReadsEachVariableSizeFieldOnce) {
+    struct Case {
+        const char* source;
+        std::vector<std::string> reads;
+    };
+    const Case cases[] = {
+        {"struct Foo { a: u32, c: String }", {"&*self.c"}},
+        {"struct Foo(u8, Vec<u8>);", {"&*self.1"}},
+        {"struct Foo<'a> { a: Cow<'a, str>, b: KestRow<'a, u32>, c: VarKestRow<'a, str> }",
+         {"&*self.a", "&*self.b", "&*self.c"}},
+        {"struct Foo<'a> { s: Box<[u8]>, n: u16, r: &'a str }", {"&*self.s", "&*self.r"}},
+        {"struct Foo<'a> { #[kestrow::varule(MyULE)] c: MyType<'a>, s: String }",
+         {"&self.c", "&*self.s"}},
+    };
+    for (const auto& c : cases) {
+        auto e = expand(c.source);
+        for (const char* head : {kLenHead, kWriteHead}) {
+            std::string body = method_body(e, head);
+            for (const auto& read : c.reads) {
+                EXPECT_EQ(count(body, read), 1u) << c.source << ": " << read << " in " << body;
+            }
+            // Nothing else reads them: no call back into the length.
+            EXPECT_EQ(count(body, "encode_var_ule_len(self)"), 0u) << body;
+        }
     }
 }
 

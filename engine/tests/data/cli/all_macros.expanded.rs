@@ -308,10 +308,13 @@ pub mod shapes {
                 ::core::unreachable!("other two methods implemented")
             }
             fn encode_var_ule_len(&self) -> ::core::primitive::usize {
-                ::core::mem::size_of::<<u32 as kestrow::ule::AsULE>::ULE>() + ::core::mem::size_of::<<super::Kind as kestrow::ule::AsULE>::ULE>() + kestrow::ule::MultiFieldsULE::<2usize, kestrow::vecs::Index16>::compute_encoded_len_for([<str as kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(&*self.name,), <kestrow::VarKestSlice<str> as kestrow::ule::EncodeAsVarULE<kestrow::VarKestSlice<str> >>::encode_var_ule_len(&*self.tags,)])
+                let value_2: &str = &*self.name;
+                let value_3: &kestrow::VarKestSlice<str> = &*self.tags;
+                ::core::mem::size_of::<<u32 as kestrow::ule::AsULE>::ULE>() + ::core::mem::size_of::<<super::Kind as kestrow::ule::AsULE>::ULE>() + kestrow::ule::MultiFieldsULE::<2usize, kestrow::vecs::Index16>::compute_encoded_len_for([<str as kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(value_2,), <kestrow::VarKestSlice<str> as kestrow::ule::EncodeAsVarULE<kestrow::VarKestSlice<str> >>::encode_var_ule_len(value_3,)])
             }
             fn encode_var_ule_write(&self, dst: &mut [::core::primitive::u8]) {
-                ::core::debug_assert_eq!(<Self as kestrow::ule::EncodeAsVarULE<RecordULE> >::encode_var_ule_len(self), dst.len());
+                let value_2: &str = &*self.name;
+                let value_3: &kestrow::VarKestSlice<str> = &*self.tags;
                 const __KESTROW_ZERO: ::core::primitive::usize = 0;
                 ;
                 const __KESTROW_SIZE_0: ::core::primitive::usize = ::core::mem::size_of::< <u32 as kestrow::ule::AsULE>::ULE>();
@@ -335,11 +338,11 @@ pub mod shapes {
                 ;
                 #[allow(clippy::indexing_slicing)]
                 let out = &mut dst[__KESTROW_OFFSET_1..];
-                let lengths = [<str as kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(&*self.name,), <kestrow::VarKestSlice<str> as kestrow::ule::EncodeAsVarULE<kestrow::VarKestSlice<str> >>::encode_var_ule_len(&*self.tags,)];
+                let lengths = [<str as kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(value_2,), <kestrow::VarKestSlice<str> as kestrow::ule::EncodeAsVarULE<kestrow::VarKestSlice<str> >>::encode_var_ule_len(value_3,)];
                 let mut multi = kestrow::ule::MultiFieldsULE::<2usize, kestrow::vecs::Index16>::new_from_lengths_partially_initialized(lengths, out);
                 unsafe {
-                    multi.set_field_at::<str, str>(0usize, &*self.name);
-                    multi.set_field_at::<kestrow::VarKestSlice<str>, kestrow::VarKestSlice<str> >(1usize, &*self.tags);
+                    multi.set_field_at::<str, str>(0usize, value_2);
+                    multi.set_field_at::<kestrow::VarKestSlice<str>, kestrow::VarKestSlice<str> >(1usize, value_3);
                 }
             }
         }

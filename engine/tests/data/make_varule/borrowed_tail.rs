@@ -17,10 +17,11 @@ unsafe impl<'a> kestrow::ule::EncodeAsVarULE<FooULE> for Foo<'a> {
         ::core::unreachable!("other two methods implemented")
     }
     fn encode_var_ule_len(&self) -> ::core::primitive::usize {
-        ::core::mem::size_of::<<u32 as kestrow::ule::AsULE>::ULE>() + <str as kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(&*self.name,)
+        let value_1: &str = &*self.name;
+        ::core::mem::size_of::<<u32 as kestrow::ule::AsULE>::ULE>() + <str as kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(value_1,)
     }
     fn encode_var_ule_write(&self, dst: &mut [::core::primitive::u8]) {
-        ::core::debug_assert_eq!(<Self as kestrow::ule::EncodeAsVarULE<FooULE> >::encode_var_ule_len(self), dst.len());
+        let value_1: &str = &*self.name;
         const __KESTROW_ZERO: ::core::primitive::usize = 0;
         ;
         const __KESTROW_SIZE_0: ::core::primitive::usize = ::core::mem::size_of::< <u32 as kestrow::ule::AsULE>::ULE>();
@@ -34,7 +35,8 @@ unsafe impl<'a> kestrow::ule::EncodeAsVarULE<FooULE> for Foo<'a> {
         ;
         #[allow(clippy::indexing_slicing)]
         let out = &mut dst[__KESTROW_OFFSET_0..];
-        <str as kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_write(&*self.name, out)
+        ::core::assert_eq!(out.len(), <str as kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(value_1,), "buffer length");
+        <str as kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_write(value_1, out)
     }
 }
 unsafe impl<'a> kestrow::ule::EncodeAsVarULE<FooULE> for &'_ Foo<'a> {

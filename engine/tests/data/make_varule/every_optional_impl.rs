@@ -11,14 +11,16 @@ unsafe impl<'a> kestrow::ule::EncodeAsVarULE<FooULE> for Foo<'a> {
         ::core::unreachable!("other two methods implemented")
     }
     fn encode_var_ule_len(&self) -> ::core::primitive::usize {
-        <str as kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(&*self.a,)
+        let value_0: &str = &*self.a;
+        <str as kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(value_0,)
     }
     fn encode_var_ule_write(&self, dst: &mut [::core::primitive::u8]) {
-        ::core::debug_assert_eq!(<Self as kestrow::ule::EncodeAsVarULE<FooULE> >::encode_var_ule_len(self), dst.len());
+        let value_0: &str = &*self.a;
         const __KESTROW_ZERO: ::core::primitive::usize = 0;
         #[allow(clippy::indexing_slicing)]
         let out = &mut dst[__KESTROW_ZERO..];
-        <str as kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_write(&*self.a, out)
+        ::core::assert_eq!(out.len(), <str as kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(value_0,), "buffer length");
+        <str as kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_write(value_0, out)
     }
 }
 unsafe impl<'a> kestrow::ule::EncodeAsVarULE<FooULE> for &'_ Foo<'a> {

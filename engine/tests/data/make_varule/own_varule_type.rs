@@ -11,14 +11,16 @@ unsafe impl<'a> kestrow::ule::EncodeAsVarULE<FooULE> for Foo<'a> {
         ::core::unreachable!("other two methods implemented")
     }
     fn encode_var_ule_len(&self) -> ::core::primitive::usize {
-        <MyType<'a> as kestrow::ule::EncodeAsVarULE<MyULE>>::encode_var_ule_len(&self.c,)
+        let value_0: &MyType<'a> = &self.c;
+        <MyType<'a> as kestrow::ule::EncodeAsVarULE<MyULE>>::encode_var_ule_len(value_0,)
     }
     fn encode_var_ule_write(&self, dst: &mut [::core::primitive::u8]) {
-        ::core::debug_assert_eq!(<Self as kestrow::ule::EncodeAsVarULE<FooULE> >::encode_var_ule_len(self), dst.len());
+        let value_0: &MyType<'a> = &self.c;
         const __KESTROW_ZERO: ::core::primitive::usize = 0;
         #[allow(clippy::indexing_slicing)]
         let out = &mut dst[__KESTROW_ZERO..];
-        <MyType<'a> as kestrow::ule::EncodeAsVarULE<MyULE>>::encode_var_ule_write(&self.c, out)
+        ::core::assert_eq!(out.len(), <MyType<'a> as kestrow::ule::EncodeAsVarULE<MyULE>>::encode_var_ule_len(value_0,), "buffer length");
+        <MyType<'a> as kestrow::ule::EncodeAsVarULE<MyULE>>::encode_var_ule_write(value_0, out)
     }
 }
 unsafe impl<'a> kestrow::ule::EncodeAsVarULE<FooULE> for &'_ Foo<'a> {

@@ -11,10 +11,11 @@ unsafe impl kestrow::ule::EncodeAsVarULE<FooULE> for Foo {
         ::core::unreachable!("other two methods implemented")
     }
     fn encode_var_ule_len(&self) -> ::core::primitive::usize {
-        ::core::mem::size_of::<<u32 as kestrow::ule::AsULE>::ULE>() + ::core::mem::size_of::<<char as kestrow::ule::AsULE>::ULE>() + <[u16] as kestrow::ule::EncodeAsVarULE<[u16]>>::encode_var_ule_len(&*self.2,)
+        let value_2: &[u16] = &*self.2;
+        ::core::mem::size_of::<<u32 as kestrow::ule::AsULE>::ULE>() + ::core::mem::size_of::<<char as kestrow::ule::AsULE>::ULE>() + <[u16] as kestrow::ule::EncodeAsVarULE<[u16]>>::encode_var_ule_len(value_2,)
     }
     fn encode_var_ule_write(&self, dst: &mut [::core::primitive::u8]) {
-        ::core::debug_assert_eq!(<Self as kestrow::ule::EncodeAsVarULE<FooULE> >::encode_var_ule_len(self), dst.len());
+        let value_2: &[u16] = &*self.2;
         const __KESTROW_ZERO: ::core::primitive::usize = 0;
         ;
         const __KESTROW_SIZE_0: ::core::primitive::usize = ::core::mem::size_of::< <u32 as kestrow::ule::AsULE>::ULE>();
@@ -38,7 +39,8 @@ unsafe impl kestrow::ule::EncodeAsVarULE<FooULE> for Foo {
         ;
         #[allow(clippy::indexing_slicing)]
         let out = &mut dst[__KESTROW_OFFSET_1..];
-        <[u16] as kestrow::ule::EncodeAsVarULE<[u16]>>::encode_var_ule_write(&*self.2, out)
+        ::core::assert_eq!(out.len(), <[u16] as kestrow::ule::EncodeAsVarULE<[u16]>>::encode_var_ule_len(value_2,), "buffer length");
+        <[u16] as kestrow::ule::EncodeAsVarULE<[u16]>>::encode_var_ule_write(value_2, out)
     }
 }
 unsafe impl kestrow::ule::EncodeAsVarULE<FooULE> for &'_ Foo {

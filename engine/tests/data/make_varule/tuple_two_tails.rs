@@ -21,10 +21,13 @@ unsafe impl kestrow::ule::EncodeAsVarULE<FooULE> for Foo {
         ::core::unreachable!("other two methods implemented")
     }
     fn encode_var_ule_len(&self) -> ::core::primitive::usize {
-        ::core::mem::size_of::<<u8 as kestrow::ule::AsULE>::ULE>() + kestrow::ule::MultiFieldsULE::<2usize, kestrow::vecs::Index16>::compute_encoded_len_for([<str as kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(&*self.1,), <[u8] as kestrow::ule::EncodeAsVarULE<[u8]>>::encode_var_ule_len(&*self.2,)])
+        let value_1: &str = &*self.1;
+        let value_2: &[u8] = &*self.2;
+        ::core::mem::size_of::<<u8 as kestrow::ule::AsULE>::ULE>() + kestrow::ule::MultiFieldsULE::<2usize, kestrow::vecs::Index16>::compute_encoded_len_for([<str as kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(value_1,), <[u8] as kestrow::ule::EncodeAsVarULE<[u8]>>::encode_var_ule_len(value_2,)])
     }
     fn encode_var_ule_write(&self, dst: &mut [::core::primitive::u8]) {
-        ::core::debug_assert_eq!(<Self as kestrow::ule::EncodeAsVarULE<FooULE> >::encode_var_ule_len(self), dst.len());
+        let value_1: &str = &*self.1;
+        let value_2: &[u8] = &*self.2;
         const __KESTROW_ZERO: ::core::primitive::usize = 0;
         ;
         const __KESTROW_SIZE_0: ::core::primitive::usize = ::core::mem::size_of::< <u8 as kestrow::ule::AsULE>::ULE>();
@@ -38,11 +41,11 @@ unsafe impl kestrow::ule::EncodeAsVarULE<FooULE> for Foo {
         ;
         #[allow(clippy::indexing_slicing)]
         let out = &mut dst[__KESTROW_OFFSET_0..];
-        let lengths = [<str as kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(&*self.1,), <[u8] as kestrow::ule::EncodeAsVarULE<[u8]>>::encode_var_ule_len(&*self.2,)];
+        let lengths = [<str as kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(value_1,), <[u8] as kestrow::ule::EncodeAsVarULE<[u8]>>::encode_var_ule_len(value_2,)];
         let mut multi = kestrow::ule::MultiFieldsULE::<2usize, kestrow::vecs::Index16>::new_from_lengths_partially_initialized(lengths, out);
         unsafe {
-            multi.set_field_at::<str, str>(0usize, &*self.1);
-            multi.set_field_at::<[u8], [u8]>(1usize, &*self.2);
+            multi.set_field_at::<str, str>(0usize, value_1);
+            multi.set_field_at::<[u8], [u8]>(1usize, value_2);
         }
     }
 }

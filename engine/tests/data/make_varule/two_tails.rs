@@ -26,18 +26,21 @@ unsafe impl kestrow::ule::EncodeAsVarULE<FooULE> for Foo {
         ::core::unreachable!("other two methods implemented")
     }
     fn encode_var_ule_len(&self) -> ::core::primitive::usize {
-        kestrow::ule::MultiFieldsULE::<2usize, kestrow::vecs::Index16>::compute_encoded_len_for([<str as kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(&*self.a,), <[u8] as kestrow::ule::EncodeAsVarULE<[u8]>>::encode_var_ule_len(&*self.b,)])
+        let value_0: &str = &*self.a;
+        let value_1: &[u8] = &*self.b;
+        kestrow::ule::MultiFieldsULE::<2usize, kestrow::vecs::Index16>::compute_encoded_len_for([<str as kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(value_0,), <[u8] as kestrow::ule::EncodeAsVarULE<[u8]>>::encode_var_ule_len(value_1,)])
     }
     fn encode_var_ule_write(&self, dst: &mut [::core::primitive::u8]) {
-        ::core::debug_assert_eq!(<Self as kestrow::ule::EncodeAsVarULE<FooULE> >::encode_var_ule_len(self), dst.len());
+        let value_0: &str = &*self.a;
+        let value_1: &[u8] = &*self.b;
         const __KESTROW_ZERO: ::core::primitive::usize = 0;
         #[allow(clippy::indexing_slicing)]
         let out = &mut dst[__KESTROW_ZERO..];
-        let lengths = [<str as kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(&*self.a,), <[u8] as kestrow::ule::EncodeAsVarULE<[u8]>>::encode_var_ule_len(&*self.b,)];
+        let lengths = [<str as kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(value_0,), <[u8] as kestrow::ule::EncodeAsVarULE<[u8]>>::encode_var_ule_len(value_1,)];
         let mut multi = kestrow::ule::MultiFieldsULE::<2usize, kestrow::vecs::Index16>::new_from_lengths_partially_initialized(lengths, out);
         unsafe {
-            multi.set_field_at::<str, str>(0usize, &*self.a);
-            multi.set_field_at::<[u8], [u8]>(1usize, &*self.b);
+            multi.set_field_at::<str, str>(0usize, value_0);
+            multi.set_field_at::<[u8], [u8]>(1usize, value_1);
         }
     }
 }
