@@ -62,9 +62,17 @@ pub mod now {
 /// Against the runtime before tuning.
 pub mod before {
     #![allow(clippy::manual_range_contains)]
-    use kestrow_baseline as kestrow;
-    use kestrow_baseline::{KestRow, VarKestRow};
+    use self::kestrow::{KestRow, VarKestRow};
     use std::borrow::Cow;
+
+    /// The runtime before tuning, with the lists' default index of the runtime now
+    /// (32-bit; it was 16-bit then), so that both modules' types have one encoding.
+    pub mod kestrow {
+        pub use kestrow_baseline::*;
+        pub type VarKestRow<'a, T, F = vecs::Index32> = kestrow_baseline::VarKestRow<'a, T, F>;
+        pub type VarKestSlice<T, F = vecs::Index32> = kestrow_baseline::VarKestSlice<T, F>;
+    }
+
     generated_types!();
 }
 
