@@ -77,8 +77,12 @@ pub mod before {
 }
 
 /// An error's kind and rejecting type, written the same way for both runtimes.
+///
+/// The index formats are left out of the type's name: `type_name` leaves out a format
+/// when it is the default, which differs between the two runtimes, and each target
+/// gives both the same formats.
 pub fn describe_now(e: &kestrow::ule::UleError) -> String {
-    format!("{:?} {}", e.kind(), e.type_name())
+    format!("{:?} {}", e.kind(), without_formats(e.type_name()))
 }
 
 /// [`describe_now`] for an error of the runtime before tuning.
@@ -88,7 +92,12 @@ pub fn describe_before(e: &kestrow_baseline::ule::UleError) -> String {
         .type_name()
         .replace("kestrow_baseline::", "kestrow::")
         .replace("::before::", "::now::");
-    format!("{kind} {name}")
+    format!("{kind} {}", without_formats(&name))
+}
+
+fn without_formats(name: &str) -> String {
+    name.replace(", kestrow::vecs::format::Index16", "")
+        .replace(", kestrow::vecs::format::Index32", "")
 }
 
 /// Checks that both runtimes gave the same verdict, and returns the value when both
