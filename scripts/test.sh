@@ -140,6 +140,6 @@ step "cargo test --workspace" cargo test --workspace --locked -j "$jobs"
 # Further checks, one line each.
 step "no_std build of the runtime" scripts/check-no-std.sh
 step "runtime fuzz targets, briefly" scripts/fuzz-runtime.sh
-step "packages: a user crate built against them offline" scripts/check-package.sh
+step "packages: a user crate built against them offline (every macro; 100,000 records)" scripts/check-package.sh
 
 summary
