@@ -28,9 +28,8 @@ use core::marker::PhantomData;
 ///
 /// ```
 /// use kestrow::ule::encode_varule_to_box;
-/// use kestrow::VarKestSlice;
-///
 /// use kestrow::vecs::Index16;
+/// use kestrow::VarKestSlice;
 ///
 /// let list: Box<VarKestSlice<str>> = encode_varule_to_box(&["one", "two", "three"][..]);
 /// // Count, the starts of the second and third elements, then the elements.
