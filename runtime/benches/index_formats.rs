@@ -3,16 +3,19 @@
 //!
 //! Two kinds of element:
 //!
-//! - `record`: a `make_varule` record of about 40 bytes (an id, an enum, a name and a
+//! - `record`: a `make_varule` record of about 37 bytes (an id, an enum, a name and a
 //!   list of two or three `make_ule` points), the shape of a typical user's data;
 //! - `name`: a string of 4 to 16 bytes, where the index is the largest share.
 //!
-//! Each in two settings, over lists of at most 32 KiB (a 16-bit list holds 64 KiB, so
-//! larger data is many such lists):
+//! Each in two settings (a 16-bit list holds 64 KiB, so larger data is many lists in
+//! either format):
 //!
-//! - `hot`: one list, passed over again and again, in the first level of the cache;
-//! - `cold`: 96 MiB of such lists, three times the last level of the cache, each pass
-//!   over all of them.
+//! - `hot`: eight lists of 4 KiB, passed over again and again, in the cache. They sit in
+//!   one buffer, each starting 8 bytes further past a cache line than the one before:
+//!   where a list's bytes fall on cache lines moves its validation time by up to a
+//!   quarter, in either format, and a pass over the eight meets every placement;
+//! - `cold`: 96 MiB of lists of 32 KiB, three times the last level of the cache, each
+//!   pass over all of them.
 //!
 //! Three passes: `validate` (`parse_bytes` of every list), `get` (every element by
 //! position: the count and two starts each) and `iter` (every element in order). Each
@@ -57,6 +60,9 @@ pub struct Record<'a> {
 
 /// Bytes of element data per list: half of what a 16-bit list may hold.
 const LIST_BYTES: usize = 32 * 1024;
+/// Bytes of element data per list and in all, in the cache.
+const HOT_LIST_BYTES: usize = 4 * 1024;
+const HOT_BYTES: usize = 8 * HOT_LIST_BYTES;
 /// The cold data set: three times the last level of the cache of the machine measured.
 const COLD_BYTES: usize = 96 * 1024 * 1024;
 
@@ -114,7 +120,7 @@ fn names(rng: &mut Rng, bytes: usize) -> Vec<String> {
     out
 }
 
-/// The elements of one kind in both formats: lists of `LIST_BYTES` each, to `total`
+/// The elements of one kind in both formats: lists of `list_bytes` each, to `total`
 /// bytes of element data.
 struct Lists {
     narrow: Vec<Vec<u8>>,
@@ -122,18 +128,22 @@ struct Lists {
     elements: usize,
 }
 
-fn lists<T, E>(total: usize, mut make: impl FnMut(&mut Rng, usize) -> Vec<E>) -> Lists
+fn lists<T, E>(
+    list_bytes: usize,
+    total: usize,
+    mut make: impl FnMut(&mut Rng, usize) -> Vec<E>,
+) -> Lists
 where
     T: VarULE + ?Sized,
     E: kestrow::ule::EncodeAsVarULE<T>,
 {
     let mut rng = Rng(0x9E37_79B9_7F4A_7C15);
     let (mut narrow, mut wide, mut elements) = (Vec::new(), Vec::new(), 0);
-    for _ in 0..total.div_ceil(LIST_BYTES) {
-        let list = make(&mut rng, LIST_BYTES);
+    for _ in 0..total.div_ceil(list_bytes) {
+        let list = make(&mut rng, list_bytes);
         elements += list.len();
         let encode16 = VarKestRow::<T, Index16>::try_from_elements(&list);
-        narrow.push(encode16.expect("a list of 32 KiB").as_bytes().to_vec());
+        narrow.push(encode16.expect("a list under 64 KiB").as_bytes().to_vec());
         wide.push(
             VarKestRow::<T, Index32>::from_elements(&list)
                 .as_bytes()
@@ -147,6 +157,32 @@ where
     }
 }
 
+/// `lists` copied into one buffer, list `k` starting `8 * k` bytes past a cache line
+/// (modulo 64), and where each is in it.
+fn placed(lists: &[Vec<u8>]) -> (Vec<u8>, Vec<std::ops::Range<usize>>) {
+    let mut buffer: Vec<u8> = Vec::with_capacity(total_len(lists) + 64 * lists.len());
+    let base = buffer.as_ptr() as usize;
+    let mut ranges = Vec::new();
+    for (k, list) in lists.iter().enumerate() {
+        let at = buffer.len();
+        let pad = (8 * k + 64 - (base + at) % 64) % 64;
+        buffer.resize(at + pad, 0);
+        ranges.push(buffer.len()..buffer.len() + list.len());
+        buffer.extend_from_slice(list);
+    }
+    // Within its capacity: the buffer never moved.
+    assert_eq!(buffer.as_ptr() as usize, base);
+    (buffer, ranges)
+}
+
+fn in_buffer((buffer, ranges): &(Vec<u8>, Vec<std::ops::Range<usize>>)) -> Vec<&[u8]> {
+    ranges.iter().map(|r| &buffer[r.clone()]).collect()
+}
+
+fn slices(lists: &[Vec<u8>]) -> Vec<&[u8]> {
+    lists.iter().map(Vec::as_slice).collect()
+}
+
 fn total_len(lists: &[Vec<u8>]) -> usize {
     lists.iter().map(Vec::len).sum()
 }
@@ -155,7 +191,7 @@ fn total_len(lists: &[Vec<u8>]) -> usize {
 type Pass<'a> = Box<dyn Fn() -> u64 + 'a>;
 
 /// The three passes over lists of `T` in format `F`; `read` takes the one field read.
-fn passes<'a, T, F>(lists: &'a [Vec<u8>], read: fn(&T) -> u64) -> [(&'static str, Pass<'a>); 3]
+fn passes<'a, T, F>(lists: &'a [&'a [u8]], read: fn(&T) -> u64) -> [(&'static str, Pass<'a>); 3]
 where
     T: VarULE + ?Sized + 'a,
     F: VarKestFormat,
@@ -225,15 +261,18 @@ fn side_by_side(c: &mut Criterion, group: &str, elements: usize, pair: [(&str, P
     g.finish();
 }
 
-fn kind<T: VarULE + ?Sized>(c: &mut Criterion, name: &str, lists: &Lists, read: fn(&T) -> u64) {
-    let (hot, cold) = (&lists.narrow[..1], &lists.narrow[..]);
-    let (hot_wide, cold_wide) = (&lists.wide[..1], &lists.wide[..]);
-    let hot_elements = VarKestSlice::<T, Index16>::parse_bytes(&hot[0])
-        .unwrap()
-        .len();
+fn kind<T: VarULE + ?Sized>(
+    c: &mut Criterion,
+    name: &str,
+    [hot, cold]: [&Lists; 2],
+    read: fn(&T) -> u64,
+) {
+    let (hot_narrow, hot_wide) = (placed(&hot.narrow), placed(&hot.wide));
+    let (hot_narrow, hot_wide) = (in_buffer(&hot_narrow), in_buffer(&hot_wide));
+    let (cold_narrow, cold_wide) = (slices(&cold.narrow), slices(&cold.wide));
     for (setting, narrow, wide, elements) in [
-        ("hot", hot, hot_wide, hot_elements),
-        ("cold", cold, cold_wide, lists.elements),
+        ("hot", &hot_narrow, &hot_wide, hot.elements),
+        ("cold", &cold_narrow, &cold_wide, cold.elements),
     ] {
         let narrow = passes::<T, Index16>(narrow, read);
         let wide = passes::<T, Index32>(wide, read);
@@ -249,9 +288,9 @@ fn kind<T: VarULE + ?Sized>(c: &mut Criterion, name: &str, lists: &Lists, read: 
 }
 
 fn index_formats(c: &mut Criterion) {
-    let records = lists::<RecordULE, _>(COLD_BYTES, records);
-    let names = lists::<str, _>(COLD_BYTES, names);
-    for (name, lists) in [("record", &records), ("name", &names)] {
+    let cold_records = lists::<RecordULE, _>(LIST_BYTES, COLD_BYTES, records);
+    let cold_names = lists::<str, _>(LIST_BYTES, COLD_BYTES, names);
+    for (name, lists) in [("record", &cold_records), ("name", &cold_names)] {
         let (narrow, wide) = (total_len(&lists.narrow), total_len(&lists.wide));
         let per = |bytes: usize| bytes as f64 / lists.elements as f64;
         println!(
@@ -262,8 +301,12 @@ fn index_formats(c: &mut Criterion) {
             100.0 * (wide as f64 / narrow as f64 - 1.0)
         );
     }
-    kind::<RecordULE>(c, "record", &records, |r| u64::from(r.id.get()));
-    kind::<str>(c, "name", &names, |s| s.len() as u64);
+    let hot_records = lists::<RecordULE, _>(HOT_LIST_BYTES, HOT_BYTES, records);
+    let hot_names = lists::<str, _>(HOT_LIST_BYTES, HOT_BYTES, names);
+    kind::<RecordULE>(c, "record", [&hot_records, &cold_records], |r| {
+        u64::from(r.id.get())
+    });
+    kind::<str>(c, "name", [&hot_names, &cold_names], |s| s.len() as u64);
 }
 
 fn criterion() -> Criterion {
