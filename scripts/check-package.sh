@@ -2,8 +2,12 @@
 # Packages kestrow_derive and kestrow as they would be published, then builds
 # and runs a small crate outside the repository that depends on the packages
 # the way a user does (`kestrow = { version, features = ["derive"] }`), offline.
+# Its two programs: every macro once, and the common job at a realistic size
+# (scripts/package-user/records.rs: 100,000 records of about 40 bytes with the
+# default types, written to a file, read back in place, looked up in a map).
 # Also checks that the packages ship no engine folder the crate does not build
-# from, and that the user's build prints no warnings.
+# from, and that the user's build prints no warnings. Publishing itself goes in
+# the order ARCHITECTURE.md gives ("Publishing").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
@@ -39,7 +43,8 @@ for dir in "$derive_dir" "$runtime_dir"; do
 done
 
 user="$work/user"
-mkdir -p "$user/src"
+mkdir -p "$user/src/bin"
+cp scripts/package-user/records.rs "$user/src/bin/records.rs"
 cat >"$user/Cargo.toml" <<TOML
 [package]
 name = "kestrow-user"
@@ -151,4 +156,17 @@ if [ "$actual" != "$expected" ]; then
   diff <(echo "$expected") <(echo "$actual") >&2 || true
   fail "the user crate's output differs"
 fi
-echo "check-package: both packages build a user crate offline; its output is as expected"
+
+expected='records: 100000
+bytes per record in the list: 43.00
+read back: true, in place: true, owned: false
+lookup of 753549647: Some("place-076543")
+found equal: true
+absent id: true
+damaged: true'
+actual=$("$work/user-target/debug/records")
+if [ "$actual" != "$expected" ]; then
+  diff <(echo "$expected") <(echo "$actual") >&2 || true
+  fail "the user crate's records program's output differs"
+fi
+echo "check-package: both packages build a user crate offline; its programs' output is as expected"

@@ -146,6 +146,6 @@ step "encoders against fields that change, in release" \
 step "no_std build of the runtime" scripts/check-no-std.sh
 step "no C++ compiler: the build script's message comes first" scripts/check-no-compiler.sh
 step "runtime fuzz targets, briefly" scripts/fuzz-runtime.sh
-step "packages: a user crate built against them offline" scripts/check-package.sh
+step "packages: a user crate built against them offline (every macro; 100,000 records)" scripts/check-package.sh
 
 summary

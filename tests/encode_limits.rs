@@ -7,8 +7,9 @@ mod types {
     use kestrow::VarKestRow;
     use std::borrow::Cow;
 
-    /// A list with four-byte starts, for a field (the attribute takes a name).
-    pub type WideNames = kestrow::VarKestSlice<str, kestrow::vecs::Index32>;
+    /// A list with two-byte starts, the compact choice, for a field (the attribute takes a
+    /// name).
+    pub type CompactNames = kestrow::VarKestSlice<str, kestrow::vecs::Index16>;
 
     #[kestrow_derive::make_varule(NoteULE)]
     #[kestrow::derive(Debug)]
@@ -35,8 +36,8 @@ mod types {
     pub struct Names<'a> {
         pub id: u32,
         pub note: Cow<'a, str>,
-        #[kestrow::varule(WideNames)]
-        pub names: VarKestRow<'a, str, kestrow::vecs::Index32>,
+        #[kestrow::varule(CompactNames)]
+        pub names: VarKestRow<'a, str, kestrow::vecs::Index16>,
     }
 }
 
@@ -154,20 +155,26 @@ fn the_last_field_may_be_long_when_it_is_a_single_element() {
 }
 
 #[test]
-fn a_list_field_with_four_byte_starts_holds_what_the_default_cannot() {
+fn a_list_field_holds_what_the_compact_format_cannot() {
+    // 160 KB of tags in the last field: its list has four-byte starts by default.
     let long: Vec<String> = (0..4).map(|i| format!("{i}").repeat(40_000)).collect();
-    let names = Names {
+    let tags: Vec<&str> = long.iter().map(String::as_str).collect();
+    let value = note("text", &tags);
+    let boxed = try_encode_varule_to_box::<_, NoteULE>(&value).unwrap();
+    let parsed = NoteULE::parse_bytes(boxed.as_bytes()).unwrap();
+    assert_eq!(parsed.tags().get(3), Some(long[3].as_str()));
+    assert_eq!(Note::from(parsed), value);
+    // A field that asks for two-byte starts holds a short list, not these.
+    let short = Names {
         id: 1,
-        names: VarKestRow::from(&long),
+        names: VarKestRow::from(&["a", "b"]),
         note: Cow::Borrowed("note"),
     };
-    let boxed = try_encode_varule_to_box::<_, NamesULE>(&names).unwrap();
+    let boxed = try_encode_varule_to_box::<_, NamesULE>(&short).unwrap();
     let parsed = NamesULE::parse_bytes(boxed.as_bytes()).unwrap();
-    assert_eq!(parsed.names().get(3), Some(long[3].as_str()));
-    assert_eq!(Names::from(parsed), names);
-    // The same strings behind two-byte starts are too long.
+    assert_eq!(Names::from(parsed), short);
     let narrow = VarKestRow::<str, Index16>::try_from_elements(&long).unwrap_err();
-    assert_eq!(narrow.count(), Some(4));
+    assert_eq!((narrow.count(), narrow.format_name()), (Some(4), "Index16"));
 }
 
 #[test]
@@ -186,20 +193,20 @@ fn lists_maps_and_cows_of_records_report_the_overflow_of_a_record() {
             assert_eq!(error.format_name(), "Index16");
         }
     }
-    // A list of records totalling 160 KB overflows the list's own index; with four-byte
-    // starts it holds them.
+    // A list of records totalling 160 KB overflows a compact list's own index; with
+    // four-byte starts, the default, it holds them.
     let records: Vec<Note> = (0..4).map(|_| note(&"r".repeat(40_000), &[])).collect();
-    let error = VarKestRow::<NoteULE>::try_from_elements(&records).unwrap_err();
+    let error = VarKestRow::<NoteULE, Index16>::try_from_elements(&records).unwrap_err();
     assert!(!error.is_fields());
     assert_eq!(error.count(), Some(4));
     let message = panic_message(|| {
-        let _ = VarKestRow::<NoteULE>::from(&records);
+        let _ = VarKestRow::<NoteULE, Index16>::from(&records);
     });
     assert!(
         message.contains("VarKestRow<T, kestrow::vecs::Index32>"),
         "{message}"
     );
-    let row = VarKestRow::<NoteULE, Index32>::try_from_elements(&records).unwrap();
+    let row = VarKestRow::<NoteULE>::try_from_elements(&records).unwrap();
     assert_eq!(row.get(3).map(Note::from), Some(records[3].clone()));
 
     let map = KestMap::<u32, NoteULE>::try_from_pairs([(1u32, &fine), (2, &too_long)]);

@@ -6,5 +6,5 @@
 fn ui() {
     let t = trybuild::TestCases::new();
     let area = std::env::var("KESTROW_UI").unwrap_or_else(|_| "*".into());
-    t.compile_fail(format!("tests/ui/{area}/*.rs"));
+    t.compile_fail(format!("ui/{area}/*.rs"));
 }

@@ -5,15 +5,14 @@ use crate::types::{
 };
 use kestrow::maps::KestMap;
 use kestrow::ule::{AsULE, UleError, VarULE, ULE};
-use kestrow::vecs::{Index32, IndexOverflow};
+use kestrow::vecs::IndexOverflow;
 use kestrow::{KestRow, VarKestRow, VarKestSlice};
 use std::borrow::Cow;
 use std::fmt;
 
-/// Records by id: the sorted ids, and the records in the same order behind a 32-bit
-/// index (the map's default for records, a 16-bit one, holds only 64 KiB of them).
-pub type PlayerMap<'a> =
-    KestMap<'a, u32, PlayerULE, KestRow<'a, u32>, VarKestRow<'a, PlayerULE, Index32>>;
+/// Records by id: the sorted ids, and the records in the same order behind the map's
+/// default 32-bit index, which holds up to 4 GiB of them.
+pub type PlayerMap<'a> = KestMap<'a, u32, PlayerULE>;
 
 /// The records of a data file, read in place from its bytes.
 pub struct Store<'a> {
@@ -28,7 +27,7 @@ impl Store<'_> {
     }
 
     /// The records, in id order.
-    pub fn records(&self) -> &VarKestSlice<PlayerULE, Index32> {
+    pub fn records(&self) -> &VarKestSlice<PlayerULE> {
         self.map.values()
     }
 
@@ -91,8 +90,7 @@ pub fn encode(players: &[Player<'_>]) -> Result<Vec<u8>, IndexOverflow> {
         records: (records.len() as u32).to_unaligned(),
     };
     let mut bytes = <FileHeader as ULE>::slice_as_bytes(&[header]).to_vec();
-    bytes
-        .extend_from_slice(VarKestRow::<ChunkULE, Index32>::try_from_elements(&chunks)?.as_bytes());
+    bytes.extend_from_slice(VarKestRow::<ChunkULE>::try_from_elements(&chunks)?.as_bytes());
     Ok(bytes)
 }
 
@@ -114,7 +112,7 @@ pub fn open(bytes: &[u8]) -> Result<Store<'_>, OpenError> {
     let keys_chunk = find(file, KEYS)?;
     let records_chunk = find(file, RECORDS)?;
     let ids = KestRow::<u32>::parse_bytes(&keys_chunk.data)?;
-    let records = VarKestRow::<PlayerULE, Index32>::parse_bytes(&records_chunk.data)?;
+    let records = VarKestRow::<PlayerULE>::parse_bytes(&records_chunk.data)?;
     let map = PlayerMap::from_parts(ids, records).map_err(|_| {
         OpenError::Invalid("the ids are not sorted or do not match the records".into())
     })?;

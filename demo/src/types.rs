@@ -58,12 +58,13 @@ pub struct FileHeader {
 }
 
 /// A whole data file, validated in one call: the header, then every chunk. The
-/// chunks are indexed with 32-bit positions, as a file is larger than 64 KiB.
+/// chunks are indexed with the lists' default 32-bit positions, as a file is larger
+/// than 64 KiB.
 #[derive(kestrow::VarULE)]
 #[repr(C, packed)]
 pub struct DataFile {
     pub header: FileHeader,
-    pub chunks: kestrow::VarKestSlice<ChunkULE, kestrow::vecs::Index32>,
+    pub chunks: kestrow::VarKestSlice<ChunkULE>,
 }
 
 pub const MAGIC: u32 = u32::from_le_bytes(*b"KEST");

@@ -11,10 +11,13 @@
 //! that rejected the bytes: the list itself for a bad count or index, the element's type
 //! for a bad element.
 //!
-//! Indexed lists store their count and element starts in the numbers of an index format,
-//! [`vecs::Index16`] by default or [`vecs::Index32`]. Two index bytes reach 65535: that
-//! many elements, and 64 KiB for the elements (or a struct's unsized fields) before the
-//! last. Building past that is an error from the `try_` forms
+//! Indexed lists store their count and element starts in the numbers of an index format:
+//! [`vecs::Index32`] by default, which reaches 4 GiB, or [`vecs::Index16`], the compact
+//! choice, two bytes less per element. Two index bytes reach 65535: that many elements,
+//! and 64 KiB for the elements before the last. The unsized fields of a `make_varule`
+//! struct sit behind a two-byte index unless `#[kestrow::format(..)]` says otherwise, so
+//! they may take 64 KiB before the last. Building past a format's reach is an error from
+//! the `try_` forms
 //! ([`ule::try_encode_varule_to_box`], [`VarKestRow::try_from_elements`],
 //! [`maps::KestMap::try_from_pairs`], [`VarKestCow::try_from_encodeable`]) and a panic
 //! from the others, whose message names the wider format to use.

@@ -4,7 +4,7 @@ use crate::row::KestRow;
 use crate::slice::KestSlice;
 use crate::ule::{try_encode_varule_to_box, AsULE, EncodeAsVarULE, UleError, VarULE, ULE};
 use crate::ule::{CharULE, I128ULE, I16ULE, I32ULE, I64ULE, U128ULE, U16ULE, U32ULE, U64ULE};
-use crate::vecs::{Index16, IndexOverflow, VarKestFormat, VarKestRow, VarKestSlice};
+use crate::vecs::{IndexOverflow, VarKestFormat, VarKestRow, VarKestSlice};
 use alloc::borrow::Cow;
 use alloc::boxed::Box;
 use alloc::string::String;
@@ -180,8 +180,10 @@ impl<T: VarULE + ?Sized, F: VarKestFormat, E: EncodeAsVarULE<T>> MapStoreFrom<E>
 /// in strictly increasing order of their stored forms, looked up by binary search.
 ///
 /// The containers are those that [`KestMapKV`] names for `K` and `V` unless `KC` and `VC`
-/// say otherwise: for instance `VarKestRow<'a, V, Index32>` for more values than the
-/// default 16-bit index holds (65535 entries, and 64 KiB for all values but the last).
+/// say otherwise: for instance `VarKestRow<'a, V, Index16>` for values stored with the
+/// compact index (two bytes less per value, but 65535 entries at most and 64 KiB for all
+/// values but the last). The default containers of variable-size keys and values use the
+/// lists' default index, [`Index32`](crate::vecs::Index32).
 ///
 /// ```
 /// use kestrow::maps::KestMap;
@@ -448,8 +450,8 @@ impl<'a> KestMapKV<'a> for str {
 }
 
 impl<'a, T: ULE> KestMapKV<'a> for [T] {
-    type Container = VarKestRow<'a, [T], Index16>;
-    type Slice = VarKestSlice<[T], Index16>;
+    type Container = VarKestRow<'a, [T]>;
+    type Slice = VarKestSlice<[T]>;
     type GetType = [T];
     type OwnedType = Box<[T]>;
 }

@@ -264,22 +264,26 @@ fn maps_of_variable_size_values_use_var_kest_rows() {
 }
 
 #[test]
-fn a_map_of_thousands_of_variable_size_values_needs_a_wider_container() {
+fn a_map_of_thousands_of_variable_size_values_fits_the_default_container() {
     let names: Vec<String> = (0..4000).map(|i| format!("label number {i}")).collect();
     let pairs = || (0u32..).zip(names.iter().map(|n| label(7, n)));
-    // The container that the generated `KestMapKV` names has a 16-bit index.
-    let error = KestMap::<u32, LabelULE>::try_from_pairs(pairs()).unwrap_err();
-    assert_eq!(error.count(), Some(4000));
-    type Wide<'a> = KestMap<
+    // The container that the generated `KestMapKV` names has a 32-bit index: the
+    // values take some 90 KiB.
+    let map = KestMap::<u32, LabelULE>::try_from_pairs(pairs()).unwrap();
+    let found = map.get(&3999u32.to_unaligned()).map(Label::from);
+    assert_eq!(found, Some(label(7, &names[3999])));
+    assert!(map.values().as_bytes().len() > 80_000);
+    // The compact container is the explicit choice, and overflows.
+    type Compact<'a> = KestMap<
         'a,
         u32,
         LabelULE,
         KestRow<'a, u32>,
-        VarKestRow<'a, LabelULE, kestrow::vecs::Index32>,
+        VarKestRow<'a, LabelULE, kestrow::vecs::Index16>,
     >;
-    let map = Wide::try_from_pairs(pairs()).unwrap();
-    let found = map.get(&3999u32.to_unaligned()).map(Label::from);
-    assert_eq!(found, Some(label(7, &names[3999])));
+    let error = Compact::try_from_pairs(pairs()).unwrap_err();
+    assert_eq!(error.count(), Some(4000));
+    assert_eq!(error.format_name(), "Index16");
 }
 
 #[cfg(feature = "serde")]

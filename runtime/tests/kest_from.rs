@@ -20,7 +20,7 @@ fn conversions_borrow_instead_of_copying() {
     assert!(!row.is_owned());
     assert_eq!(row.as_bytes().as_ptr(), slice.as_bytes().as_ptr());
 
-    let list = VarKestSlice::<str>::parse_bytes(&[1, 0, b'q']).unwrap();
+    let list = VarKestSlice::<str>::parse_bytes(&[1, 0, 0, 0, b'q']).unwrap();
     let row = <VarKestRow<str> as KestFrom<VarKestSlice<str>>>::kest_from(list);
     assert!(!row.is_owned());
     assert_eq!(row.get(0), Some("q"));

@@ -1,14 +1,14 @@
 //! `KestMap`: building from pairs when the containers' index format is too small, maps
-//! over wider containers, and maps large enough that any access which is not O(1) per
-//! element would take hours.
+//! over the default and the compact containers, and maps large enough that any access
+//! which is not O(1) per element would take hours.
 
 use kestrow::maps::KestMap;
 use kestrow::ule::AsULE;
 use kestrow::vecs::{Index16, Index32};
 use kestrow::{KestRow, VarKestRow};
 
-/// A map from ids to names that keeps its names behind a 32-bit index.
-type WideNames<'a> = KestMap<'a, u32, str, KestRow<'a, u32>, VarKestRow<'a, str, Index32>>;
+/// A map from ids to names that keeps its names behind the compact 16-bit index.
+type CompactNames<'a> = KestMap<'a, u32, str, KestRow<'a, u32>, VarKestRow<'a, str, Index16>>;
 
 fn names(n: usize) -> Vec<(u32, String)> {
     // Ids in an order that is not sorted, names of 10 to 19 bytes.
@@ -23,19 +23,19 @@ fn names(n: usize) -> Vec<(u32, String)> {
 }
 
 #[test]
-fn pairs_that_overflow_the_default_index_are_an_error_not_a_panic() {
+fn pairs_that_overflow_the_compact_index_are_an_error_not_a_panic() {
     let pairs = names(5000);
     let data_len: usize = pairs.iter().map(|(_, s)| s.len()).sum();
     assert!(data_len > 65_535);
     let borrowed = || pairs.iter().map(|(id, s)| (*id, s.as_str()));
 
-    let error = KestMap::<u32, str>::try_from_pairs(borrowed()).unwrap_err();
+    let error = CompactNames::try_from_pairs(borrowed()).unwrap_err();
     assert_eq!(
         (error.count(), error.data_len()),
         (Some(5000), Some(data_len))
     );
     assert_eq!(error.format_name(), "Index16");
-    let panic = std::panic::catch_unwind(|| KestMap::<u32, str>::from_pairs(borrowed()))
+    let panic = std::panic::catch_unwind(|| CompactNames::from_pairs(borrowed()))
         .expect_err("the panicking constructor panics");
     let message = panic.downcast_ref::<String>().expect("a formatted message");
     assert!(message.starts_with(&format!("{error}: ")), "{message}");
@@ -45,13 +45,20 @@ fn pairs_that_overflow_the_default_index_are_an_error_not_a_panic() {
     );
 
     // Too many keys is the same error, from the key container.
-    let keys = KestMap::<str, u8>::try_from_pairs(pairs.iter().map(|(_, s)| (s.as_str(), 0u8)));
+    type CompactKeys<'a> = KestMap<'a, str, u8, VarKestRow<'a, str, Index16>, KestRow<'a, u8>>;
+    let keys = CompactKeys::try_from_pairs(pairs.iter().map(|(_, s)| (s.as_str(), 0u8)));
     assert_eq!(keys.map(|m| m.len()).unwrap_err().count(), Some(5000));
 
-    let wide = WideNames::try_from_pairs(borrowed()).unwrap();
-    assert_eq!(wide.len(), 5000);
+    // The default containers hold them, and so does an explicit 32-bit one.
+    let default = KestMap::<u32, str>::try_from_pairs(borrowed()).unwrap();
+    let by_name = KestMap::<str, u8>::try_from_pairs(pairs.iter().map(|(_, s)| (s.as_str(), 0u8)));
+    assert_eq!(by_name.unwrap().len(), 5000);
+    type Wide<'a> = KestMap<'a, u32, str, KestRow<'a, u32>, VarKestRow<'a, str, Index32>>;
+    let wide = Wide::try_from_pairs(borrowed()).unwrap();
+    assert_eq!((default.len(), wide.len()), (5000, 5000));
+    assert_eq!(default.values().as_bytes(), wide.values().as_bytes());
     for (id, name) in &pairs {
-        assert_eq!(wide.get(&id.to_unaligned()), Some(name.as_str()));
+        assert_eq!(default.get(&id.to_unaligned()), Some(name.as_str()));
     }
 }
 
@@ -60,7 +67,8 @@ fn duplicate_keys_are_merged_before_the_index_is_sized() {
     // 70 000 pairs, one distinct key: the keys given overflow two index bytes, the map
     // does not.
     let pairs = (0..70_000u32).map(|i| ("same", i));
-    let map = KestMap::<str, u32>::try_from_pairs(pairs).unwrap();
+    type CompactKeys<'a> = KestMap<'a, str, u32, VarKestRow<'a, str, Index16>, KestRow<'a, u32>>;
+    let map = CompactKeys::try_from_pairs(pairs).unwrap();
     assert_eq!(map.len(), 1);
     assert_eq!(
         map.get_owned("same"),
@@ -73,11 +81,11 @@ fn duplicate_keys_are_merged_before_the_index_is_sized() {
 fn a_large_map_parses_reads_and_iterates_in_linear_time() {
     let n = 200_000;
     let pairs = names(n);
-    let map = WideNames::from_pairs(pairs.iter().map(|(id, s)| (*id, s.as_str())));
+    let map: KestMap<u32, str> = KestMap::from_pairs(pairs.iter().map(|(id, s)| (*id, s.as_str())));
     let (keys, values) = map.into_parts();
     let (key_bytes, value_bytes) = (keys.as_bytes().to_vec(), values.as_bytes().to_vec());
 
-    let map = WideNames::from_parts(
+    let map = KestMap::<u32, str>::from_parts(
         KestRow::parse_bytes(&key_bytes).unwrap(),
         VarKestRow::parse_bytes(&value_bytes).unwrap(),
     )

@@ -98,12 +98,12 @@ impl<'de> serde::Deserializer<'de> for BinaryView {
 #[test]
 fn text_input_too_long_for_the_index_is_an_error() {
     let json = serde_json::to_string(&vec![""; 65_536]).unwrap();
-    let err = serde_json::from_str::<VarKestRow<str>>(&json).unwrap_err();
+    let err = serde_json::from_str::<VarKestRow<str, kestrow::vecs::Index16>>(&json).unwrap_err();
     assert!(
         err.to_string()
             .contains("65536 elements of 0 bytes do not fit the index format Index16"),
         "{err}"
     );
-    let wide: VarKestRow<str, kestrow::vecs::Index32> = serde_json::from_str(&json).unwrap();
-    assert_eq!(wide.len(), 65_536);
+    let default: VarKestRow<str> = serde_json::from_str(&json).unwrap();
+    assert_eq!(default.len(), 65_536);
 }

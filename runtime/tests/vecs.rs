@@ -10,14 +10,24 @@ use kestrow::{KestSlice, VarKestCow, VarKestRow, VarKestSlice};
 
 #[test]
 fn lists_have_the_documented_layout() {
+    // Four-byte numbers by default, two with the compact format.
     let row = VarKestRow::<str>::from(&["ab", "", "c"]);
-    assert_eq!(row.as_bytes(), [3, 0, 2, 0, 2, 0, b'a', b'b', b'c']);
-    let wide = VarKestRow::<str, Index32>::from(&["ab", "", "c"]);
     assert_eq!(
-        wide.as_bytes(),
+        row.as_bytes(),
         [3, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, b'a', b'b', b'c']
     );
-    assert_eq!(VarKestRow::<str>::from(&["x"]).as_bytes(), [1, 0, b'x']);
+    let wide = VarKestRow::<str, Index32>::from(&["ab", "", "c"]);
+    assert_eq!(wide.as_bytes(), row.as_bytes());
+    let compact = VarKestRow::<str, Index16>::from(&["ab", "", "c"]);
+    assert_eq!(compact.as_bytes(), [3, 0, 2, 0, 2, 0, b'a', b'b', b'c']);
+    assert_eq!(
+        VarKestRow::<str>::from(&["x"]).as_bytes(),
+        [1, 0, 0, 0, b'x']
+    );
+    assert_eq!(
+        VarKestRow::<str, Index16>::from(&["x"]).as_bytes(),
+        [1, 0, b'x']
+    );
     assert_eq!(VarKestRow::<str>::new().as_bytes(), [] as [u8; 0]);
     assert_eq!(
         VarKestRow::<str>::from(&Vec::<String>::new()).as_bytes(),
@@ -27,8 +37,10 @@ fn lists_have_the_documented_layout() {
 
 #[test]
 fn the_validator_checks_count_starts_and_elements() {
-    // A bad count or start is the list's own error; a bad element is the element's.
-    let list = UleError::parse::<VarKestSlice<str>>();
+    // A bad count or start is the list's own error; a bad element is the element's. The
+    // cases are written with the compact format's two-byte numbers.
+    type List = VarKestSlice<str, Index16>;
+    let list = UleError::parse::<List>();
     let element = UleError::parse::<str>();
     type Case<'a> = (&'a [u8], Result<&'a [&'a str], UleError>);
     let cases: &[Case] = &[
@@ -46,7 +58,7 @@ fn the_validator_checks_count_starts_and_elements() {
         (&[0xFF, 0xFF], Err(list)),                   // huge count, no index
     ];
     for &(bytes, expected) in cases {
-        let parsed = VarKestSlice::<str>::parse_bytes(bytes);
+        let parsed = List::parse_bytes(bytes);
         match expected {
             Ok(elements) => {
                 let slice = parsed.unwrap_or_else(|e| panic!("{bytes:?}: {e}"));
@@ -131,23 +143,25 @@ fn random_byte_strings_are_rejected_or_read_back_exactly() {
         let bytes = rng.bytes(24);
         check_str_list::<Index16>(&bytes);
         check_str_list::<Index32>(&bytes);
-        // Nested lists and fixed-size elements go through the same checks.
-        if let Ok(nested) = VarKestSlice::<VarKestSlice<[u8]>>::parse_bytes(&bytes) {
+        // Nested lists and fixed-size elements go through the same checks, in the
+        // compact format, whose small counts random bytes reach more often.
+        type Inner = VarKestSlice<[u8], Index16>;
+        if let Ok(nested) = VarKestSlice::<Inner, Index16>::parse_bytes(&bytes) {
             let inner: Vec<Vec<Vec<u8>>> = nested
                 .iter()
                 .map(|l| l.iter().map(<[u8]>::to_vec).collect())
                 .collect();
-            let rows: Vec<VarKestRow<[u8]>> = inner.iter().map(VarKestRow::from).collect();
+            let rows: Vec<VarKestRow<[u8], Index16>> = inner.iter().map(VarKestRow::from).collect();
             assert_eq!(
-                VarKestRow::<VarKestSlice<[u8]>>::from(&rows).as_bytes(),
+                VarKestRow::<Inner, Index16>::from(&rows).as_bytes(),
                 &bytes[..]
             );
             nested_ok += !bytes.is_empty() as usize;
         }
-        if let Ok(lists) = VarKestSlice::<KestSlice<u16>>::parse_bytes(&bytes) {
+        if let Ok(lists) = VarKestSlice::<KestSlice<u16>, Index16>::parse_bytes(&bytes) {
             let values: Vec<Vec<u16>> = lists.iter().map(KestSlice::to_vec).collect();
             assert_eq!(
-                VarKestRow::<KestSlice<u16>>::from(&values).as_bytes(),
+                VarKestRow::<KestSlice<u16>, Index16>::from(&values).as_bytes(),
                 &bytes[..]
             );
             fixed_ok += !bytes.is_empty() as usize;
@@ -197,7 +211,7 @@ fn mutated_nested_lists_are_rejected_or_read_back_exactly() {
 
 #[test]
 fn rows_borrow_parsed_bytes_and_own_built_ones() {
-    let bytes = [2, 0, 1, 0, b'x', b'y'];
+    let bytes = [2, 0, 0, 0, 1, 0, 0, 0, b'x', b'y'];
     let borrowed = VarKestRow::<str>::parse_bytes(&bytes).unwrap();
     assert!(!borrowed.is_owned());
     assert_eq!(borrowed.as_bytes().as_ptr(), bytes.as_ptr());
@@ -251,8 +265,9 @@ fn counts_and_element_starts_must_fit_the_index_format() {
                     )
                 );
                 // The panicking constructor says the same, and how to widen the index.
-                let panic = std::panic::catch_unwind(|| VarKestRow::<str>::from(&elements[..]))
-                    .expect_err(what);
+                let panic =
+                    std::panic::catch_unwind(|| VarKestRow::<str, Index16>::from(&elements[..]))
+                        .expect_err(what);
                 let message = panic.downcast_ref::<String>().expect("a formatted message");
                 assert!(message.starts_with(&format!("{e}: ")), "{message}");
                 assert!(
@@ -261,8 +276,8 @@ fn counts_and_element_starts_must_fit_the_index_format() {
                 );
             }
         }
-        // Four bytes hold all of them.
-        let wide = VarKestRow::<str, Index32>::try_from_elements(&elements).unwrap();
+        // Four bytes, the default, hold all of them.
+        let wide = VarKestRow::<str>::try_from_elements(&elements).unwrap();
         assert_eq!(
             wide.get(elements.len() - 1),
             elements.last().copied(),
@@ -343,7 +358,7 @@ fn elements_are_validated_once_when_parsed_and_never_when_read() {
     }
     assert_eq!(
         list.iter().map(|c| c.0.len()).sum::<usize>(),
-        row.as_bytes().len() - 2 * n
+        row.as_bytes().len() - 4 * n
     );
     let _copy = VarKestRow::from_var_kest_slice(list).into_owned();
     assert_eq!(validations(), before, "reading validates nothing");

@@ -79,7 +79,7 @@ macro_rules! check_list {
 }
 
 type Names = kestrow::VarKestSlice<str>;
-type OldNames = kestrow_baseline::VarKestSlice<str>;
+type OldNames = kestrow_baseline::VarKestSlice<str, kestrow_baseline::vecs::Index32>;
 
 fn record_now(r: &now::RecordULE) -> (u32, String, Vec<u32>) {
     let scores = r.scores().to_vec();

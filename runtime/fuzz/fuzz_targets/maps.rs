@@ -14,6 +14,12 @@ use kestrow::{KestRow, VarKestRow};
 use libfuzzer_sys::fuzz_target;
 use std::collections::BTreeMap;
 
+/// The runtime before tuning had 16-bit lists by default; the map of the runtime now is
+/// compared with one over the 32-bit lists that are its default.
+type OldKeys<'a> = kestrow_baseline::VarKestRow<'a, str, kestrow_baseline::vecs::Index32>;
+type OldMap<'a> =
+    kestrow_baseline::maps::KestMap<'a, str, u32, OldKeys<'a>, kestrow_baseline::KestRow<'a, u32>>;
+
 fn parsed(data: &[u8]) {
     let Some((&cut, rest)) = data.split_first() else {
         return;
@@ -21,7 +27,7 @@ fn parsed(data: &[u8]) {
     let cut = usize::from(cut).min(rest.len());
     let (key_bytes, value_bytes) = rest.split_at(rest.len() - cut);
     let keys = VarKestRow::<str>::parse_bytes(key_bytes);
-    let old_keys = kestrow_baseline::VarKestRow::<str>::parse_bytes(key_bytes);
+    let old_keys = OldKeys::parse_bytes(key_bytes);
     let values = KestRow::<u32>::parse_bytes(value_bytes);
     let old_values = kestrow_baseline::KestRow::<u32>::parse_bytes(value_bytes);
     let (Some((keys, old_keys)), Some((values, old_values))) = (
@@ -31,7 +37,7 @@ fn parsed(data: &[u8]) {
         return;
     };
     let map = KestMap::<str, u32>::from_parts(keys.clone(), values.clone());
-    let old = kestrow_baseline::maps::KestMap::<str, u32>::from_parts(old_keys, old_values);
+    let old = OldMap::from_parts(old_keys, old_values);
     assert_eq!(map.is_ok(), old.is_ok(), "map verdicts");
     let Ok(map) = map else {
         return;

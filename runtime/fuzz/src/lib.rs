@@ -62,15 +62,27 @@ pub mod now {
 /// Against the runtime before tuning.
 pub mod before {
     #![allow(clippy::manual_range_contains)]
-    use kestrow_baseline as kestrow;
-    use kestrow_baseline::{KestRow, VarKestRow};
+    use self::kestrow::{KestRow, VarKestRow};
     use std::borrow::Cow;
+
+    /// The runtime before tuning, with the lists' default index of the runtime now
+    /// (32-bit; it was 16-bit then), so that both modules' types have one encoding.
+    pub mod kestrow {
+        pub use kestrow_baseline::*;
+        pub type VarKestRow<'a, T, F = vecs::Index32> = kestrow_baseline::VarKestRow<'a, T, F>;
+        pub type VarKestSlice<T, F = vecs::Index32> = kestrow_baseline::VarKestSlice<T, F>;
+    }
+
     generated_types!();
 }
 
 /// An error's kind and rejecting type, written the same way for both runtimes.
+///
+/// The index formats are left out of the type's name: `type_name` leaves out a format
+/// when it is the default, which differs between the two runtimes, and each target
+/// gives both the same formats.
 pub fn describe_now(e: &kestrow::ule::UleError) -> String {
-    format!("{:?} {}", e.kind(), e.type_name())
+    format!("{:?} {}", e.kind(), without_formats(e.type_name()))
 }
 
 /// [`describe_now`] for an error of the runtime before tuning.
@@ -80,7 +92,12 @@ pub fn describe_before(e: &kestrow_baseline::ule::UleError) -> String {
         .type_name()
         .replace("kestrow_baseline::", "kestrow::")
         .replace("::before::", "::now::");
-    format!("{kind} {name}")
+    format!("{kind} {}", without_formats(&name))
+}
+
+fn without_formats(name: &str) -> String {
+    name.replace(", kestrow::vecs::format::Index16", "")
+        .replace(", kestrow::vecs::format::Index32", "")
 }
 
 /// Checks that both runtimes gave the same verdict, and returns the value when both

@@ -96,8 +96,9 @@ pub(crate) fn copy_bytes(dst: &mut [u8], src: &[u8]) {
 ///
 /// # Panics
 ///
-/// When a list or a set of unsized fields inside `x` does not fit its index format. The
-/// default, [`Index16`](crate::vecs::Index16), reaches 65535: a list may hold that many
+/// When a list or a set of unsized fields inside `x` does not fit its index format.
+/// [`Index16`](crate::vecs::Index16), the default of a `make_varule` struct's unsized
+/// fields and the compact choice for a list, reaches 65535: a list may hold that many
 /// elements, and the elements (or fields) before the last one 64 KiB of bytes. A
 /// 70,000-character string followed by another unsized field is past it. The message
 /// names the wider format to use (`#[kestrow::format(kestrow::vecs::Index32)]` on a

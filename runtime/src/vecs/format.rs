@@ -20,10 +20,19 @@ pub trait VarKestFormat: sealed::Sealed + Copy + 'static {
 }
 
 /// Index numbers of two bytes: counts and element starts up to 65535.
+///
+/// The compact choice, for lists known to stay small: two bytes less per element than
+/// [`Index32`], but a list holds at most 65535 elements, and those before the last 64 KiB.
+/// The unsized fields of a `make_varule` struct sit behind it unless
+/// `#[kestrow::format(..)]` says otherwise, as does [`MultiFieldsULE`](crate::ule::MultiFieldsULE).
 #[derive(Copy, Clone, Debug, Default, PartialEq, Eq, Hash)]
 pub struct Index16;
 
 /// Index numbers of four bytes: counts and element starts up to 4294967295.
+///
+/// The default of the lists ([`VarKestRow`](crate::VarKestRow),
+/// [`VarKestSlice`](crate::VarKestSlice)) and of the maps built on them: a list reaches
+/// 4 GiB.
 #[derive(Copy, Clone, Debug, Default, PartialEq, Eq, Hash)]
 pub struct Index32;
 
@@ -43,10 +52,12 @@ impl VarKestFormat for Index32 {
 /// Values that cannot be stored behind an index of the chosen format: there are more of
 /// them than the format can count, or one starts past the largest position it holds.
 ///
-/// [`Index16`], the default, counts up to 65535 values and stores starts up to 65535, so
-/// the values before the last one may take 64 KiB at most. [`Index32`] reaches 4 GiB:
-/// `#[kestrow::format(kestrow::vecs::Index32)]` on a `make_varule` struct for its fields,
-/// `VarKestRow<T, Index32>` (or `VarKestSlice`, `MultiFieldsULE`) for a runtime container.
+/// [`Index16`] counts up to 65535 values and stores starts up to 65535, so the values
+/// before the last one may take 64 KiB at most; it is the default of a `make_varule`
+/// struct's unsized fields, and the compact choice for a list. [`Index32`], the lists'
+/// and maps' default, reaches 4 GiB: `#[kestrow::format(kestrow::vecs::Index32)]` on a
+/// `make_varule` struct for its fields, `VarKestRow<T>` (or `VarKestSlice<T>`,
+/// `MultiFieldsULE<N, Index32>`) for a runtime container.
 ///
 /// ```
 /// use kestrow::vecs::{Index16, Index32};
@@ -159,8 +170,9 @@ impl IndexOverflow {
                  (or `MultiFieldsULE<N, kestrow::vecs::Index32>`)"
             }
             (false, What::Elements) => {
-                "store the list behind a 32-bit index: `VarKestRow<T, kestrow::vecs::Index32>` \
-                 or `VarKestSlice<T, kestrow::vecs::Index32>` (in a `make_varule` struct, a field \
+                "store the list behind a 32-bit index, the lists' default: \
+                 `VarKestRow<T, kestrow::vecs::Index32>` or `VarKestSlice<T, kestrow::vecs::Index32>` \
+                 (in a `make_varule` struct, a field `VarKestRow<'a, T>`, or \
                  `#[kestrow::varule(V)]` with `type V = kestrow::VarKestSlice<T, kestrow::vecs::Index32>`)"
             }
         };
@@ -174,7 +186,7 @@ impl IndexOverflow {
     pub(crate) fn panic_in_map(self) -> ! {
         match (self.wide, self.what, self.sizes) {
             (false, What::Elements, Some(_)) => self.panic_with(
-                "store the map's keys or values behind a 32-bit index: \
+                "store the map's keys or values behind a 32-bit index, the maps' default: \
                  `KestMap<K, V, KC, VarKestRow<'a, V, kestrow::vecs::Index32>>` for the values",
             ),
             _ => self.panic(),

@@ -1,6 +1,6 @@
 //! `VarKestRow`: a borrowed-or-owned list of variable-size values.
 
-use super::{Index16, IndexOverflow, VarKestFormat, VarKestSlice};
+use super::{Index32, IndexOverflow, VarKestFormat, VarKestSlice};
 use crate::ule::{EncodeAsVarULE, UleError, VarULE};
 use alloc::boxed::Box;
 use alloc::vec::Vec;
@@ -11,10 +11,11 @@ use core::ops::Deref;
 ///
 /// It dereferences to [`VarKestSlice<T, F>`], which has the reading methods.
 ///
-/// Its index format `F` bounds what it holds: with the default [`Index16`], 65535
-/// elements, and 64 KiB for all elements but the last; [`Index32`](crate::vecs::Index32)
-/// reaches 4 GiB. [`VarKestRow::try_from_elements`] reports a list past the bound as an
-/// error; `from_elements`, `From` and `collect` panic, naming the wider format.
+/// Its index format `F` bounds what it holds: with the default [`Index32`], 4 GiB; with
+/// [`Index16`](crate::vecs::Index16), the compact choice (two bytes less per element),
+/// 65535 elements, and 64 KiB for all elements but the last.
+/// [`VarKestRow::try_from_elements`] reports a list past the bound as an error;
+/// `from_elements`, `From` and `collect` panic, naming the wider format.
 ///
 /// ```
 /// use kestrow::VarKestRow;
@@ -34,7 +35,7 @@ use core::ops::Deref;
 /// let rows: VarKestRow<[u8]> = VarKestRow::from(&[vec![1u8, 2], vec![]]);
 /// assert_eq!(rows.get(0), Some(&[1u8, 2][..]));
 /// ```
-pub struct VarKestRow<'a, T: VarULE + ?Sized, F: VarKestFormat = Index16> {
+pub struct VarKestRow<'a, T: VarULE + ?Sized, F: VarKestFormat = Index32> {
     inner: Inner<'a, T, F>,
 }
 

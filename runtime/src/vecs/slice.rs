@@ -1,7 +1,7 @@
 //! `VarKestSlice`: an unsized, indexed list of variable-size values.
 
 use super::format;
-use super::{Index16, IndexOverflow, VarKestFormat, MAX_ENCODED_LEN};
+use super::{Index32, IndexOverflow, VarKestFormat, MAX_ENCODED_LEN};
 use crate::ule::{box_from_written, EncodeAsVarULE, UleError, VarULE};
 use alloc::boxed::Box;
 use alloc::vec;
@@ -20,28 +20,34 @@ use core::marker::PhantomData;
 /// It is unsized, a transparent wrapper around `[u8]`: its pointer metadata is its byte
 /// length.
 ///
-/// With [`Index16`], the default, a list holds up to 65535 elements and every element
-/// but the last starts within the first 64 KiB of element data; with
-/// [`Index32`](crate::vecs::Index32), 4 GiB. Building a longer list fails (see
+/// With [`Index32`], the default, a list reaches 4 GiB; with
+/// [`Index16`](crate::vecs::Index16), the compact choice, it holds up to 65535 elements
+/// and every element but the last starts within the first 64 KiB of element data.
+/// Building a longer list fails (see
 /// [`VarKestRow::try_from_elements`](crate::VarKestRow::try_from_elements)).
 ///
 /// ```
 /// use kestrow::ule::encode_varule_to_box;
+/// use kestrow::vecs::Index16;
 /// use kestrow::VarKestSlice;
 ///
 /// let list: Box<VarKestSlice<str>> = encode_varule_to_box(&["one", "two", "three"][..]);
 /// // Count, the starts of the second and third elements, then the elements.
-/// assert_eq!(list.as_bytes(), b"\x03\x00\x03\x00\x06\x00onetwothree");
+/// assert_eq!(list.as_bytes(), b"\x03\0\0\0\x03\0\0\0\x06\0\0\0onetwothree");
 ///
 /// let parsed = VarKestSlice::<str>::parse_bytes(list.as_bytes()).unwrap();
 /// assert_eq!(parsed.get(2), Some("three"));
 /// assert_eq!(parsed.iter().rev().next(), Some("three"));
 /// // Starts that decrease or run past the data are rejected, as is bad UTF-8.
-/// assert!(VarKestSlice::<str>::parse_bytes(b"\x02\x00\x09\x00ab").is_err());
-/// assert!(VarKestSlice::<str>::parse_bytes(b"\x01\x00\xff").is_err());
+/// assert!(VarKestSlice::<str>::parse_bytes(b"\x02\0\0\0\x09\0\0\0ab").is_err());
+/// assert!(VarKestSlice::<str>::parse_bytes(b"\x01\0\0\0\xff").is_err());
+///
+/// // The compact format: the same list with two-byte numbers.
+/// let compact: Box<VarKestSlice<str, Index16>> = encode_varule_to_box(&["one", "two", "three"][..]);
+/// assert_eq!(compact.as_bytes(), b"\x03\x00\x03\x00\x06\x00onetwothree");
 /// ```
 #[repr(transparent)]
-pub struct VarKestSlice<T: VarULE + ?Sized, F: VarKestFormat = Index16> {
+pub struct VarKestSlice<T: VarULE + ?Sized, F: VarKestFormat = Index32> {
     marker: PhantomData<(F, PhantomData<T>)>,
     bytes: [u8],
 }
