@@ -2,7 +2,7 @@
 
 use super::format;
 use super::{Index16, IndexOverflow, VarKestFormat, MAX_ENCODED_LEN};
-use crate::ule::{box_from_written, EncodeAsVarULE, UleError, VarULE};
+use crate::ule::{box_from_written, length_changed, EncodeAsVarULE, UleError, VarULE};
 use alloc::boxed::Box;
 use alloc::vec;
 use alloc::vec::Vec;
@@ -431,14 +431,19 @@ where
         assert_eq!(dst.len(), 0, "buffer length");
         return;
     }
-    let index_len = elements.len() * F::WIDTH;
+    let Some(index_len) = elements.len().checked_mul(F::WIDTH) else {
+        overflow::<T, F, E>(elements).panic()
+    };
     assert!(dst.len() >= index_len, "buffer length");
     let (index, data) = dst.split_at_mut(index_len);
     let data_len = match write_index::<T, F, E>(elements, index) {
         Ok(len) => len,
         Err(e) => e.panic(),
     };
-    assert_eq!(data.len(), data_len, "buffer length");
+    if data.len() != data_len {
+        // The elements were asked their lengths for `dst` too.
+        length_changed(index_len + data_len, index_len + data.len());
+    }
     write_elements::<T, F, E>(elements, index, data);
 }
 
