@@ -26,9 +26,15 @@ use alloc::vec::Vec;
 ///
 /// `encode_var_ule_write` must fill a buffer of exactly `encode_var_ule_len()` bytes with
 /// an encoding that `T::validate_bytes` accepts, and both must describe the same
-/// encoding as `encode_var_ule_as_slices` when that is implemented. The builders of this
-/// crate still validate what they are given and panic on a faulty encoding. A value whose
-/// length is above `isize::MAX` has no encoding, and its `encode_var_ule_write` may panic.
+/// encoding as `encode_var_ule_as_slices` when that is implemented. The provided
+/// `encode_var_ule_write` panics unless the slices fill the buffer exactly, so an
+/// implementation of `encode_var_ule_as_slices` alone must give a valid encoding at each
+/// call. [`encode_varule_to_box`] validates what it is given and panics on a faulty
+/// encoding; the list builders (`VarKestRow::from_elements`, its `try_` form, `From`
+/// and `collect`, and the maps built on them) check the elements' encodings in debug
+/// builds only, and a faulty implementation is undefined behaviour there. A value whose
+/// length is above `isize::MAX` has no encoding, and its `encode_var_ule_write` may
+/// panic.
 #[diagnostic::on_unimplemented(
     message = "`{Self}` cannot be encoded as `{T}`",
     label = "no `EncodeAsVarULE<{T}>` impl",

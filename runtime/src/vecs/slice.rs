@@ -477,7 +477,9 @@ where
     }
     // SAFETY: the count and the starts were written for the elements' lengths, and each
     // element wrote its own encoding into its range, which its `EncodeAsVarULE`
-    // implementation promises `T` accepts: the layout that validation accepts.
+    // implementation promises `T` accepts: the layout that validation accepts. The
+    // implementations of this crate keep that promise whatever the user's safe code
+    // answers: they write one answer, a valid `T`, and panic unless it fills the range.
     Ok(unsafe { box_from_written(bytes.into_boxed_slice()) })
 }
 
