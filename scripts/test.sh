@@ -5,7 +5,9 @@
 #   engine       built with g++ and with clang, -Werror, unit tests (CTest);
 #                the unit tests again under ASan+UBSan; each fuzzer for
 #                KESTROW_FUZZ_SECONDS (default 60) from its seed corpus
-#   rust         cargo clippy -D warnings, cargo test of the workspace
+#   rust         cargo clippy -D warnings, cargo test of the workspace; the
+#                runtime's tests and some of the macros' under Miri (nightly,
+#                skipped where it cannot be installed)
 # The engine configurations build in build/gcc, build/clang, build/asan and
 # build/fuzz, side by side when there are cores enough. KESTROW_JOBS caps the
 # parallelism (default: every core).
@@ -136,6 +138,7 @@ fi
 step "cargo clippy --workspace --all-targets -- -D warnings" \
     cargo clippy --workspace --all-targets --locked -j "$jobs" -- -D warnings
 step "cargo test --workspace" cargo test --workspace --locked -j "$jobs"
+step "Miri: the runtime's tests and the macros' run-pass tests" scripts/miri.sh
 
 # Further checks, one line each.
 step "no_std build of the runtime" scripts/check-no-std.sh
