@@ -31,22 +31,31 @@ if ! cargo "+$toolchain" miri --version >/dev/null 2>&1; then
 fi
 cargo "+$toolchain" miri setup >/dev/null 2>&1 || skip "Miri could not build its standard library"
 
-# Build everything first, so that the jobs below only run.
-cargo "+$toolchain" miri test --locked -j "$jobs" -p kestrow --no-run 2>&1 | grep -v '^ *Compiling' || true
-cargo "+$toolchain" miri test --locked -j "$jobs" -p kestrow_derive \
-    $(printf -- '--test %s ' "${MACRO_TESTS[@]}") --no-run 2>&1 | grep -v '^ *Compiling' || true
-
-targets=(kestrow:--lib kestrow:--doc)
-for file in runtime/tests/*.rs; do
-    targets+=("kestrow:--test=$(basename "$file" .rs)")
-done
-for name in "${MACRO_TESTS[@]}"; do
-    targets+=("kestrow_derive:--test=$name")
-done
-
 logs=build/logs/miri
 rm -rf "$logs"
 mkdir -p "$logs"
+
+# Build everything first, so that the jobs below only run.
+build() {
+    cargo "+$toolchain" miri test --locked -j "$jobs" --no-run "$@" >"$logs/build.log" 2>&1 || {
+        cat "$logs/build.log"
+        exit 1
+    }
+}
+build -p kestrow
+build -p kestrow_derive $(printf -- '--test %s ' "${MACRO_TESTS[@]}")
+
+# The binaries that take a minute or two under Miri first, so that they do not
+# end the run alone.
+targets=(kestrow:--test=vecs kestrow:--test=multi kestrow:--lib kestrow:--test=generated_shapes)
+for file in runtime/tests/*.rs; do
+    target="kestrow:--test=$(basename "$file" .rs)"
+    [[ " ${targets[*]} " == *" $target "* ]] || targets+=("$target")
+done
+targets+=(kestrow:--doc)
+for name in "${MACRO_TESTS[@]}"; do
+    targets+=("kestrow_derive:--test=$name")
+done
 # run TARGET: one test binary, its output in its log and its time and result on a line.
 run() {
     local package=${1%%:*} what=${1#*:} start=$SECONDS result=0
