@@ -176,9 +176,8 @@ impl AsULE for Weightless {
 }
 
 /// `count` zero-sized values, in no memory.
-fn weightless<T: Copy>(count: usize, value: T) -> &'static [T] {
+fn weightless<T: Copy>(count: usize) -> &'static [T] {
     assert_eq!(std::mem::size_of::<T>(), 0);
-    let _ = value;
     // SAFETY: a slice of a zero-sized type covers no memory, so any length is valid at a
     // dangling, aligned address, and every value of the type is the same.
     unsafe { std::slice::from_raw_parts(std::ptr::NonNull::<T>::dangling().as_ptr(), count) }
@@ -189,7 +188,8 @@ fn weightless<T: Copy>(count: usize, value: T) -> &'static [T] {
 /// writer given the wrapped length refuses it instead of writing one value.
 #[test]
 fn lengths_from_counts_do_not_wrap() {
-    let many = weightless((1 << 61) + 1, Weightless);
+    // 2^61 + 1 on 64-bit targets: eight bytes each wrap to eight bytes in all.
+    let many = weightless::<Weightless>(usize::MAX / 8 + 2);
     let len = EncodeAsVarULE::<KestSlice<Weightless>>::encode_var_ule_len(many);
     assert!(len > isize::MAX as usize, "length {len}");
     assert!(try_encode_varule_to_box::<_, KestSlice<Weightless>>(many).is_err());
