@@ -6,7 +6,9 @@
 #                the unit tests again under ASan+UBSan; each fuzzer for
 #                KESTROW_FUZZ_SECONDS (default 60) from its seed corpus
 #   rust         cargo clippy -D warnings, cargo test of the workspace, and
-#                of the encoders against lying fields in release
+#                of the encoders against lying fields in release; the
+#                runtime's tests and some of the macros' under Miri (nightly,
+#                skipped where it cannot be installed)
 # The engine configurations build in build/gcc, build/clang, build/asan and
 # build/fuzz, side by side when there are cores enough. KESTROW_JOBS caps the
 # parallelism (default: every core).
@@ -139,8 +141,12 @@ step "cargo clippy --workspace --all-targets -- -D warnings" \
 step "cargo test --workspace" cargo test --workspace --locked -j "$jobs"
 # Release builds keep the encodings the list builders write without checking
 # them: what a faulty encoder leaves there shows only in release.
-step "encoders against fields that change, in release" \
-    cargo test --release --locked -j "$jobs" --test make_varule_lying_fields
+release_lying() {
+    cargo test --release --locked -j "$jobs" -p kestrow-derive-tests --test make_varule_lying_fields
+    cargo test --release --locked -j "$jobs" -p kestrow --test lying_impls
+}
+step "encoders against values that change, in release" release_lying
+step "Miri: the runtime's tests and the macros' run-pass tests" scripts/miri.sh
 
 # Further checks, one line each.
 step "no_std build of the runtime" scripts/check-no-std.sh

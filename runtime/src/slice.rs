@@ -104,17 +104,21 @@ struct Iter<'a, T: AsULE> {
 /// Slices up to this long are folded one element at a time.
 const SHORT: usize = 16;
 
-/// Keeps the compiler from vectorising the loop it is in; no instruction.
+/// Keeps the compiler from vectorising the loop it is in; no instruction. Miri, which
+/// runs no assembly and vectorises nothing, gets nothing.
 #[inline(always)]
 fn one_at_a_time() {
-    #[cfg(any(
-        target_arch = "x86_64",
-        target_arch = "x86",
-        target_arch = "aarch64",
-        target_arch = "arm",
-        target_arch = "riscv64",
-        target_arch = "riscv32",
-        target_arch = "loongarch64"
+    #[cfg(all(
+        not(miri),
+        any(
+            target_arch = "x86_64",
+            target_arch = "x86",
+            target_arch = "aarch64",
+            target_arch = "arm",
+            target_arch = "riscv64",
+            target_arch = "riscv32",
+            target_arch = "loongarch64"
+        )
     ))]
     // SAFETY: an empty instruction sequence, which touches no memory, stack or flags.
     unsafe {

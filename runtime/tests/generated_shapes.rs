@@ -68,6 +68,7 @@ mod slice_tail {
 
 mod common;
 
+use common::native_or_miri;
 use fixed::{Color, Point, PointULE};
 use kestrow::maps::KestMap;
 use kestrow::ule::{encode_varule_to_box, AsULE, VarULE, ULE};
@@ -265,14 +266,18 @@ fn maps_of_variable_size_values_use_var_kest_rows() {
 
 #[test]
 fn a_map_of_thousands_of_variable_size_values_fits_the_default_container() {
-    let names: Vec<String> = (0..4000).map(|i| format!("label number {i}")).collect();
+    // More than 64 KiB of values: under Miri, fewer and longer ones.
+    let (count, width) = (native_or_miri(4000, 700), native_or_miri(0, 100));
+    let names: Vec<String> = (0..count)
+        .map(|i| format!("label number {i:>width$}"))
+        .collect();
     let pairs = || (0u32..).zip(names.iter().map(|n| label(7, n)));
-    // The container that the generated `KestMapKV` names has a 32-bit index: the
-    // values take some 90 KiB.
+    // The container that the generated `KestMapKV` names has a 32-bit index.
     let map = KestMap::<u32, LabelULE>::try_from_pairs(pairs()).unwrap();
-    let found = map.get(&3999u32.to_unaligned()).map(Label::from);
-    assert_eq!(found, Some(label(7, &names[3999])));
-    assert!(map.values().as_bytes().len() > 80_000);
+    let last = count as u32 - 1;
+    let found = map.get(&last.to_unaligned()).map(Label::from);
+    assert_eq!(found, Some(label(7, &names[count - 1])));
+    assert!(map.values().as_bytes().len() > 65_536);
     // The compact container is the explicit choice, and overflows.
     type Compact<'a> = KestMap<
         'a,
@@ -282,7 +287,7 @@ fn a_map_of_thousands_of_variable_size_values_fits_the_default_container() {
         VarKestRow<'a, LabelULE, kestrow::vecs::Index16>,
     >;
     let error = Compact::try_from_pairs(pairs()).unwrap_err();
-    assert_eq!(error.count(), Some(4000));
+    assert_eq!(error.count(), Some(count));
     assert_eq!(error.format_name(), "Index16");
 }
 

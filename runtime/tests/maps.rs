@@ -23,6 +23,7 @@ fn names(n: usize) -> Vec<(u32, String)> {
 }
 
 #[test]
+#[cfg_attr(miri, ignore = "tens of thousands of values: hours under Miri")]
 fn pairs_that_overflow_the_compact_index_are_an_error_not_a_panic() {
     let pairs = names(5000);
     let data_len: usize = pairs.iter().map(|(_, s)| s.len()).sum();
@@ -63,6 +64,7 @@ fn pairs_that_overflow_the_compact_index_are_an_error_not_a_panic() {
 }
 
 #[test]
+#[cfg_attr(miri, ignore = "tens of thousands of values: hours under Miri")]
 fn duplicate_keys_are_merged_before_the_index_is_sized() {
     // 70 000 pairs, one distinct key: the keys given overflow two index bytes, the map
     // does not.
@@ -78,6 +80,7 @@ fn duplicate_keys_are_merged_before_the_index_is_sized() {
 }
 
 #[test]
+#[cfg_attr(miri, ignore = "tens of thousands of values: hours under Miri")]
 fn a_large_map_parses_reads_and_iterates_in_linear_time() {
     let n = 200_000;
     let pairs = names(n);

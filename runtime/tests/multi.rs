@@ -2,7 +2,7 @@
 
 mod common;
 
-use common::{all_strings, Rng};
+use common::{all_strings, native_or_miri, Rng};
 use kestrow::ule::{MultiFieldsULE, UleError};
 use kestrow::vecs::{Index16, Index32};
 use kestrow::KestSlice;
@@ -101,17 +101,17 @@ fn check(bytes: &[u8]) -> bool {
 
 #[test]
 fn every_short_byte_string_is_rejected_or_reads_back_exactly() {
-    let accepted = all_strings(&[0, 1, 2, 4, b'a', 0xFF], 7)
+    let accepted = all_strings(&[0, 1, 2, 4, b'a', 0xFF], native_or_miri(7, 5))
         .iter()
         .filter(|b| check(b))
         .count();
-    assert!(accepted > 50, "{accepted}");
+    assert!(accepted > native_or_miri(50, 10), "{accepted}");
 }
 
 #[test]
 fn random_byte_strings_are_rejected_or_read_back_exactly() {
     let mut rng = Rng::new(3);
-    for _ in 0..20_000 {
+    for _ in 0..native_or_miri(20_000, 1_000) {
         check(&rng.bytes(20));
     }
 }

@@ -90,8 +90,9 @@ fn char_rejects_surrogates_and_values_past_the_last_scalar() {
 
 #[test]
 fn every_three_byte_pattern_reads_back_as_a_char_when_accepted() {
-    // Exhaustive over the two bytes that decide validity; the low byte never does.
-    for hi in 0..=255u8 {
+    // Exhaustive over the two bytes that decide validity; the low byte never does. Under
+    // Miri, the high bytes around the last scalar value and the top one.
+    for hi in (0..=255u8).filter(|hi| !cfg!(miri) || *hi <= 0x11 || *hi == 0xFF) {
         for mid in 0..=255u8 {
             let bytes = [0x41, mid, hi];
             let scalar = u32::from_le_bytes([0x41, mid, hi, 0]);
@@ -221,7 +222,11 @@ fn slices_of_records_are_rejected_for_any_bad_record() {
         (7, 0x11, UleError::parse::<CharULE>()),
         (8, 3, UleError::parse::<record::LevelULE>()),
     ];
-    for n in [1, 15, 16, 17, 40, 64] {
+    // Under Miri, up to two blocks and a part of one.
+    for n in [1, 15, 16, 17, 40, 64]
+        .into_iter()
+        .filter(|n| !cfg!(miri) || *n <= 40)
+    {
         let entries: Vec<Entry> = (0..n)
             .map(|i| Entry {
                 id: i,

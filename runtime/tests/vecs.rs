@@ -3,7 +3,7 @@
 
 mod common;
 
-use common::{all_strings, Rng};
+use common::{all_strings, native_or_miri, Rng};
 use kestrow::ule::{encode_varule_to_box, UleError, VarULE};
 use kestrow::vecs::{Index16, Index32};
 use kestrow::{KestSlice, VarKestCow, VarKestRow, VarKestSlice};
@@ -125,12 +125,12 @@ fn check_str_list<F: kestrow::vecs::VarKestFormat>(bytes: &[u8]) -> bool {
 #[test]
 fn every_short_byte_string_is_rejected_or_reads_back_exactly() {
     let mut accepted = 0;
-    for bytes in all_strings(&[0, 1, 2, 3, b'a', 0xC3, 0xA9, 0xFF], 6) {
+    for bytes in all_strings(&[0, 1, 2, 3, b'a', 0xC3, 0xA9, 0xFF], native_or_miri(6, 4)) {
         accepted += check_str_list::<Index16>(&bytes) as usize;
         check_str_list::<Index32>(&bytes);
     }
     assert!(
-        accepted > 100,
+        accepted > native_or_miri(100, 20),
         "the alphabet reaches valid lists ({accepted})"
     );
 }
@@ -139,7 +139,7 @@ fn every_short_byte_string_is_rejected_or_reads_back_exactly() {
 fn random_byte_strings_are_rejected_or_read_back_exactly() {
     let mut rng = Rng::new(7);
     let (mut nested_ok, mut fixed_ok) = (0, 0);
-    for _ in 0..20_000 {
+    for _ in 0..native_or_miri(20_000, 4_000) {
         let bytes = rng.bytes(24);
         check_str_list::<Index16>(&bytes);
         check_str_list::<Index32>(&bytes);
@@ -168,7 +168,8 @@ fn random_byte_strings_are_rejected_or_read_back_exactly() {
         }
     }
     assert!(
-        nested_ok > 0 && fixed_ok > 10,
+        // Random bytes form a nested list once in many thousand tries.
+        (nested_ok > 0 || cfg!(miri)) && fixed_ok > native_or_miri(10, 2),
         "{nested_ok} nested, {fixed_ok} fixed-size accepted"
     );
 }
@@ -178,7 +179,7 @@ fn mutated_nested_lists_are_rejected_or_read_back_exactly() {
     // Random bytes rarely form a nested list; start from valid ones and damage them.
     let mut rng = Rng::new(11);
     let mut accepted = 0;
-    for _ in 0..3_000 {
+    for _ in 0..native_or_miri(3_000, 300) {
         let lists: Vec<Vec<String>> = (0..rng.below(4))
             .map(|_| {
                 (0..rng.below(4))
@@ -206,7 +207,7 @@ fn mutated_nested_lists_are_rejected_or_read_back_exactly() {
             );
         }
     }
-    assert!(accepted > 100, "{accepted}");
+    assert!(accepted > native_or_miri(100, 20), "{accepted}");
 }
 
 #[test]
@@ -229,6 +230,7 @@ fn rows_borrow_parsed_bytes_and_own_built_ones() {
 }
 
 #[test]
+#[cfg_attr(miri, ignore = "tens of thousands of values: hours under Miri")]
 fn counts_and_element_starts_must_fit_the_index_format() {
     let big = "z".repeat(70_000);
     let edge = "z".repeat(65_535);

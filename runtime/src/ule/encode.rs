@@ -26,9 +26,15 @@ use alloc::vec::Vec;
 ///
 /// `encode_var_ule_write` must fill a buffer of exactly `encode_var_ule_len()` bytes with
 /// an encoding that `T::validate_bytes` accepts, and both must describe the same
-/// encoding as `encode_var_ule_as_slices` when that is implemented. The builders of this
-/// crate still validate what they are given and panic on a faulty encoding. A value whose
-/// length is above `isize::MAX` has no encoding, and its `encode_var_ule_write` may panic.
+/// encoding as `encode_var_ule_as_slices` when that is implemented. The provided
+/// `encode_var_ule_write` panics unless the slices fill the buffer exactly, so an
+/// implementation of `encode_var_ule_as_slices` alone must give a valid encoding at each
+/// call. [`encode_varule_to_box`] validates what it is given and panics on a faulty
+/// encoding; the list builders (`VarKestRow::from_elements`, its `try_` form, `From`
+/// and `collect`, and the maps built on them) check the elements' encodings in debug
+/// builds only, and a faulty implementation is undefined behaviour there. A value whose
+/// length is above `isize::MAX` has no encoding, and its `encode_var_ule_write` may
+/// panic.
 #[diagnostic::on_unimplemented(
     message = "`{Self}` cannot be encoded as `{T}`",
     label = "no `EncodeAsVarULE<{T}>` impl",
@@ -46,17 +52,51 @@ pub unsafe trait EncodeAsVarULE<T: VarULE + ?Sized> {
     }
 
     /// Writes the encoding into `dst`, which must be exactly `encode_var_ule_len()` long.
+    ///
+    /// Panics unless the slices fill `dst` exactly.
     #[inline]
-    fn encode_var_ule_write(&self, mut dst: &mut [u8]) {
-        debug_assert_eq!(self.encode_var_ule_len(), dst.len());
-        self.encode_var_ule_as_slices(|slices| {
-            for slice in slices {
-                let (head, rest) = core::mem::take(&mut dst).split_at_mut(slice.len());
-                copy_bytes(head, slice);
-                dst = rest;
-            }
-        });
+    #[track_caller]
+    fn encode_var_ule_write(&self, dst: &mut [u8]) {
+        self.encode_var_ule_as_slices(|slices| write_slices(dst, slices));
     }
+}
+
+/// Writes the concatenation of `slices` into `dst`, once it is known to fill `dst`
+/// exactly. The length of `dst` was asked for in an earlier call, and the value the
+/// slices come from may answer differently by now: a `Cow` asks the owner's `Borrow`,
+/// which is safe code and may return another value each time.
+#[inline]
+#[track_caller]
+fn write_slices(dst: &mut [u8], slices: &[&[u8]]) {
+    if let [only] = slices {
+        if only.len() != dst.len() {
+            length_changed(only.len(), dst.len());
+        }
+        return copy_bytes(dst, only);
+    }
+    let len = slices
+        .iter()
+        .try_fold(0usize, |len, slice| len.checked_add(slice.len()));
+    if len != Some(dst.len()) {
+        length_changed(len.unwrap_or(usize::MAX), dst.len());
+    }
+    let mut rest = dst;
+    for slice in slices {
+        let (head, tail) = core::mem::take(&mut rest).split_at_mut(slice.len());
+        copy_bytes(head, slice);
+        rest = tail;
+    }
+}
+
+/// Panics for an encoding that does not fill the buffer its length was asked for.
+#[cold]
+#[inline(never)]
+#[track_caller]
+pub(crate) fn length_changed(written: usize, announced: usize) -> ! {
+    panic!(
+        "EncodeAsVarULE: an encoding of {written} bytes for the {announced} announced; \
+         the value changed between encode_var_ule_len and encode_var_ule_write"
+    )
 }
 
 /// Copies `src` into `dst`, of the same length. Encodings are mostly a few bytes long
@@ -219,7 +259,10 @@ unsafe impl<T: VarULE + ?Sized> EncodeAsVarULE<T> for Box<T> {
     }
 }
 
-// SAFETY: forwards to the borrowed or owned value.
+// SAFETY: the bytes of a valid `T`. An owned value is reached through its `Borrow`,
+// the user's safe code, which may answer another `T` each time it is asked: the length
+// and the bytes then come from different answers, and the provided
+// `encode_var_ule_write` panics unless the answer it writes fills the buffer exactly.
 unsafe impl<T: VarULE + ToOwned + ?Sized> EncodeAsVarULE<T> for Cow<'_, T> {
     #[inline]
     fn encode_var_ule_as_slices<R>(&self, cb: impl FnOnce(&[&[u8]]) -> R) -> R {
@@ -251,14 +294,23 @@ unsafe impl<T: AsULE + 'static> EncodeAsVarULE<KestSlice<T>> for [T] {
         cb(&[<T::ULE as ULE>::slice_as_bytes(&unaligned)])
     }
 
+    /// Above `isize::MAX` when the values take more bytes than `usize` counts: a slice of
+    /// a zero-sized `T` can be that long.
     #[inline]
     fn encode_var_ule_len(&self) -> usize {
-        self.len() * core::mem::size_of::<T::ULE>()
+        match self.len().checked_mul(core::mem::size_of::<T::ULE>()) {
+            Some(len) => len,
+            None => IndexOverflow::too_long().to_encoded_len(),
+        }
     }
 
     fn encode_var_ule_write(&self, dst: &mut [u8]) {
         let size = core::mem::size_of::<T::ULE>();
-        assert_eq!(dst.len(), self.len() * size, "buffer length");
+        assert_eq!(
+            Some(dst.len()),
+            self.len().checked_mul(size),
+            "buffer length"
+        );
         for (value, out) in self.iter().zip(dst.chunks_exact_mut(size)) {
             out.copy_from_slice(<T::ULE as ULE>::slice_as_bytes(&[value.to_unaligned()]));
         }

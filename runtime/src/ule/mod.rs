@@ -8,7 +8,7 @@ pub(crate) mod plain;
 mod varule;
 
 pub use discriminant::Discriminant;
-pub(crate) use encode::box_from_written;
+pub(crate) use encode::{box_from_written, length_changed};
 pub use encode::{encode_varule_to_box, try_encode_varule_to_box, EncodeAsVarULE};
 pub use error::{UleError, UleErrorKind};
 pub use multi::MultiFieldsULE;

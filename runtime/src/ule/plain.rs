@@ -341,7 +341,12 @@ mod tests {
     /// must be found at every position of slices shorter and longer than a block.
     #[test]
     fn one_bad_element_is_found_anywhere() {
-        for n in 0..200 {
+        // Under Miri, which interprets every step, the lengths around the blocks' edges.
+        let lengths: Vec<usize> = match cfg!(miri) {
+            true => [0, 1, 7, 8, 9, 63, 64, 65, 129].into(),
+            false => (0..200).collect(),
+        };
+        for n in lengths {
             let mut flags = [0u8, 1].repeat(n / 2 + 1);
             flags.truncate(n);
             assert!(bool::validate_bytes(&flags).is_ok(), "{n} bools");
@@ -382,8 +387,16 @@ mod tests {
                 levels[at] = good;
             }
         }
-        // The check on the upper sixteen bits agrees with the full one everywhere.
-        for high in 0..=0xFFFFu32 {
+        // The check on the upper sixteen bits agrees with the full one everywhere; under
+        // Miri, at the edges of the ranges and at a stride between them.
+        let highs: Vec<u32> = match cfg!(miri) {
+            true => [0xD7, 0xD8, 0xDF, 0xE0, 0x10FF, 0x1100, 0xFFFF]
+                .into_iter()
+                .chain((0..=0xFFFF).step_by(251))
+                .collect(),
+            false => (0..=0xFFFF).collect(),
+        };
+        for high in highs {
             for low in [0, 0x7F, 0xFF] {
                 let [_, b, c, _] = (high << 8 | low).to_le_bytes();
                 assert_eq!(

@@ -105,6 +105,16 @@ impl IndexOverflow {
         }
     }
 
+    /// Values whose encoding is longer than any buffer, whatever the index format: more
+    /// fixed-size values than `usize` can count the bytes of.
+    pub(crate) fn too_long() -> Self {
+        IndexOverflow {
+            what: What::Elements,
+            wide: true,
+            sizes: None,
+        }
+    }
+
     /// The error that an encoded length above [`MAX_ENCODED_LEN`] stands for. Its counts
     /// are not known any more.
     pub(crate) fn from_encoded_len(len: usize) -> Self {

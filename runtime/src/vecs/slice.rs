@@ -2,7 +2,7 @@
 
 use super::format;
 use super::{Index32, IndexOverflow, VarKestFormat, MAX_ENCODED_LEN};
-use crate::ule::{box_from_written, EncodeAsVarULE, UleError, VarULE};
+use crate::ule::{box_from_written, length_changed, EncodeAsVarULE, UleError, VarULE};
 use alloc::boxed::Box;
 use alloc::vec;
 use alloc::vec::Vec;
@@ -437,14 +437,19 @@ where
         assert_eq!(dst.len(), 0, "buffer length");
         return;
     }
-    let index_len = elements.len() * F::WIDTH;
+    let Some(index_len) = elements.len().checked_mul(F::WIDTH) else {
+        overflow::<T, F, E>(elements).panic()
+    };
     assert!(dst.len() >= index_len, "buffer length");
     let (index, data) = dst.split_at_mut(index_len);
     let data_len = match write_index::<T, F, E>(elements, index) {
         Ok(len) => len,
         Err(e) => e.panic(),
     };
-    assert_eq!(data.len(), data_len, "buffer length");
+    if data.len() != data_len {
+        // The elements were asked their lengths for `dst` too.
+        length_changed(index_len + data_len, index_len + data.len());
+    }
     write_elements::<T, F, E>(elements, index, data);
 }
 
@@ -478,7 +483,9 @@ where
     }
     // SAFETY: the count and the starts were written for the elements' lengths, and each
     // element wrote its own encoding into its range, which its `EncodeAsVarULE`
-    // implementation promises `T` accepts: the layout that validation accepts.
+    // implementation promises `T` accepts: the layout that validation accepts. The
+    // implementations of this crate keep that promise whatever the user's safe code
+    // answers: they write one answer, a valid `T`, and panic unless it fills the range.
     Ok(unsafe { box_from_written(bytes.into_boxed_slice()) })
 }
 

@@ -35,6 +35,16 @@ impl Rng {
     }
 }
 
+/// `native`, or `miri` under Miri: it interprets every operation, some thousand times
+/// slower, so the exhaustive and randomised cases run there at a size it finishes.
+pub const fn native_or_miri(native: usize, miri: usize) -> usize {
+    if cfg!(miri) {
+        miri
+    } else {
+        native
+    }
+}
+
 /// Every byte string of length 0 to `max_len` over the given alphabet.
 pub fn all_strings(alphabet: &[u8], max_len: usize) -> Vec<Vec<u8>> {
     let mut out = vec![Vec::new()];
