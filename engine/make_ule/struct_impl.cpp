@@ -102,7 +102,7 @@ TokenStream ord_impls(const TokenTree& name, const TokenTree& ule_name) {
             fn cmp(&self, other: &Self) -> ::core::cmp::Ordering {
                 let this = <$name as kestrow::ule::AsULE>::from_unaligned(*self);
                 let other = <$name as kestrow::ule::AsULE>::from_unaligned(*other);
-                <$name as ::core::cmp::Ord>::cmp(&this, &other)
+                <$name as kestrow::__kestrow_internal_reexport::CompanionOrd>::companion_cmp(&this, &other)
             }
         }
     )"};
