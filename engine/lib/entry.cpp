@@ -48,8 +48,7 @@ TokenStream varule_derive(const TokenStream& item) {
 }
 
 TokenStream make_ule(const TokenStream& argument, const TokenStream& item) {
-    return run_attribute(argument, item, "#[kestrow::make_ule(PointULE)]",
-                         make_ule::make_ule_impl);
+    return run_attribute(argument, item, "#[kestrow::make_ule(PointULE)]", make_ule::make_ule_impl);
 }
 
 TokenStream make_varule(const TokenStream& argument, const TokenStream& item) {

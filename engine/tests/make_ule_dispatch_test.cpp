@@ -147,8 +147,7 @@ TEST(MakeUleDispatch, GeneratorErrorKeepsItemAlone) {
     auto e = expand_make_ule("#[kestrow::derive(Debug)] #[repr(u8)] enum Foo { A = 0, B }");
     ASSERT_TRUE(e.error);
     EXPECT_EQ(e.error->message, "#[make_ule] must be applied to enums with explicit discriminants");
-    EXPECT_EQ(item_heads(e.output),
-              heads_of({"enum Foo", "::core::compile_error!"}));
+    EXPECT_EQ(item_heads(e.output), heads_of({"enum Foo", "::core::compile_error!"}));
     EXPECT_EQ(to_std(to_string(test::split_items(e.output)[0])),
               norm("#[repr(u8)] enum Foo { A = 0, B }"));
 }

@@ -179,15 +179,16 @@ TEST_P(RejectsVariableSizeField, AtTheFieldWithTheStructAlone) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fields, RejectsVariableSizeField,
-    testing::Values(VariableSizeCase{"struct Foo { a: u32, name: String }", "String"},
-                    VariableSizeCase{"struct Foo(u8, Vec<u32>);", "Vec<u32>"},
-                    VariableSizeCase{"struct Foo { b: Box<str> }", "Box<str>"},
-                    VariableSizeCase{"struct Foo { c: Cow<'static, str> }", "Cow<'static, str>"},
-                    VariableSizeCase{"struct Foo { r: &'static u8 }", "&'static u8"},
-                    VariableSizeCase{"struct Foo { s: std::string::String }", "std::string::String"},
-                    VariableSizeCase{"struct Foo { v: ::alloc::vec::Vec<u8> }", "::alloc::vec::Vec<u8>"},
-                    // The first of several, in a parenthesised type.
-                    VariableSizeCase{"struct Foo { a: (&'static str), b: String }", "(&'static str)"}));
+    testing::Values(
+        VariableSizeCase{"struct Foo { a: u32, name: String }", "String"},
+        VariableSizeCase{"struct Foo(u8, Vec<u32>);", "Vec<u32>"},
+        VariableSizeCase{"struct Foo { b: Box<str> }", "Box<str>"},
+        VariableSizeCase{"struct Foo { c: Cow<'static, str> }", "Cow<'static, str>"},
+        VariableSizeCase{"struct Foo { r: &'static u8 }", "&'static u8"},
+        VariableSizeCase{"struct Foo { s: std::string::String }", "std::string::String"},
+        VariableSizeCase{"struct Foo { v: ::alloc::vec::Vec<u8> }", "::alloc::vec::Vec<u8>"},
+        // The first of several, in a parenthesised type.
+        VariableSizeCase{"struct Foo { a: (&'static str), b: String }", "(&'static str)"}));
 
 // Names the check cannot judge are left to the compiler: other crates' types
 // of the same names, and the names without the arguments the std types take.
