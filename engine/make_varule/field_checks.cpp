@@ -67,7 +67,7 @@ Optional<Error> check_written_as_path(const Field& field, Str message) {
     String name = last.ident.text + (last.args == PathSegment::Args::None ? "" : "<..>");
     String text =
         String(message) + "\n= help: add `use " + use + ";` and write the type as `" + name + "`";
-    return Error(kestrow::move(text), SpanRange::of(field.ty.tokens));
+    return Error(kestrow::move(text), field.span);
 }
 
 Optional<Error> check_slice_element(const UnsizedField& field) {

@@ -167,12 +167,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "Can only automatically detect corresponding VarULE types for path types with "
                   "a single path segment\n= help: add `use std::borrow::Cow;` and write the type "
                   "as `Cow<..>`",
-                  "std::borrow::Cow<'a, str>"},
+                  "name: std::borrow::Cow<'a, str>"},
         Rejection{"struct Foo<'a> { a: u8, row: ::kestrow::KestRow<'a, u32> }",
                   "Can only automatically detect corresponding VarULE types for path types with "
                   "a single path segment\n= help: add `use ::kestrow::KestRow;` and write the "
                   "type as `KestRow<..>`",
-                  "::kestrow::KestRow<'a, u32>"},
+                  "row: ::kestrow::KestRow<'a, u32>"},
         // A slice of plain values that have an unaligned form other than
         // themselves, in any of the kinds that store `[T]`.
         Rejection{"struct Foo { id: u8, samples: Vec<u32> }",

@@ -18,14 +18,16 @@ pub use serde;
     note = "the companion orders as `{Self}` does: derive or implement `Ord` for `{Self}`, or \
             leave the companion's ordering out with `#[kestrow::skip_derive(Ord)]`"
 )]
-pub trait CompanionOrd: Ord {
+pub trait CompanionOrd {
     /// `Ord::cmp`.
+    fn companion_cmp(&self, other: &Self) -> core::cmp::Ordering;
+}
+
+// Not recommended, so that a missing `Ord` is reported in this trait's words.
+#[diagnostic::do_not_recommend]
+impl<T: Ord + ?Sized> CompanionOrd for T {
     #[inline]
     fn companion_cmp(&self, other: &Self) -> core::cmp::Ordering {
         Ord::cmp(self, other)
     }
 }
-
-// Not recommended, so that a missing `Ord` is reported as this trait's message.
-#[diagnostic::do_not_recommend]
-impl<T: Ord + ?Sized> CompanionOrd for T {}
