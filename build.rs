@@ -55,15 +55,20 @@ fn main() {
         PathBuf::from(env::var_os("CARGO_MANIFEST_DIR").expect("cargo sets CARGO_MANIFEST_DIR"));
     let engine = root.join("engine");
     let out_dir = PathBuf::from(env::var_os("OUT_DIR").expect("cargo sets OUT_DIR"));
-    let sources = engine_sources(&engine);
 
     #[cfg(windows)]
-    windows::build(&engine, &sources, &out_dir);
+    windows::build(&engine, &engine_sources(&engine), &out_dir);
     #[cfg(not(windows))]
-    unix::build(&engine, &sources, &out_dir);
+    {
+        // Before anything is printed, so that a missing compiler is the
+        // first thing the user reads.
+        let compiler = unix::find_compiler();
+        unix::build(&engine, &engine_sources(&engine), &out_dir, &compiler);
+    }
 }
 
-/// Every engine source file, in path order, each watched for changes.
+/// Every engine source file, in path order; each folder is watched for
+/// changes.
 fn engine_sources(engine: &Path) -> Vec<PathBuf> {
     engine_folders(engine)
         .iter()
@@ -106,23 +111,34 @@ fn partition(sources: &[PathBuf], count: usize) -> Vec<&[PathBuf]> {
 /// `NAME_<target with underscores>`, `HOST_NAME` (or `TARGET_NAME` when
 /// cross-compiling), then `NAME`. Empty values count as unset.
 fn tool_var(name: &str) -> Option<String> {
+    tool_var_names(name)
+        .iter()
+        .find_map(|var| env::var(var).ok().filter(|value| !value.trim().is_empty()))
+}
+
+/// The variables `tool_var(name)` reads, most specific first.
+fn tool_var_names(name: &str) -> [String; 4] {
     let target = env::var("TARGET").unwrap_or_default();
     let host = env::var("HOST").unwrap_or_default();
     let kind = if target == host { "HOST" } else { "TARGET" };
-    let names = [
+    [
         format!("{name}_{target}"),
         format!("{name}_{}", target.replace('-', "_")),
         format!("{kind}_{name}"),
         name.to_owned(),
-    ];
-    let mut found = None;
-    for var in &names {
-        println!("cargo:rerun-if-env-changed={var}");
-        if found.is_none() {
-            found = env::var(var).ok().filter(|value| !value.trim().is_empty());
+    ]
+}
+
+/// Asks cargo to run the script again when one of the tool variables
+/// changes. Printed once the compiler is found: cargo shows a failed
+/// script's output ahead of its errors, and runs a failed script again
+/// whatever changed.
+fn watch_tool_vars(names: &[&str]) {
+    for name in names {
+        for var in tool_var_names(name) {
+            println!("cargo:rerun-if-env-changed={var}");
         }
     }
-    found
 }
 
 #[cfg(not(windows))]
@@ -136,8 +152,8 @@ mod unix {
     use std::time::SystemTime;
 
     use super::{
-        partition, tool_var, CODE_FLAGS, COLD_FLAG, HOT, HOT_FLAG, LANGUAGE_FLAGS, LIBRARY,
-        MAX_UNITS,
+        partition, tool_var, watch_tool_vars, CODE_FLAGS, COLD_FLAG, HOT, HOT_FLAG, LANGUAGE_FLAGS,
+        LIBRARY, MAX_UNITS,
     };
 
     /// Whether `path` is one of the `HOT` files.
@@ -159,8 +175,7 @@ mod unix {
         command: Vec<String>,
     }
 
-    pub(super) fn build(engine: &Path, sources: &[PathBuf], out_dir: &Path) {
-        let compiler = compiler_command();
+    pub(super) fn build(engine: &Path, sources: &[PathBuf], out_dir: &Path, compiler: &[String]) {
         let mut common: Vec<String> = LANGUAGE_FLAGS
             .iter()
             .chain(CODE_FLAGS)
@@ -200,11 +215,11 @@ mod unix {
             flags.push(level.to_owned());
             flags.extend(user.iter().cloned());
             for run in partition(files, count) {
-                units.push(unit(out_dir, units.len(), run, &compiler, &flags));
+                units.push(unit(out_dir, units.len(), run, compiler, &flags));
             }
         }
         let stale: Vec<&Unit> = units.iter().filter(|unit| !up_to_date(unit)).collect();
-        compile_all(&stale, jobs, &compiler);
+        compile_all(&stale, jobs, compiler);
 
         let archive = out_dir.join(format!("lib{LIBRARY}.a"));
         if !stale.is_empty() || !archive.exists() {
@@ -217,13 +232,45 @@ mod unix {
         }
     }
 
+    /// The compiler and the words before it, once it is known to run; the
+    /// build fails here, with nothing printed before the message, when it
+    /// cannot be run.
+    pub(super) fn find_compiler() -> Vec<String> {
+        let compiler = compiler_command();
+        let probe = Command::new(&compiler[0])
+            .args(&compiler[1..])
+            .arg("--version")
+            .stdin(Stdio::null())
+            .stdout(Stdio::null())
+            .stderr(Stdio::piped())
+            .output();
+        let problem = match probe {
+            Ok(output) if output.status.success() => None,
+            // A wrapper whose compiler is missing says so here.
+            Ok(output) => Some(format!(
+                "`{} --version` failed: {}",
+                compiler.join(" "),
+                String::from_utf8_lossy(&output.stderr).trim_end()
+            )),
+            Err(error) if error.kind() == ErrorKind::NotFound => {
+                Some(format!("`{}` was not found", compiler[0]))
+            }
+            Err(error) => Some(format!("`{}` could not be run: {error}", compiler[0])),
+        };
+        if let Some(problem) = problem {
+            fail_with(&needs_compiler(&problem));
+        }
+        watch_tool_vars(&["CXX", "CXXFLAGS", "AR"]);
+        println!("cargo:rerun-if-env-changed=RUSTC_WRAPPER");
+        compiler
+    }
+
     /// The compiler and the words before it (a wrapper such as `ccache`).
     fn compiler_command() -> Vec<String> {
         let mut words: Vec<String> = match tool_var("CXX") {
             Some(value) => value.split_whitespace().map(str::to_owned).collect(),
             None => vec![default_compiler()],
         };
-        println!("cargo:rerun-if-env-changed=RUSTC_WRAPPER");
         let wrapped = words.len() > 1;
         if let (false, Some(wrapper)) = (wrapped, env::var("RUSTC_WRAPPER").ok()) {
             let stem = Path::new(&wrapper)

@@ -24,22 +24,19 @@ fn engine_folders(engine: &std::path::Path) -> Vec<std::path::PathBuf> {
     folders
 }
 
-/// The `.cpp` files of `folder`, in path order; the folder, its sources and
-/// its headers are each watched for changes.
+/// The `.cpp` files of `folder`, in path order. The folder is watched for
+/// changes: cargo scans a watched folder's whole tree, so an edited, added or
+/// removed source or header runs the build script again, and one line per
+/// folder keeps the script's output short.
 fn sources_in(folder: &std::path::Path) -> Vec<std::path::PathBuf> {
     println!("cargo:rerun-if-changed={}", folder.display());
     let mut sources = Vec::new();
     for entry in std::fs::read_dir(folder).expect("reading an engine folder") {
         let path = entry.expect("reading an engine folder").path();
-        match path.extension().and_then(|ext| ext.to_str()) {
-            Some("cpp") => sources.push(path),
-            Some("h") => println!("cargo:rerun-if-changed={}", path.display()),
-            _ => {}
+        if path.extension().and_then(|ext| ext.to_str()) == Some("cpp") {
+            sources.push(path);
         }
     }
     sources.sort();
-    for source in &sources {
-        println!("cargo:rerun-if-changed={}", source.display());
-    }
     sources
 }

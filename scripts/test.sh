@@ -139,6 +139,7 @@ step "cargo test --workspace" cargo test --workspace --locked -j "$jobs"
 
 # Further checks, one line each.
 step "no_std build of the runtime" scripts/check-no-std.sh
+step "no C++ compiler: the build script's message comes first" scripts/check-no-compiler.sh
 step "runtime fuzz targets, briefly" scripts/fuzz-runtime.sh
 step "packages: a user crate built against them offline" scripts/check-package.sh
 

@@ -17,6 +17,15 @@
 //!   variable-size fields (`String`, `Vec<T>`, `Box<str>`, `Cow<'a, str>`,
 //!   ...) an unsized `VarULE` companion type `Name`.
 //!
+//! Depend on `kestrow` with its `derive` feature rather than on this crate:
+//! the macros are then `kestrow::ULE`, `kestrow::VarULE`,
+//! `kestrow::make_ule` and `kestrow::make_varule`, as in the examples below.
+//!
+//! ```toml
+//! [dependencies]
+//! kestrow = { version = "0.1", features = ["derive"] }
+//! ```
+//!
 //! Generated code names `kestrow::...` paths only, so it compiles in a
 //! module that imports nothing. Every check of the input is reported as a
 //! compile error at the offending part of the source.
@@ -43,7 +52,7 @@ use ffi::MacroKind;
 /// field type's own validator.
 ///
 /// ```
-/// #[derive(kestrow_derive::ULE, Clone, Copy)]
+/// #[derive(kestrow::ULE, Clone, Copy)]
 /// #[repr(C, packed)]
 /// struct Flagged {
 ///     on: bool,
@@ -73,7 +82,7 @@ pub fn ule_derive(item: TokenStream) -> TokenStream {
 /// without copying.
 ///
 /// ```
-/// #[derive(kestrow_derive::VarULE)]
+/// #[derive(kestrow::VarULE)]
 /// #[repr(C, packed)]
 /// struct Named {
 ///     tag: u8,
@@ -103,7 +112,7 @@ pub fn varule_derive(item: TokenStream) -> TokenStream {
 /// in `kestrow`'s maps.
 ///
 /// ```
-/// #[kestrow_derive::make_ule(PointULE)]
+/// #[kestrow::make_ule(PointULE)]
 /// #[derive(Copy, Clone, PartialEq, Eq, PartialOrd, Ord, Debug)]
 /// struct Point {
 ///     x: u32,
@@ -145,7 +154,7 @@ pub fn make_ule(argument: TokenStream, item: TokenStream) -> TokenStream {
 /// ```
 /// use std::borrow::Cow;
 ///
-/// #[kestrow_derive::make_varule(PersonULE)]
+/// #[kestrow::make_varule(PersonULE)]
 /// #[derive(Clone, PartialEq, Eq, PartialOrd, Ord, Debug)]
 /// struct Person<'a> {
 ///     age: u32,

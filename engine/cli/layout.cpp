@@ -68,27 +68,39 @@ public:
         const TokenTree* before = i > 1 ? &ts_[i - 2] : nullptr;
         bool generic_open = false;
         bool generic_close = false;
+        bool binder_close = false;
         if (cur.is_punct()) {
             switch (cur.punct) {
                 case '<': generic_open = opens_generics(&prev, before); break;
                 case '>': generic_close = angles_ > 0 && !is_arrow_tail(&prev); break;
                 default: break;
             }
-            if (generic_open) ++angles_;
-            if (generic_close) --angles_;
-            if (cur.punct == ';') angles_ = 0;
+            if (generic_open) {
+                ++angles_;
+                binders_.push_back(prev.is_ident("impl") || prev.is_ident("for"));
+            }
+            if (generic_close) {
+                --angles_;
+                binder_close = !binders_.empty() && binders_.back();
+                if (!binders_.empty()) binders_.pop_back();
+            }
+            if (cur.punct == ';') {
+                angles_ = 0;
+                binders_.clear();
+            }
         }
         bool result;
         if (prev.is_punct()) {
-            result =
-                cur.is_punct() ? decide_puncts(cur, prev) : decide_after_punct(cur, prev, before);
+            result = cur.is_punct() ? decide_puncts(cur, prev, before)
+                                    : decide_after_punct(cur, prev, before);
         } else if (cur.is_punct()) {
             result = decide_punct(cur, prev, i, generic_open, generic_close);
         } else {
-            result = decide_words(cur, prev);
+            result = decide_words(cur, prev, before);
         }
         last_open_ = generic_open;
         last_close_ = generic_close;
+        last_binder_close_ = binder_close;
         return result;
     }
 
@@ -112,19 +124,41 @@ private:
     // The rules are split on which of the pair is punctuation, and kept in
     // the order they apply within each case.
 
-    // Neither is punctuation: only calls and indexing glue.
-    static bool decide_words(const TokenTree& cur, const TokenTree& prev) {
+    // Neither is punctuation: only calls and indexing glue, and a lifetime
+    // is not called (`&'a [u8]`).
+    static bool decide_words(const TokenTree& cur, const TokenTree& prev, const TokenTree* before) {
         if (!is_call_group(cur)) return false;
+        if (before != nullptr && before->is_punct('\'')) return false;
         return is_name(prev) || prev.is_ident("fn") || prev.is_ident("pub") || is_call_group(prev);
     }
 
-    // Punctuation pairs keep exactly the spacing they have: `- >` and `->`
-    // are different tokens to the compiler.
-    bool decide_puncts(const TokenTree& cur, const TokenTree& prev) const {
+    // Punctuation pairs that make an operator keep exactly the spacing they
+    // have: `- >` and `->` are different tokens to the compiler. The others
+    // are spaced as rustfmt spaces them, since rustfmt leaves the lines it
+    // cannot fit in its width as they are.
+    bool decide_puncts(const TokenTree& cur, const TokenTree& prev, const TokenTree* before) const {
         if (prev.spacing == Spacing::Joint) return true;
-        // `&'a`, `<'a`: no operator starts with a quote.
-        if (cur.punct == '\'') return prev.punct == '&' || prev.punct == '<';
-        return prev.punct == '<' && last_open_ && cur.punct == '&';  // `Box<&'a T>`
+        switch (cur.punct) {
+            // `&'a`, `<'a`: no operator starts with a quote.
+            case '\'': return prev.punct == '&' || prev.punct == '<';
+            // `Box<&'a T>`, `*&x`
+            case '&': return (prev.punct == '<' && last_open_) || is_unary_star(prev, before);
+            // `f::<T>`
+            case '<': return prev.punct == ':' && is_joint(before) && before->punct == ':';
+            // `<T as Tr>::f`, but `impl<T> ::core::X`.
+            case ':': return prev.punct == '>' && last_close_ && !last_binder_close_;
+            // `x?;`, `Vec<u8>,`
+            case ',':
+            case ';': return prev.punct == '?' || (prev.punct == '>' && last_close_);
+            // `&*x`, `**x`
+            case '*':
+                return (prev.punct == '&' && !ends_operand(before)) || is_unary_star(prev, before);
+            default: return false;
+        }
+    }
+
+    static bool is_unary_star(const TokenTree& prev, const TokenTree* before) {
+        return prev.punct == '*' && !ends_operand(before);
     }
 
     // A word, literal or group after punctuation.
@@ -160,7 +194,11 @@ private:
             // `a: T`, `a::b`; but `return ::core::x`, `impl ::core::X`: a
             // path after a keyword starts a new term.
             case ':': return cur.spacing != Spacing::Joint || !prev.is_ident() || is_name(prev);
-            case '.': return !prev.is_literal();  // `0 .1` must not lex as a float
+            // `x.0.get()`, but `x.0 .1` and `1. .max(2.)`, which would lex as
+            // floats or as `..`.
+            case '.':
+                return !prev.is_literal() || (!sv(prev.text).ends_with('.') && i + 1 < ts_.size() &&
+                                              ts_[i + 1].is_ident());
             case '!':
                 return is_name(prev) && i + 1 < ts_.size() &&
                        ts_[i + 1].is_group();  // a macro call
@@ -173,8 +211,10 @@ private:
 
     const TokenStream& ts_;
     int angles_ = 0;
+    std::vector<bool> binders_;  // per open `<`: whether it follows `impl` or `for`
     bool last_open_ = false;
     bool last_close_ = false;
+    bool last_binder_close_ = false;
 };
 
 std::string_view leaf_text(const TokenTree& t) {

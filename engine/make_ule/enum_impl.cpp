@@ -173,7 +173,8 @@ TokenStream companion_struct(const TokenTree& name, const TokenTree& ule_name, c
     )"};
     static const Template ord{"#[derive(::core::cmp::Ord, ::core::cmp::PartialOrd)]"};
     const TokenStream ord_tokens = skip_ord ? TokenStream{} : ord.expand();
-    const TokenTree doc = string_literal("[`ULE`](kestrow::ule::ULE) type for " + name.text);
+    const TokenTree doc =
+        string_literal("[`ULE`](kestrow::ule::ULE) type for [`" + name.text + "`]");
     return tmpl.expand({{"ord", ord_tokens},
                         {"doc", doc},
                         {"vis", item.vis.tokens},

@@ -145,11 +145,13 @@ TokenStream companion_struct(const Companion& c) {
     const Vec<utils::FieldInfo>& sized = c.sized;
     const UnsizedFields& unsized = c.unsized;
     auto pieces = ule::make_ule_fields(sized);
-    static const Template tail{"$vis $setter $ty"};
+    static const Template tail{"$docs $vis $setter $ty"};
+    auto tdocs = unsized.varule_docs();
     auto tvis = unsized.varule_vis();
     auto tsetter = unsized.varule_setter();
     auto tty = unsized.varule_ty();
-    pieces.push_back(tail.expand({{"vis", tvis}, {"setter", tsetter}, {"ty", tty}}));
+    pieces.push_back(
+        tail.expand({{"docs", tdocs}, {"vis", tvis}, {"setter", tsetter}, {"ty", tty}}));
 
     auto fields = utils::wrap_field_inits(kestrow::move(pieces), item.fields);
     auto semi = utils::semi_for(item.fields);

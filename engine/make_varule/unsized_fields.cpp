@@ -63,6 +63,12 @@ TokenStream UnsizedFields::varule_vis() const {
     return fields_[0].field.field->vis.tokens;
 }
 
+TokenStream UnsizedFields::varule_docs() const {
+    // Several fields' docs go to their getters.
+    if (is_multi()) return {};
+    return fields_[0].field.docs();
+}
+
 bool UnsizedFields::has_kest_from() const {
     for (const auto& f : fields_) {
         if (!f.kind.has_kest_from()) return false;
@@ -74,22 +80,31 @@ Optional<TokenStream> UnsizedFields::maybe_multi_getters() const {
     if (!is_multi()) return nullopt;
     // The position and VarULE type must match what set_field_at and
     // validate_field use for the same field.
+    // The user's docs of the field come first, a paragraph of their own.
     static const Template getter{R"(
+        $docs
         # [ doc = $doc ]
         pub fn $getter < 'a > ( & 'a self ) -> & 'a $vty {
             unsafe { self . $acc . get_field :: < $vty > ( $i ) }
         }
     )"};
+    static const Template paragraph_break{R"(# [ doc = "" ])"};
     auto acc = varule_accessor();
     TokenStream out;
     for (size_t i = 0; i < fields_.size(); ++i) {
         const auto& f = fields_[i];
+        auto docs = f.field.docs();
+        if (!docs.empty()) append(docs, paragraph_break.expand());
         auto doc = string_literal("Access the VarULE type behind " + f.field.getter_doc_name());
         auto name = f.field.getter();
         auto vty = f.kind.varule_ty();
         auto index = int_literal(i, "usize");
-        getter.expand_into(
-            out, {{"doc", doc}, {"getter", name}, {"vty", vty}, {"acc", acc}, {"i", index}});
+        getter.expand_into(out, {{"docs", docs},
+                                 {"doc", doc},
+                                 {"getter", name},
+                                 {"vty", vty},
+                                 {"acc", acc},
+                                 {"i", index}});
     }
     return out;
 }

@@ -40,11 +40,12 @@ public:
     const Vec<UnsizedField>& fields() const { return fields_; }
     const TokenStream& format() const { return format_; }
 
-    // The companion's tail field: `vis setter ty`.
+    // The companion's tail field: `docs vis setter ty`.
     TokenStream varule_ty() const;
     TokenStream varule_accessor() const;
     TokenStream varule_setter() const;
     TokenStream varule_vis() const;
+    TokenStream varule_docs() const;
 
     bool has_kest_from() const;
     // One getter per field when there are several, for `impl Companion { ... }`.

@@ -71,7 +71,7 @@ TEST(CliLayout, LexesBackIntoTheSameTokens) {
     const char* snippets[] = {
         "impl<'a, 'de: 'a> Tr<'de> for &'a S where T: Fn() -> u8 {}",
         "fn f(&self, x: &mut [u8], y: &'_ T) -> Option<Vec<Vec<u8>>> { let y = *x; -1 - -2 }",
-        "fn g() { a.0 .1; x.0.max(1); 1.5.floor(); 0..5; ..=3; a..b; s[1..]; }",
+        "fn g() { a.0 .1; x.0.max(1); 1.5.floor(); 1. .max(2.); 0..5; ..=3; a..b; s[1..]; }",
         "fn h() { if a < b && !c || *d > e { return; } x <<= 2; y >>= 1; z != w; }",
         "const C: u8 = { 3 }; static S: &str = r#\"raw \" text\"#; const B: &[u8] = b\"\\x00\";",
         "#![inner] #[outer] #[doc = \"x\"] struct S<const N: usize = { 3 }>(u8);",
@@ -84,6 +84,9 @@ TEST(CliLayout, LexesBackIntoTheSameTokens) {
         "pub(crate) struct T { pub(in a::b) x: r#type, #[attr] y: ! }",
         "fn m() { a = b; a == b; a => b; a -> b; a - > b; a < - b; a & & b; a :: b; a : : b; }",
         "fn n() { 'outer: loop { break 'outer; } let c = 'c'; let s = '\\''; }",
+        // Spaced as templates write it.
+        "fn o() { f :: < < T as A > :: B > ( & * x , ) ? ; a & * b ; * * y ; & & z ; a * * b ; }",
+        "impl < T > :: core :: X for S < T > where for < 'a > :: F < 'a > : Copy , Vec < T > : C {}",
     };
     for (const char* snippet : snippets) EXPECT_EQ(round_trip(lex_fixed(snippet)), "") << snippet;
 }
@@ -135,6 +138,36 @@ struct S {
     b: Vec<(u8, u8)>,
 }
 ::core::compile_error! { "no" })");
+}
+
+// Templates space their punctuation freely; the layout spaces it as rustfmt
+// does wherever the compiler reads the pair the same either way, since
+// rustfmt leaves a line it cannot fit as the layout wrote it.
+TEST(CliLayout, SpacesPunctuationAsRustfmtDoes) {
+    struct Case {
+        const char* tokens;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"size_of :: << u32 as A > :: ULE > ( )", "size_of::<<u32 as A>::ULE>()"},
+        {"M :: < 2usize , F > :: f ( & * self . name , )", "M::<2usize, F>::f(&*self.name,)"},
+        {"let m = M :: parse ( b ) ? ;", "let m = M::parse(b)?;"},
+        {"x . 0 . get ( ) ; x . 0 . 1 ; 1.5 . floor ( ) ; 1. . max ( 2. ) ;",
+         "x.0.get();\nx.0 .1;\n1.5.floor();\n1. .max(2.);"},
+        {"g :: < V < str > , V < str > > ( 1 , & * * x , * & y )",
+         "g::<V<str>, V<str> >(1, &**x, *&y)"},
+        {"< Self as T < R > > :: f ( self )", "<Self as T<R> >::f(self)"},
+        {"fn f < 'a > ( x : & 'a [ u8 ] ) -> & 'a ( u8 , u8 ) { }",
+         "fn f<'a>(x: &'a [u8]) -> &'a (u8, u8) {}"},
+        // Binary operators keep their operands apart; binders keep the path
+        // that follows them apart.
+        {"a & * b * * c", "a & *b * *c"},
+        {"impl < T > :: core :: X for S < T > { }", "impl<T> ::core::X for S<T> {}"},
+        {"type F = for < 'a > :: core :: ops :: Fn ( & 'a u8 ) ;",
+         "type F = for<'a> ::core::ops::Fn(&'a u8);"},
+        {"fn f < T > ( ) where Vec < T > : Copy { }", "fn f<T>() where Vec<T>: Copy {}"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(layout(lex_fixed(c.tokens)), c.text) << c.tokens;
 }
 
 TEST(CliLayout, PathsFromTheRootAfterAKeywordKeepTheirSpace) {

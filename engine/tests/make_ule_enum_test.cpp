@@ -217,7 +217,7 @@ TEST(MakeUleEnum, CompanionHasEnumVisibilityOnly) {
         "#[repr(transparent)]"
         "#[derive(::core::marker::Copy, ::core::clone::Clone, ::core::cmp::PartialEq, ::core::cmp::Eq)]"
         "#[derive(::core::cmp::Ord, ::core::cmp::PartialOrd)]"
-        "#[doc = \"[`ULE`](kestrow::ule::ULE) type for Bar\"]"
+        "#[doc = \"[`ULE`](kestrow::ule::ULE) type for [`Bar`]\"]"
         "pub(crate) struct FooULE(kestrow::ule::Discriminant<Bar>);");
     EXPECT_NE(e.text.find(norm("{ A = 0 }") + " " + companion), std::string::npos) << e.text;
 }

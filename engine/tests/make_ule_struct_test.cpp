@@ -96,13 +96,20 @@ TEST(MakeUleStruct, CompanionMirrorsTheFields) {
     }
 }
 
-TEST(MakeUleStruct, FieldAttributesStayOnTheUsersStruct) {
-    auto e = expand_make_ule("struct Foo { /// The a.\n#[serde(rename = \"x\")] a: u8, b: u8 }");
+// The docs describe the companion's field too; every other attribute
+// belongs to the user's field alone.
+TEST(MakeUleStruct, FieldDocsGoToTheCompanionOtherAttributesStay) {
+    auto e = expand_make_ule(
+        "struct Foo { /// The a.\n/// More.\n#[serde(rename = \"x\")] #[doc(hidden)] a: u8, b: u8 }");
     EXPECT_EQ(norm(test::split_items(e.output).front()),
-              norm("struct Foo { #[doc = \" The a.\"] #[serde(rename = \"x\")] a : u8, b : u8 }"));
-    for (const Field& field : companion_of(e).fields.list) {
-        EXPECT_TRUE(field.attrs.empty()) << norm(field.to_tokens());
-    }
+              norm("struct Foo { #[doc = \" The a.\"] #[doc = \" More.\"] #[serde(rename = \"x\")] "
+                   "#[doc(hidden)] a : u8, b : u8 }"));
+    Item companion = companion_of(e);
+    ASSERT_EQ(companion.fields.list.size(), 2u);
+    std::string a_attrs;
+    for (const Attribute& attr : companion.fields.list[0].attrs) a_attrs += norm(attr.tokens);
+    EXPECT_EQ(a_attrs, norm("#[doc = \" The a.\"]") + norm("#[doc = \" More.\"]"));
+    EXPECT_TRUE(companion.fields.list[1].attrs.empty());
 }
 
 TEST(MakeUleStruct, FlagsChooseTheImpls) {

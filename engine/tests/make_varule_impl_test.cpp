@@ -443,6 +443,37 @@ TEST(MakeVarule, ReEmitsTheItemWithoutItsHelperAttributes) {
     EXPECT_TRUE(contains(e.text, "pub c: MyULE"));
 }
 
+// What the user wrote of a field describes what stands for it in the
+// companion: its field, or its getter when several fields share the tail.
+TEST(MakeVarule, FieldDocsGoToTheCompanionsFieldsAndGetters) {
+    struct Case {
+        const char* item;
+        std::vector<std::string> pieces;  // in this order
+    };
+    const std::string getter_a = "#[doc = \"Access the VarULE type behind the unsized `a` field\"]";
+    const std::string getter_b = "#[doc = \"Access the VarULE type behind the unsized `b` field\"]";
+    const Case cases[] = {
+        {"pub struct Foo<'a> { /// The id.\n pub id: u32, /// The name.\n #[serde(borrow)] pub name: "
+         "Cow<'a, str> }",
+         {"pub struct FooULE { #[doc = \" The id.\"] pub id: <u32 as kestrow::ule::AsULE>::ULE,",
+          "#[doc = \" The name.\"] pub name: str }"}},
+        {"struct Foo { /// The a.\n /// Two lines.\n a: String, b: Vec<u8> }",
+         {"struct FooULE { unsized_fields:",
+          "#[doc = \" The a.\"] #[doc = \" Two lines.\"] #[doc = \"\"]" + getter_a + "pub fn a",
+          "} " + getter_b + "pub fn b"}},
+        {"struct Foo(/// The n.\n u8, /// The s.\n String);",
+         {"struct FooULE(#[doc = \" The n.\"] <u8 as kestrow::ule::AsULE>::ULE, #[doc = \" The s.\"] "
+          "str);"}},
+    };
+    for (const Case& c : cases) {
+        auto e = expand(c.item);
+        EXPECT_FALSE(test::find_compile_error(e.out, e.source.spans).has_value()) << e.text;
+        expect_in_order(e.text, c.pieces);
+        // Other attributes stay on the user's field.
+        EXPECT_EQ(e.text.find("serde", e.text.find("structFooULE")), std::string::npos) << e.text;
+    }
+}
+
 TEST(MakeVarule, SeveralFieldsGetGettersAndTheMultiFieldValidator) {
     auto e = expand("struct Foo { a: String, b: Vec<u8> }");
     EXPECT_FALSE(test::find_compile_error(e.out, e.source.spans).has_value()) << e.text;

@@ -220,13 +220,14 @@ TEST(MakeUleFields, UnalignedCounterpartsWithVisibilityAndNames) {
     EXPECT_EQ(norm(tuple_fields[0]), norm("pub <u16 as kestrow::ule::AsULE>::ULE"));
     EXPECT_EQ(norm(tuple_fields[1]), norm("<char as kestrow::ule::AsULE>::ULE"));
 
-    // Attributes stay on the user's field; `pub(crate)` is kept as written.
+    // Docs go along, other attributes stay on the user's field; `pub(crate)`
+    // is kept as written.
     Parsed named = parse(
         "struct S { #[doc = \"a\"] pub a: u32, #[serde(skip)] pub(crate) b: char, c: Option<u8> }");
     auto list = FieldInfo::make_list(named.item.fields.list);
     auto named_fields = make_ule_fields(list);
     EXPECT_EQ(norm(utils::wrap_field_inits(named_fields, named.item.fields)), norm(R"({
-        pub a: <u32 as kestrow::ule::AsULE>::ULE,
+        #[doc = "a"] pub a: <u32 as kestrow::ule::AsULE>::ULE,
         pub(crate) b: <char as kestrow::ule::AsULE>::ULE,
         c: <Option<u8> as kestrow::ule::AsULE>::ULE
     })"));

@@ -60,6 +60,18 @@ String FieldInfo::getter_doc_name() const {
     return "tuple struct field #" + to_string(index);
 }
 
+TokenStream FieldInfo::docs() const {
+    TokenStream out;
+    for (const Attribute& attr : field->attrs) {
+        const Path& path = attr.path;
+        bool doc = !path.leading_colon && path.segments.size() == 1 &&
+                   path.segments[0].args == PathSegment::Args::None &&
+                   path.segments[0].ident.is_ident("doc");
+        if (doc && attr.args == Attribute::Args::NameValue) append(out, attr.tokens);
+    }
+    return out;
+}
+
 TokenTree suffixed_ident(Str name, size_t number, SpanId span) {
     // Several per field, in code built unoptimised: written in one buffer,
     // on the stack when the name is short, as the generated names are.

@@ -29,6 +29,9 @@ struct FieldInfo {
     TokenStream setter() const;      // `name :`, or nothing for a tuple field
     TokenStream getter() const;      // `name`, or `field_i`
     String getter_doc_name() const;  // "the unsized `name` field" / "tuple struct field #i"
+    // The field's `#[doc = ..]` attributes (its `///` lines) as written, for
+    // the companion's field or getter that stands for it.
+    TokenStream docs() const;
 };
 
 // `name_number` at `span`, e.g. OFFSET_0.

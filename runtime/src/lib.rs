@@ -27,7 +27,7 @@
 //! use kestrow::KestRow;
 //! use std::borrow::Cow;
 //!
-//! #[kestrow_derive::make_varule(PlayerULE)]
+//! #[kestrow::make_varule(PlayerULE)]
 //! #[derive(Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
 //! pub struct Player<'a> {
 //!     pub id: u32,
@@ -66,6 +66,8 @@
 //! macro reads them).
 
 #![no_std]
+// docs.rs (nightly) labels what each feature adds.
+#![cfg_attr(docsrs, feature(doc_cfg))]
 #![forbid(unsafe_op_in_unsafe_fn)]
 #![warn(missing_docs)]
 

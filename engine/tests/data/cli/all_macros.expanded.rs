@@ -220,7 +220,7 @@ pub mod shapes {
     #[repr(transparent)]
     #[derive(::core::marker::Copy, ::core::clone::Clone, ::core::cmp::PartialEq, ::core::cmp::Eq)]
     #[derive(::core::cmp::Ord, ::core::cmp::PartialOrd)]
-    ///[`ULE`](kestrow::ule::ULE) type for Kind
+    ///[`ULE`](kestrow::ule::ULE) type for [`Kind`]
     pub struct KindULE(kestrow::ule::Discriminant<Kind>);
     unsafe impl kestrow::ule::ULE for KindULE {
         #[inline]
@@ -246,7 +246,7 @@ pub mod shapes {
         #[inline]
         fn from_unaligned(other: Self::ULE) -> Self {
             unsafe {
-                ::core::mem::transmute::<::core::primitive::u8, Self>(other.0 .get())
+                ::core::mem::transmute::<::core::primitive::u8, Self>(other.0.get())
             }
         }
     }
@@ -292,17 +292,17 @@ pub mod shapes {
         pub struct RecordULE where for<'__kestrow> super::Kind: kestrow::ule::AsULE, {
             pub id: <u32 as kestrow::ule::AsULE>::ULE,
             pub kind: <super::Kind as kestrow::ule::AsULE>::ULE,
-            unsized_fields: kestrow::ule::MultiFieldsULE:: <2usize, kestrow::vecs::Index16>
+            unsized_fields: kestrow::ule::MultiFieldsULE::<2usize, kestrow::vecs::Index16>
         }
         impl RecordULE where for<'__kestrow> super::Kind: kestrow::ule::AsULE, {
             ///Access the VarULE type behind the unsized `name` field
             pub fn name<'a>(&'a self) -> &'a str {
-                unsafe { self.unsized_fields.get_field:: <str>(0usize) }
+                unsafe { self.unsized_fields.get_field::<str>(0usize) }
             }
             ///Access the VarULE type behind the unsized `tags` field
             pub fn tags<'a>(&'a self) -> &'a kestrow::VarKestSlice<str> {
                 unsafe {
-                    self.unsized_fields.get_field:: <kestrow::VarKestSlice<str> >(1usize)
+                    self.unsized_fields.get_field::<kestrow::VarKestSlice<str> >(1usize)
                 }
             }
         }
@@ -311,10 +311,10 @@ pub mod shapes {
                 ::core::unreachable!("other two methods implemented")
             }
             fn encode_var_ule_len(&self) -> ::core::primitive::usize {
-                ::core::mem::size_of:: <<u32 as kestrow::ule::AsULE> ::ULE>() + ::core::mem::size_of:: <<super::Kind as kestrow::ule::AsULE> ::ULE>() + kestrow::ule::MultiFieldsULE:: <2usize, kestrow::vecs::Index16> ::compute_encoded_len_for([<str as kestrow::ule::EncodeAsVarULE<str>> ::encode_var_ule_len(& *self.name,), <kestrow::VarKestSlice<str> as kestrow::ule::EncodeAsVarULE<kestrow::VarKestSlice<str> >> ::encode_var_ule_len(& *self.tags,)])
+                ::core::mem::size_of::<<u32 as kestrow::ule::AsULE>::ULE>() + ::core::mem::size_of::<<super::Kind as kestrow::ule::AsULE>::ULE>() + kestrow::ule::MultiFieldsULE::<2usize, kestrow::vecs::Index16>::compute_encoded_len_for([<str as kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(&*self.name,), <kestrow::VarKestSlice<str> as kestrow::ule::EncodeAsVarULE<kestrow::VarKestSlice<str> >>::encode_var_ule_len(&*self.tags,)])
             }
             fn encode_var_ule_write(&self, dst: &mut [::core::primitive::u8]) {
-                ::core::debug_assert_eq!(<Self as kestrow::ule::EncodeAsVarULE<RecordULE> > ::encode_var_ule_len(self), dst.len());
+                ::core::debug_assert_eq!(<Self as kestrow::ule::EncodeAsVarULE<RecordULE> >::encode_var_ule_len(self), dst.len());
                 const __KESTROW_ZERO: ::core::primitive::usize = 0;
                 ;
                 const __KESTROW_SIZE_0: ::core::primitive::usize = ::core::mem::size_of::< <u32 as kestrow::ule::AsULE>::ULE>();
@@ -323,7 +323,7 @@ pub mod shapes {
                 let out = &mut dst[__KESTROW_ZERO..__KESTROW_ZERO + __KESTROW_SIZE_0];
                 let unaligned = kestrow::ule::AsULE::to_unaligned(self.id);
                 let unaligned_slice = &[unaligned];
-                let src = <<u32 as kestrow::ule::AsULE> ::ULE as kestrow::ule::ULE> ::slice_as_bytes(unaligned_slice);
+                let src = <<u32 as kestrow::ule::AsULE>::ULE as kestrow::ule::ULE>::slice_as_bytes(unaligned_slice);
                 out.copy_from_slice(src);
                 ;
                 ;
@@ -333,16 +333,16 @@ pub mod shapes {
                 let out = &mut dst[__KESTROW_OFFSET_0..__KESTROW_OFFSET_0 + __KESTROW_SIZE_1];
                 let unaligned = kestrow::ule::AsULE::to_unaligned(self.kind);
                 let unaligned_slice = &[unaligned];
-                let src = <<super::Kind as kestrow::ule::AsULE> ::ULE as kestrow::ule::ULE> ::slice_as_bytes(unaligned_slice);
+                let src = <<super::Kind as kestrow::ule::AsULE>::ULE as kestrow::ule::ULE>::slice_as_bytes(unaligned_slice);
                 out.copy_from_slice(src);
                 ;
                 #[allow(clippy::indexing_slicing)]
                 let out = &mut dst[__KESTROW_OFFSET_1..];
-                let lengths = [<str as kestrow::ule::EncodeAsVarULE<str>> ::encode_var_ule_len(& *self.name,), <kestrow::VarKestSlice<str> as kestrow::ule::EncodeAsVarULE<kestrow::VarKestSlice<str> >> ::encode_var_ule_len(& *self.tags,)];
-                let mut multi = kestrow::ule::MultiFieldsULE:: <2usize, kestrow::vecs::Index16> ::new_from_lengths_partially_initialized(lengths, out);
+                let lengths = [<str as kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(&*self.name,), <kestrow::VarKestSlice<str> as kestrow::ule::EncodeAsVarULE<kestrow::VarKestSlice<str> >>::encode_var_ule_len(&*self.tags,)];
+                let mut multi = kestrow::ule::MultiFieldsULE::<2usize, kestrow::vecs::Index16>::new_from_lengths_partially_initialized(lengths, out);
                 unsafe {
-                    multi.set_field_at:: <str, str>(0usize, & *self.name);
-                    multi.set_field_at:: <kestrow::VarKestSlice<str> , kestrow::VarKestSlice<str> >(1usize, & *self.tags);
+                    multi.set_field_at::<str, str>(0usize, &*self.name);
+                    multi.set_field_at::<kestrow::VarKestSlice<str>, kestrow::VarKestSlice<str> >(1usize, &*self.tags);
                 }
             }
         }
@@ -351,25 +351,25 @@ pub mod shapes {
                 ::core::unreachable!("other two methods implemented")
             }
             fn encode_var_ule_len(&self) -> ::core::primitive::usize {
-                <Record<'a> as kestrow::ule::EncodeAsVarULE<RecordULE> > ::encode_var_ule_len(*self)
+                <Record<'a> as kestrow::ule::EncodeAsVarULE<RecordULE> >::encode_var_ule_len(*self)
             }
             fn encode_var_ule_write(&self, dst: &mut [::core::primitive::u8]) {
-                <Record<'a> as kestrow::ule::EncodeAsVarULE<RecordULE> > ::encode_var_ule_write(*self, dst)
+                <Record<'a> as kestrow::ule::EncodeAsVarULE<RecordULE> >::encode_var_ule_write(*self, dst)
             }
         }
         impl<'a> kestrow::__kestrow_internal_reexport::KestFrom<'a, RecordULE> for Record<'a> where for<'__kestrow> super::Kind: kestrow::ule::AsULE, {
             fn kest_from(other: &'a RecordULE) -> Self {
                 Self {
-                    id: <u32 as kestrow::ule::AsULE> ::from_unaligned(other.id),
-                    kind: <super::Kind as kestrow::ule::AsULE> ::from_unaligned(other.kind),
-                    name: <Cow<'a, str> as kestrow::__kestrow_internal_reexport::KestFrom<'a, str>> ::kest_from(&other.name()),
-                    tags: <VarKestRow<'a, str> as kestrow::__kestrow_internal_reexport::KestFrom<'a, kestrow::VarKestSlice<str> >> ::kest_from(&other.tags())
+                    id: <u32 as kestrow::ule::AsULE>::from_unaligned(other.id),
+                    kind: <super::Kind as kestrow::ule::AsULE>::from_unaligned(other.kind),
+                    name: <Cow<'a, str> as kestrow::__kestrow_internal_reexport::KestFrom<'a, str>>::kest_from(&other.name()),
+                    tags: <VarKestRow<'a, str> as kestrow::__kestrow_internal_reexport::KestFrom<'a, kestrow::VarKestSlice<str> >>::kest_from(&other.tags())
                 }
             }
         }
         impl<'a> ::core::convert::From<&'a RecordULE> for Record<'a> where for<'__kestrow> super::Kind: kestrow::ule::AsULE, {
             fn from(other: &'a RecordULE) -> Self {
-                <Self as kestrow::__kestrow_internal_reexport::KestFrom<'a, RecordULE>> ::kest_from(other)
+                <Self as kestrow::__kestrow_internal_reexport::KestFrom<'a, RecordULE>>::kest_from(other)
             }
         }
         unsafe impl kestrow::ule::VarULE for RecordULE where for<'__kestrow> super::Kind: kestrow::ule::AsULE, {
@@ -397,10 +397,10 @@ pub mod shapes {
                 } else {
                     return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
                 };
-                let multi = kestrow::ule::MultiFieldsULE:: <2usize, kestrow::vecs::Index16> ::parse_bytes(last_field_bytes)? ;
+                let multi = kestrow::ule::MultiFieldsULE::<2usize, kestrow::vecs::Index16>::parse_bytes(last_field_bytes)?;
                 unsafe {
-                    multi.validate_field:: <str>(0usize)? ;
-                    multi.validate_field:: <kestrow::VarKestSlice<str> >(1usize)? ;
+                    multi.validate_field::<str>(0usize)?;
+                    multi.validate_field::<kestrow::VarKestSlice<str> >(1usize)?;
                 }
                 ::core::result::Result::Ok(())
             }
@@ -409,9 +409,9 @@ pub mod shapes {
                 const __KESTROW_PREFIX_SIZE: ::core::primitive::usize = 0 + ::core::mem::size_of::< <u32 as kestrow::ule::AsULE>::ULE>() + ::core::mem::size_of::< <super::Kind as kestrow::ule::AsULE>::ULE>();
                 let unsized_bytes = unsafe { bytes.get_unchecked(__KESTROW_PREFIX_SIZE..) };
                 let unsized_ref = unsafe {
-                    <kestrow::ule::MultiFieldsULE:: <2usize, kestrow::vecs::Index16> as kestrow::ule::VarULE>::from_bytes_unchecked(unsized_bytes)
+                    <kestrow::ule::MultiFieldsULE::<2usize, kestrow::vecs::Index16> as kestrow::ule::VarULE>::from_bytes_unchecked(unsized_bytes)
                 };
-                let unsized_ptr = unsized_ref as *const kestrow::ule::MultiFieldsULE:: <2usize, kestrow::vecs::Index16> as *const [::core::primitive::u8];
+                let unsized_ptr = unsized_ref as *const kestrow::ule::MultiFieldsULE::<2usize, kestrow::vecs::Index16> as *const [::core::primitive::u8];
                 let entire_struct = ::core::ptr::slice_from_raw_parts(bytes.as_ptr(), unsized_ptr.len()) as *const Self;
                 unsafe { &*entire_struct }
             }

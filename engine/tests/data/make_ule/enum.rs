@@ -10,7 +10,7 @@ pub enum Foo {
 #[repr(transparent)]
 #[derive(::core::marker::Copy, ::core::clone::Clone, ::core::cmp::PartialEq, ::core::cmp::Eq)]
 #[derive(::core::cmp::Ord, ::core::cmp::PartialOrd)]
-///[`ULE`](kestrow::ule::ULE) type for Foo
+///[`ULE`](kestrow::ule::ULE) type for [`Foo`]
 pub struct FooULE(kestrow::ule::Discriminant<Foo>);
 unsafe impl kestrow::ule::ULE for FooULE {
     #[inline]
@@ -36,7 +36,7 @@ impl kestrow::ule::AsULE for Foo {
     #[inline]
     fn from_unaligned(other: Self::ULE) -> Self {
         unsafe {
-            ::core::mem::transmute::<::core::primitive::u8, Self>(other.0 .get())
+            ::core::mem::transmute::<::core::primitive::u8, Self>(other.0.get())
         }
     }
 }

@@ -5,7 +5,7 @@
 pub enum Foo { A = 0 }
 #[repr(transparent)]
 #[derive(::core::marker::Copy, ::core::clone::Clone, ::core::cmp::PartialEq, ::core::cmp::Eq)]
-///[`ULE`](kestrow::ule::ULE) type for Foo
+///[`ULE`](kestrow::ule::ULE) type for [`Foo`]
 pub struct FooULE(kestrow::ule::Discriminant<Foo>);
 unsafe impl kestrow::ule::ULE for FooULE {
     #[inline]
@@ -29,7 +29,7 @@ impl kestrow::ule::AsULE for Foo {
     #[inline]
     fn from_unaligned(other: Self::ULE) -> Self {
         unsafe {
-            ::core::mem::transmute::<::core::primitive::u8, Self>(other.0 .get())
+            ::core::mem::transmute::<::core::primitive::u8, Self>(other.0.get())
         }
     }
 }

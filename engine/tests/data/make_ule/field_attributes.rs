@@ -32,6 +32,7 @@ impl kestrow::ule::AsULE for Foo {
 ///[`ULE`](kestrow::ule::ULE) type for [`Foo`]
 #[allow(missing_docs)]
 struct FooULE {
+    /// The a.
     a: <u8 as kestrow::ule::AsULE>::ULE,
     b: <u8 as kestrow::ule::AsULE>::ULE
 }

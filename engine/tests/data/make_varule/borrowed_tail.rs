@@ -17,10 +17,10 @@ unsafe impl<'a> kestrow::ule::EncodeAsVarULE<FooULE> for Foo<'a> {
         ::core::unreachable!("other two methods implemented")
     }
     fn encode_var_ule_len(&self) -> ::core::primitive::usize {
-        ::core::mem::size_of:: <<u32 as kestrow::ule::AsULE> ::ULE>() + <str as kestrow::ule::EncodeAsVarULE<str>> ::encode_var_ule_len(& *self.name,)
+        ::core::mem::size_of::<<u32 as kestrow::ule::AsULE>::ULE>() + <str as kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(&*self.name,)
     }
     fn encode_var_ule_write(&self, dst: &mut [::core::primitive::u8]) {
-        ::core::debug_assert_eq!(<Self as kestrow::ule::EncodeAsVarULE<FooULE> > ::encode_var_ule_len(self), dst.len());
+        ::core::debug_assert_eq!(<Self as kestrow::ule::EncodeAsVarULE<FooULE> >::encode_var_ule_len(self), dst.len());
         const __KESTROW_ZERO: ::core::primitive::usize = 0;
         ;
         const __KESTROW_SIZE_0: ::core::primitive::usize = ::core::mem::size_of::< <u32 as kestrow::ule::AsULE>::ULE>();
@@ -29,12 +29,12 @@ unsafe impl<'a> kestrow::ule::EncodeAsVarULE<FooULE> for Foo<'a> {
         let out = &mut dst[__KESTROW_ZERO..__KESTROW_ZERO + __KESTROW_SIZE_0];
         let unaligned = kestrow::ule::AsULE::to_unaligned(self.a);
         let unaligned_slice = &[unaligned];
-        let src = <<u32 as kestrow::ule::AsULE> ::ULE as kestrow::ule::ULE> ::slice_as_bytes(unaligned_slice);
+        let src = <<u32 as kestrow::ule::AsULE>::ULE as kestrow::ule::ULE>::slice_as_bytes(unaligned_slice);
         out.copy_from_slice(src);
         ;
         #[allow(clippy::indexing_slicing)]
         let out = &mut dst[__KESTROW_OFFSET_0..];
-        <str as kestrow::ule::EncodeAsVarULE<str>> ::encode_var_ule_write(& *self.name, out)
+        <str as kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_write(&*self.name, out)
     }
 }
 unsafe impl<'a> kestrow::ule::EncodeAsVarULE<FooULE> for &'_ Foo<'a> {
@@ -42,23 +42,23 @@ unsafe impl<'a> kestrow::ule::EncodeAsVarULE<FooULE> for &'_ Foo<'a> {
         ::core::unreachable!("other two methods implemented")
     }
     fn encode_var_ule_len(&self) -> ::core::primitive::usize {
-        <Foo<'a> as kestrow::ule::EncodeAsVarULE<FooULE> > ::encode_var_ule_len(*self)
+        <Foo<'a> as kestrow::ule::EncodeAsVarULE<FooULE> >::encode_var_ule_len(*self)
     }
     fn encode_var_ule_write(&self, dst: &mut [::core::primitive::u8]) {
-        <Foo<'a> as kestrow::ule::EncodeAsVarULE<FooULE> > ::encode_var_ule_write(*self, dst)
+        <Foo<'a> as kestrow::ule::EncodeAsVarULE<FooULE> >::encode_var_ule_write(*self, dst)
     }
 }
 impl<'a> kestrow::__kestrow_internal_reexport::KestFrom<'a, FooULE> for Foo<'a> {
     fn kest_from(other: &'a FooULE) -> Self {
         Self {
-            a: <u32 as kestrow::ule::AsULE> ::from_unaligned(other.a),
-            name: <Cow<'a, str> as kestrow::__kestrow_internal_reexport::KestFrom<'a, str>> ::kest_from(&other.name)
+            a: <u32 as kestrow::ule::AsULE>::from_unaligned(other.a),
+            name: <Cow<'a, str> as kestrow::__kestrow_internal_reexport::KestFrom<'a, str>>::kest_from(&other.name)
         }
     }
 }
 impl<'a> ::core::convert::From<&'a FooULE> for Foo<'a> {
     fn from(other: &'a FooULE) -> Self {
-        <Self as kestrow::__kestrow_internal_reexport::KestFrom<'a, FooULE>> ::kest_from(other)
+        <Self as kestrow::__kestrow_internal_reexport::KestFrom<'a, FooULE>>::kest_from(other)
     }
 }
 unsafe impl kestrow::ule::VarULE for FooULE {

@@ -11,14 +11,14 @@ unsafe impl<'a> kestrow::ule::EncodeAsVarULE<FooULE> for Foo<'a> {
         ::core::unreachable!("other two methods implemented")
     }
     fn encode_var_ule_len(&self) -> ::core::primitive::usize {
-        <str as kestrow::ule::EncodeAsVarULE<str>> ::encode_var_ule_len(& *self.a,)
+        <str as kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(&*self.a,)
     }
     fn encode_var_ule_write(&self, dst: &mut [::core::primitive::u8]) {
-        ::core::debug_assert_eq!(<Self as kestrow::ule::EncodeAsVarULE<FooULE> > ::encode_var_ule_len(self), dst.len());
+        ::core::debug_assert_eq!(<Self as kestrow::ule::EncodeAsVarULE<FooULE> >::encode_var_ule_len(self), dst.len());
         const __KESTROW_ZERO: ::core::primitive::usize = 0;
         #[allow(clippy::indexing_slicing)]
         let out = &mut dst[__KESTROW_ZERO..];
-        <str as kestrow::ule::EncodeAsVarULE<str>> ::encode_var_ule_write(& *self.a, out)
+        <str as kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_write(&*self.a, out)
     }
 }
 unsafe impl<'a> kestrow::ule::EncodeAsVarULE<FooULE> for &'_ Foo<'a> {
@@ -26,22 +26,22 @@ unsafe impl<'a> kestrow::ule::EncodeAsVarULE<FooULE> for &'_ Foo<'a> {
         ::core::unreachable!("other two methods implemented")
     }
     fn encode_var_ule_len(&self) -> ::core::primitive::usize {
-        <Foo<'a> as kestrow::ule::EncodeAsVarULE<FooULE> > ::encode_var_ule_len(*self)
+        <Foo<'a> as kestrow::ule::EncodeAsVarULE<FooULE> >::encode_var_ule_len(*self)
     }
     fn encode_var_ule_write(&self, dst: &mut [::core::primitive::u8]) {
-        <Foo<'a> as kestrow::ule::EncodeAsVarULE<FooULE> > ::encode_var_ule_write(*self, dst)
+        <Foo<'a> as kestrow::ule::EncodeAsVarULE<FooULE> >::encode_var_ule_write(*self, dst)
     }
 }
 impl<'a> kestrow::__kestrow_internal_reexport::KestFrom<'a, FooULE> for Foo<'a> {
     fn kest_from(other: &'a FooULE) -> Self {
         Self {
-            a: <&'a str as kestrow::__kestrow_internal_reexport::KestFrom<'a, str>> ::kest_from(&other.a)
+            a: <&'a str as kestrow::__kestrow_internal_reexport::KestFrom<'a, str>>::kest_from(&other.a)
         }
     }
 }
 impl<'a> ::core::convert::From<&'a FooULE> for Foo<'a> {
     fn from(other: &'a FooULE) -> Self {
-        <Self as kestrow::__kestrow_internal_reexport::KestFrom<'a, FooULE>> ::kest_from(other)
+        <Self as kestrow::__kestrow_internal_reexport::KestFrom<'a, FooULE>>::kest_from(other)
     }
 }
 unsafe impl kestrow::ule::VarULE for FooULE {

@@ -17,10 +17,10 @@ unsafe impl kestrow::ule::EncodeAsVarULE<FooULE> for Foo {
         ::core::unreachable!("other two methods implemented")
     }
     fn encode_var_ule_len(&self) -> ::core::primitive::usize {
-        ::core::mem::size_of:: <<u32 as kestrow::ule::AsULE> ::ULE>() + <str as kestrow::ule::EncodeAsVarULE<str>> ::encode_var_ule_len(& *self.s,)
+        ::core::mem::size_of::<<u32 as kestrow::ule::AsULE>::ULE>() + <str as kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(&*self.s,)
     }
     fn encode_var_ule_write(&self, dst: &mut [::core::primitive::u8]) {
-        ::core::debug_assert_eq!(<Self as kestrow::ule::EncodeAsVarULE<FooULE> > ::encode_var_ule_len(self), dst.len());
+        ::core::debug_assert_eq!(<Self as kestrow::ule::EncodeAsVarULE<FooULE> >::encode_var_ule_len(self), dst.len());
         const __KESTROW_ZERO: ::core::primitive::usize = 0;
         ;
         const __KESTROW_SIZE_0: ::core::primitive::usize = ::core::mem::size_of::< <u32 as kestrow::ule::AsULE>::ULE>();
@@ -29,12 +29,12 @@ unsafe impl kestrow::ule::EncodeAsVarULE<FooULE> for Foo {
         let out = &mut dst[__KESTROW_ZERO..__KESTROW_ZERO + __KESTROW_SIZE_0];
         let unaligned = kestrow::ule::AsULE::to_unaligned(self.n);
         let unaligned_slice = &[unaligned];
-        let src = <<u32 as kestrow::ule::AsULE> ::ULE as kestrow::ule::ULE> ::slice_as_bytes(unaligned_slice);
+        let src = <<u32 as kestrow::ule::AsULE>::ULE as kestrow::ule::ULE>::slice_as_bytes(unaligned_slice);
         out.copy_from_slice(src);
         ;
         #[allow(clippy::indexing_slicing)]
         let out = &mut dst[__KESTROW_OFFSET_0..];
-        <str as kestrow::ule::EncodeAsVarULE<str>> ::encode_var_ule_write(& *self.s, out)
+        <str as kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_write(&*self.s, out)
     }
 }
 unsafe impl kestrow::ule::EncodeAsVarULE<FooULE> for &'_ Foo {
@@ -42,10 +42,10 @@ unsafe impl kestrow::ule::EncodeAsVarULE<FooULE> for &'_ Foo {
         ::core::unreachable!("other two methods implemented")
     }
     fn encode_var_ule_len(&self) -> ::core::primitive::usize {
-        <Foo as kestrow::ule::EncodeAsVarULE<FooULE> > ::encode_var_ule_len(*self)
+        <Foo as kestrow::ule::EncodeAsVarULE<FooULE> >::encode_var_ule_len(*self)
     }
     fn encode_var_ule_write(&self, dst: &mut [::core::primitive::u8]) {
-        <Foo as kestrow::ule::EncodeAsVarULE<FooULE> > ::encode_var_ule_write(*self, dst)
+        <Foo as kestrow::ule::EncodeAsVarULE<FooULE> >::encode_var_ule_write(*self, dst)
     }
 }
 unsafe impl kestrow::ule::VarULE for FooULE {

@@ -14,10 +14,10 @@ unsafe impl kestrow::ule::EncodeAsVarULE<FooULE> for Foo where for<'__kestrow> U
         ::core::unreachable!("other two methods implemented")
     }
     fn encode_var_ule_len(&self) -> ::core::primitive::usize {
-        ::core::mem::size_of:: <<u32 as kestrow::ule::AsULE> ::ULE>() + ::core::mem::size_of:: <<char as kestrow::ule::AsULE> ::ULE>() + <[U16ULE] as kestrow::ule::EncodeAsVarULE<[U16ULE]>> ::encode_var_ule_len(& *self.2,)
+        ::core::mem::size_of::<<u32 as kestrow::ule::AsULE>::ULE>() + ::core::mem::size_of::<<char as kestrow::ule::AsULE>::ULE>() + <[U16ULE] as kestrow::ule::EncodeAsVarULE<[U16ULE]>>::encode_var_ule_len(&*self.2,)
     }
     fn encode_var_ule_write(&self, dst: &mut [::core::primitive::u8]) {
-        ::core::debug_assert_eq!(<Self as kestrow::ule::EncodeAsVarULE<FooULE> > ::encode_var_ule_len(self), dst.len());
+        ::core::debug_assert_eq!(<Self as kestrow::ule::EncodeAsVarULE<FooULE> >::encode_var_ule_len(self), dst.len());
         const __KESTROW_ZERO: ::core::primitive::usize = 0;
         ;
         const __KESTROW_SIZE_0: ::core::primitive::usize = ::core::mem::size_of::< <u32 as kestrow::ule::AsULE>::ULE>();
@@ -26,7 +26,7 @@ unsafe impl kestrow::ule::EncodeAsVarULE<FooULE> for Foo where for<'__kestrow> U
         let out = &mut dst[__KESTROW_ZERO..__KESTROW_ZERO + __KESTROW_SIZE_0];
         let unaligned = kestrow::ule::AsULE::to_unaligned(self.0);
         let unaligned_slice = &[unaligned];
-        let src = <<u32 as kestrow::ule::AsULE> ::ULE as kestrow::ule::ULE> ::slice_as_bytes(unaligned_slice);
+        let src = <<u32 as kestrow::ule::AsULE>::ULE as kestrow::ule::ULE>::slice_as_bytes(unaligned_slice);
         out.copy_from_slice(src);
         ;
         ;
@@ -36,12 +36,12 @@ unsafe impl kestrow::ule::EncodeAsVarULE<FooULE> for Foo where for<'__kestrow> U
         let out = &mut dst[__KESTROW_OFFSET_0..__KESTROW_OFFSET_0 + __KESTROW_SIZE_1];
         let unaligned = kestrow::ule::AsULE::to_unaligned(self.1);
         let unaligned_slice = &[unaligned];
-        let src = <<char as kestrow::ule::AsULE> ::ULE as kestrow::ule::ULE> ::slice_as_bytes(unaligned_slice);
+        let src = <<char as kestrow::ule::AsULE>::ULE as kestrow::ule::ULE>::slice_as_bytes(unaligned_slice);
         out.copy_from_slice(src);
         ;
         #[allow(clippy::indexing_slicing)]
         let out = &mut dst[__KESTROW_OFFSET_1..];
-        <[U16ULE] as kestrow::ule::EncodeAsVarULE<[U16ULE]>> ::encode_var_ule_write(& *self.2, out)
+        <[U16ULE] as kestrow::ule::EncodeAsVarULE<[U16ULE]>>::encode_var_ule_write(&*self.2, out)
     }
 }
 unsafe impl kestrow::ule::EncodeAsVarULE<FooULE> for &'_ Foo where for<'__kestrow> U16ULE: kestrow::ule::ULE, {
@@ -49,10 +49,10 @@ unsafe impl kestrow::ule::EncodeAsVarULE<FooULE> for &'_ Foo where for<'__kestro
         ::core::unreachable!("other two methods implemented")
     }
     fn encode_var_ule_len(&self) -> ::core::primitive::usize {
-        <Foo as kestrow::ule::EncodeAsVarULE<FooULE> > ::encode_var_ule_len(*self)
+        <Foo as kestrow::ule::EncodeAsVarULE<FooULE> >::encode_var_ule_len(*self)
     }
     fn encode_var_ule_write(&self, dst: &mut [::core::primitive::u8]) {
-        <Foo as kestrow::ule::EncodeAsVarULE<FooULE> > ::encode_var_ule_write(*self, dst)
+        <Foo as kestrow::ule::EncodeAsVarULE<FooULE> >::encode_var_ule_write(*self, dst)
     }
 }
 unsafe impl kestrow::ule::VarULE for FooULE where for<'__kestrow> U16ULE: kestrow::ule::ULE, {

@@ -5,15 +5,15 @@ struct Foo(u8, String, Vec<u8>);
 #[repr(C, packed)]
 ///[`VarULE`](kestrow::ule::VarULE) type for [`Foo`]. See [`Foo`] for documentation.
 #[allow(missing_docs)]
-struct FooULE(<u8 as kestrow::ule::AsULE>::ULE, kestrow::ule::MultiFieldsULE:: <2usize, kestrow::vecs::Index16>);
+struct FooULE(<u8 as kestrow::ule::AsULE>::ULE, kestrow::ule::MultiFieldsULE::<2usize, kestrow::vecs::Index16>);
 impl FooULE {
     ///Access the VarULE type behind tuple struct field #1
     pub fn field_1<'a>(&'a self) -> &'a str {
-        unsafe { self.1 .get_field:: <str>(0usize) }
+        unsafe { self.1.get_field::<str>(0usize) }
     }
     ///Access the VarULE type behind tuple struct field #2
-    pub fn field_2<'a>(&'a self) -> &'a[u8] {
-        unsafe { self.1 .get_field:: <[u8]>(1usize) }
+    pub fn field_2<'a>(&'a self) -> &'a [u8] {
+        unsafe { self.1.get_field::<[u8]>(1usize) }
     }
 }
 unsafe impl kestrow::ule::EncodeAsVarULE<FooULE> for Foo {
@@ -21,10 +21,10 @@ unsafe impl kestrow::ule::EncodeAsVarULE<FooULE> for Foo {
         ::core::unreachable!("other two methods implemented")
     }
     fn encode_var_ule_len(&self) -> ::core::primitive::usize {
-        ::core::mem::size_of:: <<u8 as kestrow::ule::AsULE> ::ULE>() + kestrow::ule::MultiFieldsULE:: <2usize, kestrow::vecs::Index16> ::compute_encoded_len_for([<str as kestrow::ule::EncodeAsVarULE<str>> ::encode_var_ule_len(& *self.1,), <[u8] as kestrow::ule::EncodeAsVarULE<[u8]>> ::encode_var_ule_len(& *self.2,)])
+        ::core::mem::size_of::<<u8 as kestrow::ule::AsULE>::ULE>() + kestrow::ule::MultiFieldsULE::<2usize, kestrow::vecs::Index16>::compute_encoded_len_for([<str as kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(&*self.1,), <[u8] as kestrow::ule::EncodeAsVarULE<[u8]>>::encode_var_ule_len(&*self.2,)])
     }
     fn encode_var_ule_write(&self, dst: &mut [::core::primitive::u8]) {
-        ::core::debug_assert_eq!(<Self as kestrow::ule::EncodeAsVarULE<FooULE> > ::encode_var_ule_len(self), dst.len());
+        ::core::debug_assert_eq!(<Self as kestrow::ule::EncodeAsVarULE<FooULE> >::encode_var_ule_len(self), dst.len());
         const __KESTROW_ZERO: ::core::primitive::usize = 0;
         ;
         const __KESTROW_SIZE_0: ::core::primitive::usize = ::core::mem::size_of::< <u8 as kestrow::ule::AsULE>::ULE>();
@@ -33,16 +33,16 @@ unsafe impl kestrow::ule::EncodeAsVarULE<FooULE> for Foo {
         let out = &mut dst[__KESTROW_ZERO..__KESTROW_ZERO + __KESTROW_SIZE_0];
         let unaligned = kestrow::ule::AsULE::to_unaligned(self.0);
         let unaligned_slice = &[unaligned];
-        let src = <<u8 as kestrow::ule::AsULE> ::ULE as kestrow::ule::ULE> ::slice_as_bytes(unaligned_slice);
+        let src = <<u8 as kestrow::ule::AsULE>::ULE as kestrow::ule::ULE>::slice_as_bytes(unaligned_slice);
         out.copy_from_slice(src);
         ;
         #[allow(clippy::indexing_slicing)]
         let out = &mut dst[__KESTROW_OFFSET_0..];
-        let lengths = [<str as kestrow::ule::EncodeAsVarULE<str>> ::encode_var_ule_len(& *self.1,), <[u8] as kestrow::ule::EncodeAsVarULE<[u8]>> ::encode_var_ule_len(& *self.2,)];
-        let mut multi = kestrow::ule::MultiFieldsULE:: <2usize, kestrow::vecs::Index16> ::new_from_lengths_partially_initialized(lengths, out);
+        let lengths = [<str as kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(&*self.1,), <[u8] as kestrow::ule::EncodeAsVarULE<[u8]>>::encode_var_ule_len(&*self.2,)];
+        let mut multi = kestrow::ule::MultiFieldsULE::<2usize, kestrow::vecs::Index16>::new_from_lengths_partially_initialized(lengths, out);
         unsafe {
-            multi.set_field_at:: <str, str>(0usize, & *self.1);
-            multi.set_field_at:: <[u8], [u8]>(1usize, & *self.2);
+            multi.set_field_at::<str, str>(0usize, &*self.1);
+            multi.set_field_at::<[u8], [u8]>(1usize, &*self.2);
         }
     }
 }
@@ -51,10 +51,10 @@ unsafe impl kestrow::ule::EncodeAsVarULE<FooULE> for &'_ Foo {
         ::core::unreachable!("other two methods implemented")
     }
     fn encode_var_ule_len(&self) -> ::core::primitive::usize {
-        <Foo as kestrow::ule::EncodeAsVarULE<FooULE> > ::encode_var_ule_len(*self)
+        <Foo as kestrow::ule::EncodeAsVarULE<FooULE> >::encode_var_ule_len(*self)
     }
     fn encode_var_ule_write(&self, dst: &mut [::core::primitive::u8]) {
-        <Foo as kestrow::ule::EncodeAsVarULE<FooULE> > ::encode_var_ule_write(*self, dst)
+        <Foo as kestrow::ule::EncodeAsVarULE<FooULE> >::encode_var_ule_write(*self, dst)
     }
 }
 unsafe impl kestrow::ule::VarULE for FooULE {
@@ -74,10 +74,10 @@ unsafe impl kestrow::ule::VarULE for FooULE {
         } else {
             return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
         };
-        let multi = kestrow::ule::MultiFieldsULE:: <2usize, kestrow::vecs::Index16> ::parse_bytes(last_field_bytes)? ;
+        let multi = kestrow::ule::MultiFieldsULE::<2usize, kestrow::vecs::Index16>::parse_bytes(last_field_bytes)?;
         unsafe {
-            multi.validate_field:: <str>(0usize)? ;
-            multi.validate_field:: <[u8]>(1usize)? ;
+            multi.validate_field::<str>(0usize)?;
+            multi.validate_field::<[u8]>(1usize)?;
         }
         ::core::result::Result::Ok(())
     }
@@ -86,9 +86,9 @@ unsafe impl kestrow::ule::VarULE for FooULE {
         const __KESTROW_PREFIX_SIZE: ::core::primitive::usize = 0 + ::core::mem::size_of::< <u8 as kestrow::ule::AsULE>::ULE>();
         let unsized_bytes = unsafe { bytes.get_unchecked(__KESTROW_PREFIX_SIZE..) };
         let unsized_ref = unsafe {
-            <kestrow::ule::MultiFieldsULE:: <2usize, kestrow::vecs::Index16> as kestrow::ule::VarULE>::from_bytes_unchecked(unsized_bytes)
+            <kestrow::ule::MultiFieldsULE::<2usize, kestrow::vecs::Index16> as kestrow::ule::VarULE>::from_bytes_unchecked(unsized_bytes)
         };
-        let unsized_ptr = unsized_ref as *const kestrow::ule::MultiFieldsULE:: <2usize, kestrow::vecs::Index16> as *const [::core::primitive::u8];
+        let unsized_ptr = unsized_ref as *const kestrow::ule::MultiFieldsULE::<2usize, kestrow::vecs::Index16> as *const [::core::primitive::u8];
         let entire_struct = ::core::ptr::slice_from_raw_parts(bytes.as_ptr(), unsized_ptr.len()) as *const Self;
         unsafe { &*entire_struct }
     }

@@ -9,16 +9,16 @@ struct Foo {
 ///[`VarULE`](kestrow::ule::VarULE) type for [`Foo`]. See [`Foo`] for documentation.
 #[allow(missing_docs)]
 struct FooULE {
-    unsized_fields: kestrow::ule::MultiFieldsULE:: <2usize, kestrow::vecs::Index16>
+    unsized_fields: kestrow::ule::MultiFieldsULE::<2usize, kestrow::vecs::Index16>
 }
 impl FooULE {
     ///Access the VarULE type behind the unsized `a` field
     pub fn a<'a>(&'a self) -> &'a str {
-        unsafe { self.unsized_fields.get_field:: <str>(0usize) }
+        unsafe { self.unsized_fields.get_field::<str>(0usize) }
     }
     ///Access the VarULE type behind the unsized `b` field
-    pub fn b<'a>(&'a self) -> &'a[u8] {
-        unsafe { self.unsized_fields.get_field:: <[u8]>(1usize) }
+    pub fn b<'a>(&'a self) -> &'a [u8] {
+        unsafe { self.unsized_fields.get_field::<[u8]>(1usize) }
     }
 }
 unsafe impl kestrow::ule::EncodeAsVarULE<FooULE> for Foo {
@@ -26,18 +26,18 @@ unsafe impl kestrow::ule::EncodeAsVarULE<FooULE> for Foo {
         ::core::unreachable!("other two methods implemented")
     }
     fn encode_var_ule_len(&self) -> ::core::primitive::usize {
-        kestrow::ule::MultiFieldsULE:: <2usize, kestrow::vecs::Index16> ::compute_encoded_len_for([<str as kestrow::ule::EncodeAsVarULE<str>> ::encode_var_ule_len(& *self.a,), <[u8] as kestrow::ule::EncodeAsVarULE<[u8]>> ::encode_var_ule_len(& *self.b,)])
+        kestrow::ule::MultiFieldsULE::<2usize, kestrow::vecs::Index16>::compute_encoded_len_for([<str as kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(&*self.a,), <[u8] as kestrow::ule::EncodeAsVarULE<[u8]>>::encode_var_ule_len(&*self.b,)])
     }
     fn encode_var_ule_write(&self, dst: &mut [::core::primitive::u8]) {
-        ::core::debug_assert_eq!(<Self as kestrow::ule::EncodeAsVarULE<FooULE> > ::encode_var_ule_len(self), dst.len());
+        ::core::debug_assert_eq!(<Self as kestrow::ule::EncodeAsVarULE<FooULE> >::encode_var_ule_len(self), dst.len());
         const __KESTROW_ZERO: ::core::primitive::usize = 0;
         #[allow(clippy::indexing_slicing)]
         let out = &mut dst[__KESTROW_ZERO..];
-        let lengths = [<str as kestrow::ule::EncodeAsVarULE<str>> ::encode_var_ule_len(& *self.a,), <[u8] as kestrow::ule::EncodeAsVarULE<[u8]>> ::encode_var_ule_len(& *self.b,)];
-        let mut multi = kestrow::ule::MultiFieldsULE:: <2usize, kestrow::vecs::Index16> ::new_from_lengths_partially_initialized(lengths, out);
+        let lengths = [<str as kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(&*self.a,), <[u8] as kestrow::ule::EncodeAsVarULE<[u8]>>::encode_var_ule_len(&*self.b,)];
+        let mut multi = kestrow::ule::MultiFieldsULE::<2usize, kestrow::vecs::Index16>::new_from_lengths_partially_initialized(lengths, out);
         unsafe {
-            multi.set_field_at:: <str, str>(0usize, & *self.a);
-            multi.set_field_at:: <[u8], [u8]>(1usize, & *self.b);
+            multi.set_field_at::<str, str>(0usize, &*self.a);
+            multi.set_field_at::<[u8], [u8]>(1usize, &*self.b);
         }
     }
 }
@@ -46,10 +46,10 @@ unsafe impl kestrow::ule::EncodeAsVarULE<FooULE> for &'_ Foo {
         ::core::unreachable!("other two methods implemented")
     }
     fn encode_var_ule_len(&self) -> ::core::primitive::usize {
-        <Foo as kestrow::ule::EncodeAsVarULE<FooULE> > ::encode_var_ule_len(*self)
+        <Foo as kestrow::ule::EncodeAsVarULE<FooULE> >::encode_var_ule_len(*self)
     }
     fn encode_var_ule_write(&self, dst: &mut [::core::primitive::u8]) {
-        <Foo as kestrow::ule::EncodeAsVarULE<FooULE> > ::encode_var_ule_write(*self, dst)
+        <Foo as kestrow::ule::EncodeAsVarULE<FooULE> >::encode_var_ule_write(*self, dst)
     }
 }
 unsafe impl kestrow::ule::VarULE for FooULE {
@@ -61,10 +61,10 @@ unsafe impl kestrow::ule::VarULE for FooULE {
             return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
         };
         const __KESTROW_ZERO: ::core::primitive::usize = 0;
-        let multi = kestrow::ule::MultiFieldsULE:: <2usize, kestrow::vecs::Index16> ::parse_bytes(last_field_bytes)? ;
+        let multi = kestrow::ule::MultiFieldsULE::<2usize, kestrow::vecs::Index16>::parse_bytes(last_field_bytes)?;
         unsafe {
-            multi.validate_field:: <str>(0usize)? ;
-            multi.validate_field:: <[u8]>(1usize)? ;
+            multi.validate_field::<str>(0usize)?;
+            multi.validate_field::<[u8]>(1usize)?;
         }
         ::core::result::Result::Ok(())
     }
@@ -73,9 +73,9 @@ unsafe impl kestrow::ule::VarULE for FooULE {
         const __KESTROW_PREFIX_SIZE: ::core::primitive::usize = 0;
         let unsized_bytes = unsafe { bytes.get_unchecked(__KESTROW_PREFIX_SIZE..) };
         let unsized_ref = unsafe {
-            <kestrow::ule::MultiFieldsULE:: <2usize, kestrow::vecs::Index16> as kestrow::ule::VarULE>::from_bytes_unchecked(unsized_bytes)
+            <kestrow::ule::MultiFieldsULE::<2usize, kestrow::vecs::Index16> as kestrow::ule::VarULE>::from_bytes_unchecked(unsized_bytes)
         };
-        let unsized_ptr = unsized_ref as *const kestrow::ule::MultiFieldsULE:: <2usize, kestrow::vecs::Index16> as *const [::core::primitive::u8];
+        let unsized_ptr = unsized_ref as *const kestrow::ule::MultiFieldsULE::<2usize, kestrow::vecs::Index16> as *const [::core::primitive::u8];
         let entire_struct = ::core::ptr::slice_from_raw_parts(bytes.as_ptr(), unsized_ptr.len()) as *const Self;
         unsafe { &*entire_struct }
     }
