@@ -128,6 +128,21 @@ TokenStream hash_impl(const TokenTree& ule_name, const TokenStream& bounds) {
     return tmpl.expand({{"ule_name", ule_name}, {"bounds", bounds}});
 }
 
+// Whether the tokens show the type to be one of the runtime's own AsULE
+// types, which need no bound.
+bool is_plain_primitive(const Type& ty) {
+    static const Str kPrimitives[] = {"u8",  "u16", "u32", "u64",  "u128", "i8",
+                                      "i16", "i32", "i64", "i128", "bool", "char"};
+    const Path* path = ty.plain_path();
+    if (!path || path->leading_colon || path->segments.size() != 1 ||
+        path->segments[0].args != PathSegment::Args::None)
+        return false;
+    for (Str primitive : kPrimitives) {
+        if (path->segments[0].ident.text.view() == primitive) return true;
+    }
+    return false;
+}
+
 // For each field of a type the tokens cannot judge, a use of its unaligned
 // form at the field's type: where the compiler reports a type without one.
 TokenStream field_checks(const Vec<FieldInfo>& infos) {
@@ -138,7 +153,7 @@ TokenStream field_checks(const Vec<FieldInfo>& infos) {
     )"};
     TokenStream out;
     for (const auto& info : infos) {
-        if (!utils::is_plain_primitive(info.field->ty)) {
+        if (!is_plain_primitive(info.field->ty)) {
             check.expand_into(out, {{"ty", info.field->ty.tokens}});
         }
     }
@@ -190,7 +205,7 @@ TokenStream field_bounds(const Fields& fields) {
     )"};
     TokenStream out;
     for (const Field& field : fields.list) {
-        if (utils::is_plain_primitive(field.ty)) continue;
+        if (is_plain_primitive(field.ty)) continue;
         if (out.empty()) clause.expand_into(out);
         bound.expand_into(out, {{"ty", field.ty.tokens}});
     }

@@ -20,12 +20,12 @@ struct Bindings {
 
 void ord(TokenStream& out, Bindings b) {
     static const Template t{R"(
-        impl ::core::cmp::PartialOrd for $ule_name $bounds {
+        impl ::core::cmp::PartialOrd for $ule_name {
             fn partial_cmp(&self, other: &Self) -> ::core::option::Option<::core::cmp::Ordering> {
                 ::core::option::Option::Some(<Self as ::core::cmp::Ord>::cmp(self, other))
             }
         }
-        impl ::core::cmp::Ord for $ule_name $bounds {
+        impl ::core::cmp::Ord for $ule_name {
             fn cmp(&self, other: &Self) -> ::core::cmp::Ordering {
                 let this = <$name as kestrow::__kestrow_internal_reexport::KestFrom<'_, $ule_name>>::kest_from(self);
                 let other = <$name as kestrow::__kestrow_internal_reexport::KestFrom<'_, $ule_name>>::kest_from(other);
@@ -38,19 +38,19 @@ void ord(TokenStream& out, Bindings b) {
 
 void eq(TokenStream& out, Bindings b) {
     static const Template t{R"(
-        impl ::core::cmp::PartialEq for $ule_name $bounds {
+        impl ::core::cmp::PartialEq for $ule_name {
             fn eq(&self, other: &Self) -> ::core::primitive::bool {
                 <Self as kestrow::ule::VarULE>::as_bytes(self) == <Self as kestrow::ule::VarULE>::as_bytes(other)
             }
         }
-        impl ::core::cmp::Eq for $ule_name $bounds {}
+        impl ::core::cmp::Eq for $ule_name {}
     )"};
     t.expand_into(out, b.data, b.size);
 }
 
 void kest_map_kv(TokenStream& out, Bindings b) {
     static const Template t{R"(
-        impl<'a> kestrow::maps::KestMapKV<'a> for $ule_name $bounds {
+        impl<'a> kestrow::maps::KestMapKV<'a> for $ule_name {
             type Container = kestrow::VarKestRow<'a, $ule_name>;
             type Slice = kestrow::VarKestSlice<$ule_name>;
             type GetType = $ule_name;
@@ -62,7 +62,7 @@ void kest_map_kv(TokenStream& out, Bindings b) {
 
 void serialize(TokenStream& out, Bindings b) {
     static const Template t{R"(
-        impl kestrow::__kestrow_internal_reexport::serde::Serialize for $ule_name $bounds {
+        impl kestrow::__kestrow_internal_reexport::serde::Serialize for $ule_name {
             fn serialize<__S>(&self, serializer: __S) -> ::core::result::Result<__S::Ok, __S::Error>
             where
                 __S: kestrow::__kestrow_internal_reexport::serde::Serializer
@@ -85,7 +85,7 @@ void deserialize(TokenStream& out, Bindings b) {
     // index format: that is a deserialisation error, not a panic.
     static const Template t{R"(
         impl<'de> kestrow::__kestrow_internal_reexport::serde::Deserialize<'de>
-            for kestrow::__kestrow_internal_reexport::boxed::Box<$ule_name> $bounds
+            for kestrow::__kestrow_internal_reexport::boxed::Box<$ule_name>
         {
             fn deserialize<__D>(deserializer: __D) -> ::core::result::Result<Self, __D::Error>
             where
@@ -101,7 +101,7 @@ void deserialize(TokenStream& out, Bindings b) {
                 }
             }
         }
-        impl<'a, 'de: 'a> kestrow::__kestrow_internal_reexport::serde::Deserialize<'de> for &'a $ule_name $bounds {
+        impl<'a, 'de: 'a> kestrow::__kestrow_internal_reexport::serde::Deserialize<'de> for &'a $ule_name {
             fn deserialize<__D>(deserializer: __D) -> ::core::result::Result<Self, __D::Error>
             where
                 __D: kestrow::__kestrow_internal_reexport::serde::Deserializer<'de>
@@ -121,7 +121,7 @@ void deserialize(TokenStream& out, Bindings b) {
 
 void debug(TokenStream& out, Bindings b) {
     static const Template t{R"(
-        impl ::core::fmt::Debug for $ule_name $bounds {
+        impl ::core::fmt::Debug for $ule_name {
             fn fmt(&self, f: &mut ::core::fmt::Formatter<'_>) -> ::core::fmt::Result {
                 let this = <$name as kestrow::__kestrow_internal_reexport::KestFrom<'_, $ule_name>>::kest_from(self);
                 <$name as ::core::fmt::Debug>::fmt(&this, f)
@@ -133,7 +133,7 @@ void debug(TokenStream& out, Bindings b) {
 
 void to_owned(TokenStream& out, Bindings b) {
     static const Template t{R"(
-        impl kestrow::__kestrow_internal_reexport::borrow::ToOwned for $ule_name $bounds {
+        impl kestrow::__kestrow_internal_reexport::borrow::ToOwned for $ule_name {
             type Owned = kestrow::__kestrow_internal_reexport::boxed::Box<Self>;
             fn to_owned(&self) -> Self::Owned {
                 kestrow::ule::encode_varule_to_box(self)
@@ -146,7 +146,7 @@ void to_owned(TokenStream& out, Bindings b) {
 void hash(TokenStream& out, Bindings b) {
     static const Template t{R"(
         #[allow(clippy::derived_hash_with_manual_eq)]
-        impl ::core::hash::Hash for $ule_name $bounds {
+        impl ::core::hash::Hash for $ule_name {
             fn hash<__H>(&self, state: &mut __H)
             where
                 __H: ::core::hash::Hasher
@@ -161,11 +161,10 @@ void hash(TokenStream& out, Bindings b) {
 }  // namespace
 
 TokenStream make_optional_impls(const TokenStream& name, const TokenTree& ule_name,
-                                const utils::KestRowAttrs& attrs, const TokenStream& bounds) {
+                                const utils::KestRowAttrs& attrs) {
     auto msg = string_literal("&" + ule_name.text + " can only deserialize in zero-copy ways");
-    const Template::Binding names[] = {{"name", name}, {"ule_name", ule_name}, {"bounds", bounds}};
-    const Template::Binding with_msg[] = {
-        {"name", name}, {"ule_name", ule_name}, {"bounds", bounds}, {"msg", msg}};
+    const Template::Binding names[] = {{"name", name}, {"ule_name", ule_name}};
+    const Template::Binding with_msg[] = {{"name", name}, {"ule_name", ule_name}, {"msg", msg}};
     TokenStream out;
     if (!attrs.skip_ord) ord(out, names);
     eq(out, names);

@@ -8,8 +8,8 @@
 namespace kestrow::make_varule {
 
 // `name` is the item's type as written in an expression: its name, with `<'_>`
-// when it has a lifetime; `bounds` the companion's where clause, perhaps empty.
+// when it has a lifetime.
 TokenStream make_optional_impls(const TokenStream& name, const TokenTree& ule_name,
-                                const utils::KestRowAttrs& attrs, const TokenStream& bounds);
+                                const utils::KestRowAttrs& attrs);
 
 }  // namespace kestrow::make_varule

@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -246,57 +245,6 @@ TEST(MakeVarule, SerializeOfAnOwnedFieldIsReportedAtTheField) {
         auto e = expand(source);
         EXPECT_FALSE(test::find_compile_error(e.out, e.source.spans).has_value()) << source;
     }
-}
-
-// Fixed-size fields and slice elements of types the tokens cannot judge get
-// a check each, right after the struct, at the type as written; the
-// companion and every impl naming it are bounded on what it stores them as,
-// so that a type of the wrong kind is reported at its check alone.
-TEST(MakeVarule, OtherTypesAreCheckedFirstAndBoundEverywhere) {
-    const std::string source =
-        "#[kestrow::derive(Debug, Hash, Serialize, Deserialize)] "
-        "struct Foo<'a> { a: u32, colour: Colour, points: Cow<'a, [Point]>, name: &'a str }";
-    auto e = expand(source);
-    ASSERT_FALSE(test::find_compile_error(e.out, e.source.spans).has_value()) << e.text;
-    auto items = test::split_items(e.out);
-    auto heads = test::item_heads(e.out);
-    ASSERT_GE(items.size(), 5u);
-    EXPECT_EQ(squeeze(heads[1]), squeeze("const _: fn() = ||")) << e.text;
-    EXPECT_EQ(squeeze(heads[3]), squeeze("const _: () =")) << e.text;
-    // The element's check is the user's `Point` throughout.
-    auto spans_of = [](const TokenStream& ts, auto& self, std::vector<SpanId>& out) -> void {
-        for (const auto& tt : ts) {
-            out.push_back(tt.span);
-            if (tt.is_group()) self(tt.stream, self, out);
-        }
-    };
-    std::vector<SpanId> written, checked;
-    spans_of(e.source.tokens, spans_of, written);
-    spans_of(items[3], spans_of, checked);
-    ASSERT_FALSE(checked.empty());
-    for (SpanId span : checked) EXPECT_EQ(span, checked.front());
-    EXPECT_TRUE(std::find(written.begin(), written.end(), checked.front()) != written.end());
-    EXPECT_NE(checked.front(), kCallSite);
-
-    int bounded = 0;
-    for (std::size_t i = 4; i < heads.size(); ++i) {
-        if (heads[i].empty()) continue;
-        SCOPED_TRACE(heads[i]);
-        const std::string head = squeeze(heads[i]);
-        EXPECT_TRUE(contains(head, "for<'__kestrow> Colour: kestrow::ule::AsULE,"));
-        EXPECT_TRUE(contains(head, "for<'__kestrow> Point: kestrow::ule::ULE,"));
-        EXPECT_FALSE(contains(head, "u32: kestrow"));
-        ++bounded;
-    }
-    // The companion, its getters, the two encoders, KestFrom, From, VarULE,
-    // PartialOrd, Ord, PartialEq, Eq, KestMapKV, Serialize, the two
-    // Deserialize, Debug, ToOwned and Hash.
-    EXPECT_EQ(bounded, 18) << e.text;
-
-    auto plain = expand("struct Foo { a: u32, b: Vec<u8>, c: char }");
-    EXPECT_FALSE(contains(plain.text, "'__kestrow")) << plain.text;
-    EXPECT_FALSE(contains(plain.text, "const _: fn() = ||")) << plain.text;
-    EXPECT_FALSE(contains(plain.text, "__kestrow_element")) << plain.text;
 }
 
 TEST(MakeVarule, FieldErrorsComeAfterTheEmptinessCheckButBeforeClassification) {
@@ -627,8 +575,8 @@ struct OptionalCase {
 class MakeVaruleOptionalImpls : public testing::TestWithParam<OptionalCase> {};
 
 TEST_P(MakeVaruleOptionalImpls, ExactlyTheAskedForImplsInOrder) {
-    auto out = make_optional_impls(TokenTree::ident("Foo"), TokenTree::ident("FooULE"),
-                                   GetParam().attrs, {});
+    auto out =
+        make_optional_impls(TokenTree::ident("Foo"), TokenTree::ident("FooULE"), GetParam().attrs);
     std::vector<std::string> expected;
     std::string heads = GetParam().expected;
     for (std::size_t start = 0; start <= heads.size();) {

@@ -9,19 +9,6 @@
 
 namespace kestrow::utils {
 
-bool is_plain_primitive(const Type& ty) {
-    static const Str kPrimitives[] = {"u8",  "u16", "u32", "u64",  "u128", "i8",
-                                      "i16", "i32", "i64", "i128", "bool", "char"};
-    const Path* path = ty.plain_path();
-    if (!path || path->leading_colon || path->segments.size() != 1 ||
-        path->segments[0].args != PathSegment::Args::None)
-        return false;
-    for (Str primitive : kPrimitives) {
-        if (path->segments[0].ident.text.view() == primitive) return true;
-    }
-    return false;
-}
-
 FieldInfo FieldInfo::new_for_field(const Field& field, size_t index) {
     TokenStream accessor;
     if (field.is_named()) {

@@ -12,11 +12,6 @@
 
 namespace kestrow::utils {
 
-// Whether the tokens show the type to be a primitive with an unaligned form
-// (the integers up to 128 bits, `bool`, `char`), written as its bare name.
-// The generators bound fields of every other type on that form.
-bool is_plain_primitive(const Type& ty);
-
 struct FieldInfo {
     TokenStream accessor;  // `name`, or the unsuffixed position `0`, `1`, ...
     const Field* field;    // borrowed from the item

@@ -55,7 +55,7 @@ TokenStream derive_impl(const Item& item, Optional<TokenStream> custom_validator
     // struct's own. The tail's metadata is a length, so its pointer casts to
     // a byte slice pointer with the same length.
     static const Template varule_impl{R"(
-        unsafe impl kestrow::ule::VarULE for $name $where {
+        unsafe impl kestrow::ule::VarULE for $name {
             #[inline]
             fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), kestrow::ule::UleError> {
                 const __KESTROW_PREFIX_SIZE: ::core::primitive::usize = 0 $sizes;
@@ -80,7 +80,6 @@ TokenStream derive_impl(const Item& item, Optional<TokenStream> custom_validator
     )"};
     return varule_impl.expand({{"sizes", kestrow::move(sizes)},
                                {"name", item.ident},
-                               {"where", item.generics.where_clause},
                                {"last_offset", last_offset},
                                {"validators", kestrow::move(validators)},
                                {"tail_validator", kestrow::move(tail_validator)},
