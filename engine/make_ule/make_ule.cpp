@@ -13,31 +13,29 @@ namespace kestrow::make_ule {
 
 namespace {
 
-TokenStream kest_map_kv_impl(const TokenTree& name, const TokenTree& ule_name,
-                             const TokenStream& bounds) {
+TokenStream kest_map_kv_impl(const TokenTree& name, const TokenTree& ule_name) {
     static const Template tmpl{R"(
-        impl<'a> kestrow::maps::KestMapKV<'a> for $name $bounds {
+        impl<'a> kestrow::maps::KestMapKV<'a> for $name {
             type Container = kestrow::KestRow<'a, $name>;
             type Slice = kestrow::KestSlice<$name>;
             type GetType = $ule_name;
             type OwnedType = $name;
         }
     )"};
-    return tmpl.expand({{"name", name}, {"ule_name", ule_name}, {"bounds", bounds}});
+    return tmpl.expand({{"name", name}, {"ule_name", ule_name}});
 }
 
 // A companion prints as the user's value it converts to.
-TokenStream debug_impl(const TokenTree& name, const TokenTree& ule_name,
-                       const TokenStream& bounds) {
+TokenStream debug_impl(const TokenTree& name, const TokenTree& ule_name) {
     static const Template tmpl{R"(
-        impl ::core::fmt::Debug for $ule_name $bounds {
+        impl ::core::fmt::Debug for $ule_name {
             fn fmt(&self, f: &mut ::core::fmt::Formatter<'_>) -> ::core::fmt::Result {
                 let this = <$name as kestrow::ule::AsULE>::from_unaligned(*self);
                 <$name as ::core::fmt::Debug>::fmt(&this, f)
             }
         }
     )"};
-    return tmpl.expand({{"name", name}, {"ule_name", ule_name}, {"bounds", bounds}});
+    return tmpl.expand({{"name", name}, {"ule_name", ule_name}});
 }
 
 }  // namespace
@@ -73,10 +71,8 @@ TokenStream make_ule_impl(TokenTree ule_name, Item item) {
         return out;
     }
     append(out, kestrow::move(generated).value());
-    const TokenStream bounds =
-        item.kind == Item::Kind::Struct ? field_bounds(item.fields) : TokenStream{};
-    if (attrs->derive_debug) append(out, debug_impl(item.ident, ule_name, bounds));
-    if (!attrs->skip_kest_map_kv) append(out, kest_map_kv_impl(item.ident, ule_name, bounds));
+    if (attrs->derive_debug) append(out, debug_impl(item.ident, ule_name));
+    if (!attrs->skip_kest_map_kv) append(out, kest_map_kv_impl(item.ident, ule_name));
     return out;
 }
 

@@ -14,7 +14,7 @@ TokenStream derive_impl(const Item& item) {
     // Each chunk is rebound as `bytes`, so the field validators, which read
     // `bytes`, check one element at a time and every element gets checked.
     static const Template ule_impl{R"(
-        unsafe impl kestrow::ule::ULE for $name $where {
+        unsafe impl kestrow::ule::ULE for $name {
             #[inline]
             fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), kestrow::ule::UleError> {
                 const __KESTROW_SIZE: ::core::primitive::usize = ::core::mem::size_of::<$name>();
@@ -33,7 +33,6 @@ TokenStream derive_impl(const Item& item) {
         }
     )"};
     return ule_impl.expand({{"name", item.ident},
-                            {"where", item.generics.where_clause},
                             {"validators", kestrow::move(validators)},
                             {"last_offset", last_offset}});
 }
