@@ -466,3 +466,66 @@ mod map {
         .is_err());
     }
 }
+
+/// Fields of other companions' user types, nested two deep: stored, read back,
+/// validated down to the innermost companion, ordered and looked up as plain
+/// fields are.
+mod nested {
+    #[kestrow_derive::make_ule(ShadeULE)]
+    #[derive(Copy, Clone, Debug, PartialEq, Eq, PartialOrd, Ord, Hash)]
+    #[repr(u8)]
+    pub enum Shade {
+        Dark = 0,
+        Light = 1,
+    }
+
+    #[kestrow_derive::make_ule(SpotULE)]
+    #[derive(Copy, Clone, Debug, PartialEq, Eq, PartialOrd, Ord, Hash)]
+    pub struct Spot(pub i16, pub Shade);
+
+    #[kestrow_derive::make_ule(PixelULE)]
+    #[kestrow::derive(Debug, Hash)]
+    #[derive(Copy, Clone, Debug, PartialEq, Eq, PartialOrd, Ord, Hash)]
+    pub struct Pixel {
+        pub spot: Spot,
+        pub label: char,
+        pub shade: Shade,
+    }
+
+    fn pixel(x: i16, label: char, shade: Shade) -> Pixel {
+        Pixel {
+            spot: Spot(x, shade),
+            label,
+            shade,
+        }
+    }
+
+    #[test]
+    fn stored_read_ordered_and_looked_up() {
+        use kestrow::ule::{AsULE, ULE};
+        let pixels = [
+            pixel(-3, 'a', Shade::Light),
+            pixel(7, 'é', Shade::Dark),
+            pixel(-3, 'a', Shade::Dark),
+        ];
+        let row = kestrow::KestRow::alloc_from_slice(&pixels);
+        let read = kestrow::KestRow::<Pixel>::parse_bytes(row.as_bytes()).unwrap();
+        assert_eq!(read.as_kest_slice().iter().collect::<Vec<_>>(), pixels);
+        // A shade byte out of range is refused inside the nested companion.
+        let mut bytes = row.as_bytes().to_vec();
+        bytes[2] = 2;
+        assert!(PixelULE::validate_bytes(&bytes).is_err());
+
+        let mut sorted = pixels.map(Pixel::to_unaligned);
+        sorted.sort();
+        let mut expected = pixels;
+        expected.sort();
+        assert_eq!(sorted.map(Pixel::from_unaligned), expected);
+        assert_eq!(format!("{:?}", sorted[0]), format!("{:?}", expected[0]));
+
+        let map = kestrow::maps::KestMap::<Pixel, u32>::from_pairs(
+            pixels.iter().enumerate().map(|(i, p)| (*p, i as u32)),
+        );
+        assert_eq!(map.get_owned(&pixels[1].to_unaligned()), Some(1));
+    }
+}

@@ -149,8 +149,14 @@ void multi_line(std::string_view source, Printer& p, const Line& first, const So
 
 }  // namespace
 
+// A message of several lines goes on under its first, as rustc indents it.
 std::string render_plain_error(std::string_view message) {
-    return "error: " + std::string(message) + "\n";
+    std::string out = "error: ";
+    for (char c : message) {
+        out += c;
+        if (c == '\n') out += "       ";
+    }
+    return out + "\n";
 }
 
 std::string render_diagnostic(std::string_view source, std::string_view file_name,

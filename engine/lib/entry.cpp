@@ -14,14 +14,20 @@ namespace kestrow {
 namespace {
 
 // The shared frame of the two attributes: the item is parsed first, and when
-// it fails its error stands alone, the argument unexamined.
+// it fails its error stands alone, the argument unexamined. A malformed
+// argument says, under the parser's message, what the argument is for.
 template <class Generator>
-TokenStream run_attribute(const TokenStream& argument, const TokenStream& item,
+TokenStream run_attribute(const TokenStream& argument, const TokenStream& item, Str example,
                           Generator generator) {
     auto parsed_item = parse_item(item);
     if (!parsed_item) return parsed_item.error().to_compile_error();
     auto name = parse_ident(argument);
-    if (!name) return name.error().to_compile_error();
+    if (!name) {
+        Error error = kestrow::move(name).error();
+        error.message += "\n= help: expected the companion's name, as in ";
+        error.message += example;
+        return error.to_compile_error();
+    }
     return generator(kestrow::move(name).value(), kestrow::move(parsed_item).value());
 }
 
@@ -42,11 +48,12 @@ TokenStream varule_derive(const TokenStream& item) {
 }
 
 TokenStream make_ule(const TokenStream& argument, const TokenStream& item) {
-    return run_attribute(argument, item, make_ule::make_ule_impl);
+    return run_attribute(argument, item, "#[kestrow::make_ule(PointULE)]", make_ule::make_ule_impl);
 }
 
 TokenStream make_varule(const TokenStream& argument, const TokenStream& item) {
-    return run_attribute(argument, item, make_varule::make_varule_impl);
+    return run_attribute(argument, item, "#[kestrow::make_varule(PersonULE)]",
+                         make_varule::make_varule_impl);
 }
 
 }  // namespace entry

@@ -251,18 +251,17 @@ Optional<uint64_t> get_expr_int(const TokenStream& expr) {
     return integer_literal_value(literal->text);
 }
 
-TokenStream make_ule_enum_impl(const TokenTree& name, const TokenTree& ule_name, const Item& item,
-                               const Vec<Variant>& variants, const utils::KestRowAttrs& attrs) {
+Result<TokenStream> make_ule_enum_impl(const TokenTree& name, const TokenTree& ule_name,
+                                       const Item& item, const Vec<Variant>& variants,
+                                       const utils::KestRowAttrs& attrs) {
     if (!utils::ReprInfo::compute(item.attrs).repr_u8) {
-        return Error("#[make_ule] can only be applied to #[repr(u8)] enums", item.span())
-            .to_compile_error();
+        return Error("#[make_ule] can only be applied to #[repr(u8)] enums", item.span());
     }
     if (variants.empty()) {
-        return Error("#[make_ule] cannot be applied to empty enums", item.span())
-            .to_compile_error();
+        return Error("#[make_ule] cannot be applied to empty enums", item.span());
     }
     auto range = read_discriminants(item, variants);
-    if (!range) return range.error().to_compile_error();
+    if (!range) return range.error();
 
     static const Template accept{"{}"};
     static const Template some_value{R"(

@@ -51,7 +51,7 @@ TokenStream make_ule_impl(TokenTree ule_name, Item item) {
     auto attrs = utils::extract_attributes_common(item.attrs, item_span, false);
     if (!attrs) return attrs.error().to_compile_error();
 
-    TokenStream generated;
+    Result<TokenStream> generated = TokenStream{};
     switch (item.kind) {
         case Item::Kind::Struct:
             generated = make_ule_struct_impl(item.ident, ule_name, item, item.fields, *attrs);
@@ -63,10 +63,14 @@ TokenStream make_ule_impl(TokenTree ule_name, Item item) {
             return Error("#[make_ule] must be applied to a struct", item.span()).to_compile_error();
     }
 
-    // An error of the struct or enum generator stands inside the output, so
-    // the item stays defined.
+    // The item stays defined, but none of the impls that would name its
+    // missing companion: each would only repeat the error.
     TokenStream out = item.to_tokens();
-    append(out, kestrow::move(generated));
+    if (!generated) {
+        append(out, generated.error().to_compile_error());
+        return out;
+    }
+    append(out, kestrow::move(generated).value());
     if (attrs->derive_debug) append(out, debug_impl(item.ident, ule_name));
     if (!attrs->skip_kest_map_kv) append(out, kest_map_kv_impl(item.ident, ule_name));
     return out;

@@ -1,5 +1,6 @@
 #include "make_ule/struct_impl.h"
 
+#include "base/optional.h"
 #include "base/string.h"
 #include "base/vec.h"
 #include "syntax/error.h"
@@ -101,7 +102,7 @@ TokenStream ord_impls(const TokenTree& name, const TokenTree& ule_name) {
             fn cmp(&self, other: &Self) -> ::core::cmp::Ordering {
                 let this = <$name as kestrow::ule::AsULE>::from_unaligned(*self);
                 let other = <$name as kestrow::ule::AsULE>::from_unaligned(*other);
-                <$name as ::core::cmp::Ord>::cmp(&this, &other)
+                <$name as kestrow::__kestrow_internal_reexport::CompanionOrd>::companion_cmp(&this, &other)
             }
         }
     )"};
@@ -121,19 +122,55 @@ TokenStream hash_impl(const TokenTree& ule_name) {
     return tmpl.expand({{"ule_name", ule_name}});
 }
 
+// The owned and borrowed forms of data kept elsewhere, which a field of a
+// fixed-size companion cannot hold: references, and `String`, `Vec`, `Box`
+// and `Cow` written bare or from `std` or `alloc`. Another crate's type of
+// one of those names may well have an unaligned form, so it is left to the
+// compiler.
+bool is_variable_size(const Type& ty) {
+    if (ty.kind == Type::Kind::Paren || ty.kind == Type::Kind::Group) {
+        return is_variable_size(*ty.elem);
+    }
+    if (ty.kind == Type::Kind::Reference) return true;
+    const Path* path = ty.plain_path();
+    if (!path || path->segments.empty()) return false;
+    if (path->segments.size() > 1) {
+        Str root = path->segments.front().ident.text.view();
+        if (root != "std" && root != "alloc") return false;
+    }
+    const PathSegment& last = path->segments.back();
+    Str name = last.ident.text.view();
+    if (name == "String") return last.args == PathSegment::Args::None;
+    return (name == "Vec" || name == "Box" || name == "Cow") &&
+           last.args == PathSegment::Args::AngleBracketed;
+}
+
+// A field a fixed-size companion cannot hold, at the first such field's
+// type. Reported alone: the companion it would break is left out.
+Optional<Error> check_fixed_size(const Fields& fields) {
+    for (const Field& field : fields.list) {
+        if (is_variable_size(field.ty)) {
+            return Error("variable size: use #[kestrow::make_varule(..)]",
+                         SpanRange::of(field.ty.tokens));
+        }
+    }
+    return nullopt;
+}
+
 }  // namespace
 
-TokenStream make_ule_struct_impl(const TokenTree& name, const TokenTree& ule_name, const Item& item,
-                                 const Fields& fields, const utils::KestRowAttrs& attrs) {
+Result<TokenStream> make_ule_struct_impl(const TokenTree& name, const TokenTree& ule_name,
+                                         const Item& item, const Fields& fields,
+                                         const utils::KestRowAttrs& attrs) {
     if (fields.empty()) {
-        return Error("#[make_ule] must be applied to a non-empty struct", item.span())
-            .to_compile_error();
+        return Error("#[make_ule] must be applied to a non-empty struct", item.span());
     }
+    if (auto error = check_fixed_size(fields)) return *error;
     const auto infos = FieldInfo::make_list(fields.list);
     TokenStream companion = companion_struct(name, ule_name, item, fields, infos);
 
     auto ule_impl = companion_ule_impl(companion);
-    if (!ule_impl) return ule_impl.error().to_compile_error();
+    if (!ule_impl) return ule_impl.error();
 
     TokenStream out = as_ule_impl(name, ule_name, fields, infos);
     append(out, kestrow::move(companion));

@@ -9,6 +9,7 @@
 #include "base/vec.h"
 #include "make_varule/companion.h"
 #include "make_varule/encode_impl.h"
+#include "make_varule/field_checks.h"
 #include "make_varule/kest_from_impl.h"
 #include "make_varule/optional_impls.h"
 #include "make_varule/unsized_fields.h"
@@ -61,8 +62,10 @@ Result<FieldSplit> split_fields(const Fields& fields,
         const Field& field = fields.list[i];
         auto unsized = UnsizedField::make(field, i, varule_idents[i]);
         if (unsized.ok()) {
+            if (auto error = check_slice_element(unsized.value())) return *error;
             split.unsized.push_back(kestrow::move(unsized).value());
         } else {
+            if (auto error = check_written_as_path(field, unsized.message().view())) return *error;
             split.sized.push_back(utils::FieldInfo::new_for_field(field, i));
             last_message = unsized.message();
         }
@@ -157,6 +160,9 @@ TokenStream make_varule_impl(TokenTree ule_name, Item item) {
     auto made = UnsizedFields::make(kestrow::move(split->unsized), attrs->format);
     if (!made) return made.error().to_compile_error();
     const UnsizedFields& unsized = *made;
+    // Reported with the rest of the output, whose own error at the struct
+    // it comes before.
+    Optional<Error> borrow_error = check_borrows_back(unsized.fields(), *attrs);
 
     Companion c{input, ule_name, sized, unsized, *attrs, item_span, nullopt, nullopt};
     if (lt_param) {
@@ -186,6 +192,7 @@ TokenStream make_varule_impl(TokenTree ule_name, Item item) {
     const TokenStream name_ty =
         c.lt ? with_lifetime.expand({{"name", input.ident}}) : TokenStream{input.ident};
     append(out, make_optional_impls(name_ty, ule_name, *attrs));
+    if (borrow_error) append(out, borrow_error->to_compile_error());
     return out;
 }
 

@@ -29,7 +29,7 @@ void ord(TokenStream& out, Bindings b) {
             fn cmp(&self, other: &Self) -> ::core::cmp::Ordering {
                 let this = <$name as kestrow::__kestrow_internal_reexport::KestFrom<'_, $ule_name>>::kest_from(self);
                 let other = <$name as kestrow::__kestrow_internal_reexport::KestFrom<'_, $ule_name>>::kest_from(other);
-                <$name as ::core::cmp::Ord>::cmp(&this, &other)
+                <$name as kestrow::__kestrow_internal_reexport::CompanionOrd>::companion_cmp(&this, &other)
             }
         }
     )"};

@@ -103,5 +103,14 @@ TEST(CliDiagnostic, HelpNoteEmptySpanAndLineBreaks) {
               "error: unclosed\n --> a.rs:1:11\n  |\n1 | struct A {\n  |           ^\n\n");
 }
 
+// The lines after a message's first stand under its text, as rustc puts them.
+TEST(CliDiagnostic, MessageOfSeveralLines) {
+    std::string text = "struct A;";
+    Diagnostic d{"it broke\n= help: mend it", position_at(text, 7), position_at(text, 8), ""};
+    EXPECT_EQ(render_diagnostic(text, "a.rs", d),
+              "error: it broke\n       = help: mend it\n --> a.rs:1:8\n  |\n1 | struct "
+              "A;\n  |        ^\n\n");
+}
+
 }  // namespace
 }  // namespace kestrow::cli

@@ -57,6 +57,14 @@ void expect_lone_compile_error(const TokenStream& output, std::string_view what)
 const MacroKind kAttributes[] = {MacroKind::MakeULE, MacroKind::MakeVarULE};
 const MacroKind kDerives[] = {MacroKind::DeriveULE, MacroKind::DeriveVarULE};
 
+// The parser's message, word for word, and a line on what the argument is.
+std::string argument_message(MacroKind kind, const Error& parser_error) {
+    const char* example = kind == MacroKind::MakeULE ? "#[kestrow::make_ule(PointULE)]"
+                                                     : "#[kestrow::make_varule(PersonULE)]";
+    return to_std(parser_error.message) + "\n= help: expected the companion's name, as in " +
+           example;
+}
+
 TEST(Entry, ArgumentThatIsNotOneIdentifierIsTheParsersErrorAlone) {
     const struct {
         const char* text;
@@ -78,11 +86,10 @@ TEST(Entry, ArgumentThatIsNotOneIdentifierIsTheParsersErrorAlone) {
             auto expected = parse_ident(call.argument);
             ASSERT_FALSE(expected.ok()) << c.text;
             TokenStream output = expand(kind, call.argument, call.item);
-            EXPECT_EQ(output, expected.error().to_compile_error()) << c.text;
             expect_lone_compile_error(output, c.text);
             auto diagnostic = find_compile_error(output, call.source.spans);
             ASSERT_TRUE(diagnostic.has_value()) << c.text;
-            EXPECT_FALSE(diagnostic->message.empty()) << c.text;
+            EXPECT_EQ(diagnostic->message, argument_message(kind, expected.error())) << c.text;
             std::string at = c.at == nullptr ? "1:1-1:1" : range_of(c.text, c.at);
             EXPECT_EQ(diagnostic->range, at) << c.text;
         }
@@ -95,7 +102,9 @@ TEST(Entry, PathArgumentIsRejected) {
     expect_lone_compile_error(output, "a::B");
     auto expected = parse_ident(call.argument);
     ASSERT_FALSE(expected.ok());
-    EXPECT_EQ(output, expected.error().to_compile_error());
+    auto diagnostic = find_compile_error(output, call.source.spans);
+    ASSERT_TRUE(diagnostic.has_value());
+    EXPECT_EQ(diagnostic->message, argument_message(MacroKind::MakeVarULE, expected.error()));
 }
 
 TEST(Entry, ItemThatIsNotADefinitionIsTheParsersErrorAlone) {

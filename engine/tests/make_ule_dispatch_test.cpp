@@ -141,13 +141,13 @@ TEST(MakeUleDispatch, ReemitsItemWithOtherAttributesInOrder) {
 
 // An error of the enum or struct generator keeps the item and the trailing
 // impls, which then name a companion that was never defined.
-TEST(MakeUleDispatch, GeneratorErrorKeepsItemAndTrailingImpls) {
+// The impls after the generator's would only repeat its error, at the
+// attribute, for want of a companion.
+TEST(MakeUleDispatch, GeneratorErrorKeepsItemAlone) {
     auto e = expand_make_ule("#[kestrow::derive(Debug)] #[repr(u8)] enum Foo { A = 0, B }");
     ASSERT_TRUE(e.error);
     EXPECT_EQ(e.error->message, "#[make_ule] must be applied to enums with explicit discriminants");
-    EXPECT_EQ(item_heads(e.output),
-              heads_of({"enum Foo", "::core::compile_error!", "impl ::core::fmt::Debug for FooULE",
-                        "impl<'a> kestrow::maps::KestMapKV<'a> for Foo"}));
+    EXPECT_EQ(item_heads(e.output), heads_of({"enum Foo", "::core::compile_error!"}));
     EXPECT_EQ(to_std(to_string(test::split_items(e.output)[0])),
               norm("#[repr(u8)] enum Foo { A = 0, B }"));
 }

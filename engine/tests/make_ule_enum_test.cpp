@@ -111,18 +111,18 @@ struct RejectCase {
 
 class RejectsEnum : public testing::TestWithParam<RejectCase> {};
 
-TEST_P(RejectsEnum, KeepsEnumAndMapAroundTheError) {
+TEST_P(RejectsEnum, KeepsEnumAroundTheError) {
     const auto& c = GetParam();
     auto e = expand_make_ule(c.item);
     ASSERT_TRUE(e.error);
     EXPECT_EQ(e.error->message, c.message);
     EXPECT_EQ(e.error->range, test::range_of(c.item, c.at.empty() ? c.item : c.at));
-    // The enum stays defined; the map impl still follows the error.
+    // The enum stays defined; the map impl, which would name the missing
+    // companion, is left out.
     auto heads = item_heads(e.output);
-    ASSERT_EQ(heads.size(), 3u) << e.text;
+    ASSERT_EQ(heads.size(), 2u) << e.text;
     EXPECT_EQ(heads[0], norm("enum Foo"));
     EXPECT_EQ(heads[1], norm("::core::compile_error!"));
-    EXPECT_EQ(heads[2], norm("impl<'a> kestrow::maps::KestMapKV<'a> for Foo"));
 }
 
 const std::string kFill =

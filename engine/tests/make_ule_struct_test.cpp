@@ -157,10 +157,54 @@ TEST(MakeUleStruct, RejectsFieldlessStructButKeepsIt) {
         EXPECT_EQ(e.error->message, "#[make_ule] must be applied to a non-empty struct");
         EXPECT_EQ(e.error->range, test::range_of(item, item));
         auto heads = item_heads(e.output);
-        ASSERT_EQ(heads.size(), 3u) << e.text;
+        ASSERT_EQ(heads.size(), 2u) << e.text;
         EXPECT_EQ(e.text.rfind(norm(item), 0), 0u);
         EXPECT_EQ(heads[1], norm("::core::compile_error!"));
-        EXPECT_EQ(heads[2], norm("impl<'a> kestrow::maps::KestMapKV<'a> for Foo"));
+    }
+}
+
+// A field whose data is kept elsewhere cannot sit in a fixed-size companion:
+// one error at the first such field's type, and the struct alone around it,
+// since every impl naming the companion would repeat it.
+struct VariableSizeCase {
+    const char* item;
+    const char* at;  // the type underlined
+};
+
+class RejectsVariableSizeField : public testing::TestWithParam<VariableSizeCase> {};
+
+TEST_P(RejectsVariableSizeField, AtTheFieldWithTheStructAlone) {
+    const auto& c = GetParam();
+    const std::string text = std::string("#[kestrow::derive(Debug)] ") + c.item;
+    auto e = expand_make_ule(text);
+    ASSERT_TRUE(e.error) << c.item;
+    EXPECT_EQ(e.error->message, "variable size: use #[kestrow::make_varule(..)]");
+    EXPECT_EQ(e.error->range, test::range_of(text, c.at));
+    EXPECT_EQ(item_heads(e.output).size(), 2u) << e.text;
+    EXPECT_EQ(e.text.rfind(norm(c.item), 0), 0u) << e.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, RejectsVariableSizeField,
+    testing::Values(
+        VariableSizeCase{"struct Foo { a: u32, name: String }", "String"},
+        VariableSizeCase{"struct Foo(u8, Vec<u32>);", "Vec<u32>"},
+        VariableSizeCase{"struct Foo { b: Box<str> }", "Box<str>"},
+        VariableSizeCase{"struct Foo { c: Cow<'static, str> }", "Cow<'static, str>"},
+        VariableSizeCase{"struct Foo { r: &'static u8 }", "&'static u8"},
+        VariableSizeCase{"struct Foo { s: std::string::String }", "std::string::String"},
+        VariableSizeCase{"struct Foo { v: ::alloc::vec::Vec<u8> }", "::alloc::vec::Vec<u8>"},
+        // The first of several, in a parenthesised type.
+        VariableSizeCase{"struct Foo { a: (&'static str), b: String }", "(&'static str)"}));
+
+// Names the check cannot judge are left to the compiler: other crates' types
+// of the same names, and the names without the arguments the std types take.
+TEST(MakeUleStruct, AcceptsLookalikesOfVariableSizeTypes) {
+    for (const char* item :
+         {"struct Foo { a: other::String, b: my::Vec<u8>, c: crate::Box<u8> }",
+          "struct Foo { a: Vec, b: String<u8>, c: [String; 0], d: *const str }"}) {
+        auto e = expand_make_ule(item);
+        EXPECT_FALSE(e.error) << item << ": " << e.error->message;
     }
 }
 
@@ -180,7 +224,7 @@ TEST(MakeUleStruct, TypesAtTheNestingBoundGiveACompileError) {
         ++reported;
         // The struct stays, the companion does not appear.
         auto heads = item_heads(e.output);
-        ASSERT_EQ(heads.size(), 3u) << "depth " << depth;
+        ASSERT_EQ(heads.size(), 2u) << "depth " << depth;
         EXPECT_EQ(heads[0], norm("struct Foo"));
         EXPECT_EQ(heads[1], norm("::core::compile_error!"));
     }

@@ -160,11 +160,93 @@ INSTANTIATE_TEST_SUITE_P(
         Rejection{
             "struct Foo(u32, std::string::String);",
             "Can only automatically detect corresponding VarULE types for path types with a single path "
-            "segment",
+            "segment\n= help: add `use std::string::String;` and write the type as `String`",
             "std::string::String"},
+        // A recognised type written from its crate, wherever it stands: the
+        // classifier's message at it, and how to name it.
+        Rejection{"struct Foo<'a> { name: std::borrow::Cow<'a, str>, nick: Cow<'a, str> }",
+                  "Can only automatically detect corresponding VarULE types for path types with "
+                  "a single path segment\n= help: add `use std::borrow::Cow;` and write the type "
+                  "as `Cow<..>`",
+                  "name: std::borrow::Cow<'a, str>"},
+        Rejection{"struct Foo<'a> { a: u8, row: ::kestrow::KestRow<'a, u32> }",
+                  "Can only automatically detect corresponding VarULE types for path types with "
+                  "a single path segment\n= help: add `use ::kestrow::KestRow;` and write the "
+                  "type as `KestRow<..>`",
+                  "row: ::kestrow::KestRow<'a, u32>"},
+        // A slice of plain values that have an unaligned form other than
+        // themselves, in any of the kinds that store `[T]`.
+        Rejection{"struct Foo { id: u8, samples: Vec<u32> }",
+                  "a slice stores `u32` as written, and `u32` is not an unaligned (`ULE`) type: "
+                  "write `KestRow<'a, u32>` to store the values converted, or "
+                  "`kestrow::ule::U32ULE` in place of `u32`",
+                  "u32"},
+        Rejection{"struct Foo<'a> { a: String, c: &'a [char] }",
+                  "a slice stores `char` as written, and `char` is not an unaligned (`ULE`) type: "
+                  "write `KestRow<'a, char>` to store the values converted, or "
+                  "`kestrow::ule::CharULE` in place of `char`",
+                  "char"},
+        Rejection{"struct Foo<'a>(u8, Cow<'a, [i64]>);",
+                  "a slice stores `i64` as written, and `i64` is not an unaligned (`ULE`) type: "
+                  "write `KestRow<'a, i64>` to store the values converted, or "
+                  "`kestrow::ule::I64ULE` in place of `i64`",
+                  "i64"},
         Rejection{"struct Foo(String, u32);", kTupleEnd, "String"},
         Rejection{"struct Foo<'a>(u8, &'a str, u32, Vec<u8>);", kTupleEnd, "&'a str"}),
     [](const auto& info) { return kestrow::test::case_name(info.index, info.param.source); });
+
+// Element types the tokens cannot judge, and paths from other crates, are left
+// to the compiler.
+TEST(MakeVarule, AcceptsElementsAndPathsItCannotJudge) {
+    for (const char* source :
+         {"struct Foo { a: Vec<u8>, b: Box<[bool]>, c: Vec<Point>, d: Vec<kestrow::ule::U32ULE> }",
+          "struct Foo { a: Vec<usize>, b: Vec<::u32>, c: Vec<[u32; 2]> }",
+          "struct Foo { a: my::Vec<u32>, b: String }",
+          "struct Foo<'a> { #[kestrow::varule(Named)] a: std::borrow::Cow<'a, str> }"}) {
+        auto e = expand(source);
+        auto diagnostic = test::find_compile_error(e.out, e.source.spans);
+        EXPECT_FALSE(diagnostic.has_value()) << source << ": " << diagnostic->message;
+    }
+}
+
+// Serialisation of the companion reads it back by borrowing: an owned field
+// is reported at its type, ahead of the compiler's error at the struct, with
+// everything else the companion needs, so that the rest of the output stays.
+TEST(MakeVarule, SerializeOfAnOwnedFieldIsReportedAtTheField) {
+    const struct {
+        const char* source;
+        const char* message;
+    } cases[] = {
+        {"#[kestrow::skip_derive(Ord)] #[kestrow::derive(Serialize, Deserialize)] "
+         "struct Foo { id: u16, label: String }",
+         "this field owns its data and cannot borrow it from the companion's bytes, which "
+         "`Serialize` needs: store it as `Cow<'a, str>`, `Cow<'a, [T]>`, `KestRow<'a, T>` or "
+         "`VarKestRow<'a, T>`, or leave out `Serialize` from `#[kestrow::derive(..)]`"},
+        {"#[kestrow::derive(Serialize, Debug)] struct Foo { id: u16, label: String }",
+         "this field owns its data and cannot borrow it from the companion's bytes, which its "
+         "ordering, `Debug` and `Serialize` need: store it as `Cow<'a, str>`, `Cow<'a, [T]>`, "
+         "`KestRow<'a, T>` or `VarKestRow<'a, T>`, or leave out the ordering with "
+         "`#[kestrow::skip_derive(Ord)]`, `Debug` and `Serialize` from `#[kestrow::derive(..)]`"},
+    };
+    for (const auto& c : cases) {
+        auto e = expand(c.source);
+        auto diagnostic = test::find_compile_error(e.out, e.source.spans);
+        ASSERT_TRUE(diagnostic.has_value()) << c.source;
+        EXPECT_EQ(diagnostic->message, c.message);
+        EXPECT_EQ(diagnostic->range, test::range_of(c.source, "String"));
+        EXPECT_TRUE(defines_a_struct(e.out)) << e.text;
+        EXPECT_TRUE(contains(e.text, "impl kestrow::__kestrow_internal_reexport::serde::Serialize"))
+            << e.text;
+    }
+    // Borrowed fields, or no Serialize: nothing to say.
+    for (const char* source :
+         {"#[kestrow::derive(Serialize)] struct Foo<'a> { id: u16, label: Cow<'a, str> }",
+          "#[kestrow::skip_derive(Ord)] #[kestrow::derive(Deserialize, Hash)] "
+          "struct Foo { id: u16, label: String }"}) {
+        auto e = expand(source);
+        EXPECT_FALSE(test::find_compile_error(e.out, e.source.spans).has_value()) << source;
+    }
+}
 
 TEST(MakeVarule, FieldErrorsComeAfterTheEmptinessCheckButBeforeClassification) {
     // A bad field attribute wins over a struct with no variable-size field.
@@ -225,7 +307,7 @@ INSTANTIATE_TEST_SUITE_P(
         GoldenCase{
             "two_tails_wide_index",
             "#[kestrow::format(kestrow::vecs::Index32)] struct Foo { a: String, b: String }"},
-        GoldenCase{"tuple_slice_tail", "pub struct Foo(pub u32, char, pub Box<[u16]>);"},
+        GoldenCase{"tuple_slice_tail", "pub struct Foo(pub u32, char, pub Box<[U16ULE]>);"},
         GoldenCase{"tuple_two_tails", "struct Foo(u8, String, Vec<u8>);"},
         GoldenCase{"tuple_borrowed_tail", "struct Foo<'a>(u32, &'a str);"},
         GoldenCase{"own_varule_type", "struct Foo<'a> { #[kestrow::varule(MyULE)] c: MyType<'a> }"},
@@ -285,8 +367,8 @@ INSTANTIATE_TEST_SUITE_P(
             "struct Foo { a: String, b: Vec<u8> }", "#[repr(C, packed)]",
             "unsized_fields: kestrow::ule::MultiFieldsULE::<2usize, kestrow::vecs::Index16>"},
         CompanionCase{
-            "pub struct Foo(pub u32, char, pub Box<[u16]>);", "#[repr(C, packed)]",
-            "pub <u32 as kestrow::ule::AsULE>::ULE, <char as kestrow::ule::AsULE>::ULE, pub [u16]"},
+            "pub struct Foo(pub u32, char, pub Box<[U16ULE]>);", "#[repr(C, packed)]",
+            "pub <u32 as kestrow::ule::AsULE>::ULE, <char as kestrow::ule::AsULE>::ULE, pub [U16ULE]"},
         CompanionCase{"struct Foo(u8, String, Vec<u8>);", "#[repr(C, packed)]",
                       "<u8 as kestrow::ule::AsULE>::ULE, "
                       "kestrow::ule::MultiFieldsULE::<2usize, kestrow::vecs::Index16>"},

@@ -1,5 +1,5 @@
-// Discriminants outside 0..=255 or negative. The map impl that still follows
-// the error names a companion that was never defined.
+// Discriminants outside 0..=255 or negative: the error, and no impl naming
+// the companion that was never defined.
 
 #[kestrow_derive::make_ule(BigULE)]
 #[derive(Copy, Clone)]

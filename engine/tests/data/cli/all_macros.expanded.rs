@@ -184,7 +184,7 @@ pub mod shapes {
         fn cmp(&self, other: &Self) -> ::core::cmp::Ordering {
             let this = <Point as kestrow::ule::AsULE>::from_unaligned(*self);
             let other = <Point as kestrow::ule::AsULE>::from_unaligned(*other);
-            <Point as ::core::cmp::Ord>::cmp(&this, &other)
+            <Point as kestrow::__kestrow_internal_reexport::CompanionOrd>::companion_cmp(&this, &other)
         }
     }
     #[allow(clippy::derived_hash_with_manual_eq)]
@@ -425,7 +425,7 @@ pub mod shapes {
             fn cmp(&self, other: &Self) -> ::core::cmp::Ordering {
                 let this = <Record<'_> as kestrow::__kestrow_internal_reexport::KestFrom<'_, RecordULE>>::kest_from(self);
                 let other = <Record<'_> as kestrow::__kestrow_internal_reexport::KestFrom<'_, RecordULE>>::kest_from(other);
-                <Record<'_> as ::core::cmp::Ord>::cmp(&this, &other)
+                <Record<'_> as kestrow::__kestrow_internal_reexport::CompanionOrd>::companion_cmp(&this, &other)
             }
         }
         impl ::core::cmp::PartialEq for RecordULE {

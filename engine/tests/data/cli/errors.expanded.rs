@@ -14,7 +14,9 @@ pub mod nested {
         "#[make_ule] must be applied to a struct without any generics"
     }
 
-    ::core::compile_error! { "unexpected end of input, expected identifier" }
+    ::core::compile_error! {
+        "unexpected end of input, expected identifier\n= help: expected the companion's name, as in #[kestrow::make_ule(PointULE)]"
+    }
 
 	::core::compile_error! { "#[make_varule] must be applied to a struct" }
 
@@ -27,12 +29,6 @@ pub mod nested {
     }
     ::core::compile_error! {
         "#[make_ule] must be applied to enums with discriminants filling the range from a minimum to a maximum; could not find [2]"
-    }
-    impl<'a> kestrow::maps::KestMapKV<'a> for Level {
-        type Container = kestrow::KestRow<'a, Level>;
-        type Slice = kestrow::KestSlice<Level>;
-        type GetType = LevelULE;
-        type OwnedType = Level;
     }
 }
 

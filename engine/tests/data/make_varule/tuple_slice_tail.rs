@@ -1,21 +1,21 @@
 // #[make_varule(FooULE)]
-// | pub struct Foo(pub u32, char, pub Box<[u16]>);
+// | pub struct Foo(pub u32, char, pub Box<[U16ULE]>);
 
-pub struct Foo(pub u32, char, pub Box<[u16]>);
+pub struct Foo(pub u32, char, pub Box<[U16ULE]>);
 #[repr(C, packed)]
 ///[`VarULE`](kestrow::ule::VarULE) type for [`Foo`]. See [`Foo`] for documentation.
 #[allow(missing_docs)]
-pub struct FooULE(pub < u32 as kestrow::ule::AsULE >::ULE, <char as kestrow::ule::AsULE>::ULE, pub[u16]);
+pub struct FooULE(pub < u32 as kestrow::ule::AsULE >::ULE, <char as kestrow::ule::AsULE>::ULE, pub[U16ULE]);
 unsafe impl kestrow::ule::EncodeAsVarULE<FooULE> for Foo {
     fn encode_var_ule_as_slices<R>(&self, _cb: impl ::core::ops::FnOnce(&[&[::core::primitive::u8]]) -> R) -> R {
         ::core::unreachable!("other two methods implemented")
     }
     fn encode_var_ule_len(&self) -> ::core::primitive::usize {
-        let value_2: &[u16] = &*self.2;
-        ::core::mem::size_of::<<u32 as kestrow::ule::AsULE>::ULE>() + ::core::mem::size_of::<<char as kestrow::ule::AsULE>::ULE>() + <[u16] as kestrow::ule::EncodeAsVarULE<[u16]>>::encode_var_ule_len(value_2,)
+        let value_2: &[U16ULE] = &*self.2;
+        ::core::mem::size_of::<<u32 as kestrow::ule::AsULE>::ULE>() + ::core::mem::size_of::<<char as kestrow::ule::AsULE>::ULE>() + <[U16ULE] as kestrow::ule::EncodeAsVarULE<[U16ULE]>>::encode_var_ule_len(value_2,)
     }
     fn encode_var_ule_write(&self, dst: &mut [::core::primitive::u8]) {
-        let value_2: &[u16] = &*self.2;
+        let value_2: &[U16ULE] = &*self.2;
         const __KESTROW_ZERO: ::core::primitive::usize = 0;
         ;
         const __KESTROW_SIZE_0: ::core::primitive::usize = ::core::mem::size_of::< <u32 as kestrow::ule::AsULE>::ULE>();
@@ -39,8 +39,8 @@ unsafe impl kestrow::ule::EncodeAsVarULE<FooULE> for Foo {
         ;
         #[allow(clippy::indexing_slicing)]
         let out = &mut dst[__KESTROW_OFFSET_1..];
-        ::core::assert_eq!(out.len(), <[u16] as kestrow::ule::EncodeAsVarULE<[u16]>>::encode_var_ule_len(value_2,), "buffer length");
-        <[u16] as kestrow::ule::EncodeAsVarULE<[u16]>>::encode_var_ule_write(value_2, out)
+        ::core::assert_eq!(out.len(), <[U16ULE] as kestrow::ule::EncodeAsVarULE<[U16ULE]>>::encode_var_ule_len(value_2,), "buffer length");
+        <[U16ULE] as kestrow::ule::EncodeAsVarULE<[U16ULE]>>::encode_var_ule_write(value_2, out)
     }
 }
 unsafe impl kestrow::ule::EncodeAsVarULE<FooULE> for &'_ Foo {
@@ -79,7 +79,7 @@ unsafe impl kestrow::ule::VarULE for FooULE {
         } else {
             return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
         };
-        <[u16] as kestrow::ule::VarULE>::validate_bytes(last_field_bytes)?;
+        <[U16ULE] as kestrow::ule::VarULE>::validate_bytes(last_field_bytes)?;
         ::core::result::Result::Ok(())
     }
     #[inline]
@@ -87,9 +87,9 @@ unsafe impl kestrow::ule::VarULE for FooULE {
         const __KESTROW_PREFIX_SIZE: ::core::primitive::usize = 0 + ::core::mem::size_of::< <u32 as kestrow::ule::AsULE>::ULE>() + ::core::mem::size_of::< <char as kestrow::ule::AsULE>::ULE>();
         let unsized_bytes = unsafe { bytes.get_unchecked(__KESTROW_PREFIX_SIZE..) };
         let unsized_ref = unsafe {
-            <[u16] as kestrow::ule::VarULE>::from_bytes_unchecked(unsized_bytes)
+            <[U16ULE] as kestrow::ule::VarULE>::from_bytes_unchecked(unsized_bytes)
         };
-        let unsized_ptr = unsized_ref as *const [u16] as *const [::core::primitive::u8];
+        let unsized_ptr = unsized_ref as *const [U16ULE] as *const [::core::primitive::u8];
         let entire_struct = ::core::ptr::slice_from_raw_parts(bytes.as_ptr(), unsized_ptr.len()) as *const Self;
         unsafe { &*entire_struct }
     }
@@ -103,7 +103,7 @@ impl ::core::cmp::Ord for FooULE {
     fn cmp(&self, other: &Self) -> ::core::cmp::Ordering {
         let this = <Foo as kestrow::__kestrow_internal_reexport::KestFrom<'_, FooULE>>::kest_from(self);
         let other = <Foo as kestrow::__kestrow_internal_reexport::KestFrom<'_, FooULE>>::kest_from(other);
-        <Foo as ::core::cmp::Ord>::cmp(&this, &other)
+        <Foo as kestrow::__kestrow_internal_reexport::CompanionOrd>::companion_cmp(&this, &other)
     }
 }
 impl ::core::cmp::PartialEq for FooULE {

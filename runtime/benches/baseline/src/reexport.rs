@@ -4,3 +4,25 @@
 pub use crate::kest_from::KestFrom;
 pub use std::borrow;
 pub use std::boxed;
+
+/// `Ord` of the user's type, which a companion's default ordering compares by:
+/// the same bound, with a note on the way to do without it.
+#[diagnostic::on_unimplemented(
+    message = "the trait bound `{Self}: Ord` is not satisfied",
+    label = "the trait `Ord` is not implemented for `{Self}`",
+    note = "the companion orders as `{Self}` does: derive or implement `Ord` for `{Self}`, or \
+            leave the companion's ordering out with `#[kestrow::skip_derive(Ord)]`"
+)]
+pub trait CompanionOrd {
+    /// `Ord::cmp`.
+    fn companion_cmp(&self, other: &Self) -> core::cmp::Ordering;
+}
+
+// Not recommended, so that a missing `Ord` is reported in this trait's words.
+#[diagnostic::do_not_recommend]
+impl<T: Ord + ?Sized> CompanionOrd for T {
+    #[inline]
+    fn companion_cmp(&self, other: &Self) -> core::cmp::Ordering {
+        Ord::cmp(self, other)
+    }
+}
