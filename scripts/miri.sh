@@ -16,7 +16,7 @@ toolchain="${KESTROW_MIRI_TOOLCHAIN:-nightly}"
 jobs="${KESTROW_JOBS:-$(nproc)}"
 # The macros' run-pass tests that finish under Miri in a minute or less;
 # the exhaustive ones (varule, make_varule_soundness) would take hours.
-MACRO_TESTS=(ule make_ule make_varule make_varule_multi make_varule_shapes generated_soundness robustness)
+MACRO_TESTS=(ule make_ule make_varule make_varule_multi make_varule_shapes make_varule_lying_fields generated_soundness robustness)
 
 skip() {
     echo "skipped: $1"
@@ -43,7 +43,7 @@ build() {
     }
 }
 build -p kestrow
-build -p kestrow_derive $(printf -- '--test %s ' "${MACRO_TESTS[@]}")
+build -p kestrow-derive-tests $(printf -- '--test %s ' "${MACRO_TESTS[@]}")
 
 # The binaries that take a minute or two under Miri first, so that they do not
 # end the run alone.
@@ -54,7 +54,7 @@ for file in runtime/tests/*.rs; do
 done
 targets+=(kestrow:--doc)
 for name in "${MACRO_TESTS[@]}"; do
-    targets+=("kestrow_derive:--test=$name")
+    targets+=("kestrow-derive-tests:--test=$name")
 done
 # run TARGET: one test binary, its output in its log and its time and result on a line.
 run() {
