@@ -28,7 +28,19 @@ TokenTree& TokenTree::operator=(TokenTree&& other) noexcept {
     return *this;
 }
 
-bool TokenTree::is_ident(Str t) const { return kind == Kind::Ident && text.view() == t; }
+bool TokenTree::is_ident(Str word) const {
+    if (kind != Kind::Ident) return false;
+    const Str t = text.view();
+    // Nearly every comparison is decided by the length alone.
+    if (t.size() == word.size()) return t == word;
+    return t.size() == word.size() + 2 && t.starts_with("r#") && t.substr(2) == word &&
+           !is_keyword(word) && !is_weak_keyword(word);
+}
+
+Str TokenTree::ident_name() const {
+    const Str t = text.view();
+    return kind == Kind::Ident && t.size() > 2 && t.starts_with("r#") ? t.substr(2) : t;
+}
 
 TokenTree TokenTree::ident(Text text, SpanId span) {
     TokenTree tt;
@@ -206,6 +218,14 @@ bool is_keyword(Str word) {
     }();
     if (word.size() > kMaxLength || word.find('\0') != Str::npos) return false;
     return binary_search(packed.words, packed.words + kCount, pack(word));
+}
+
+bool is_weak_keyword(Str word) {
+    static constexpr Str kWeak[] = {"union", "macro_rules", "auto", "default", "raw", "safe"};
+    for (Str w : kWeak) {
+        if (word == w) return true;
+    }
+    return false;
 }
 
 bool is_plain_ident(const TokenTree& tt) { return tt.is_ident() && !is_keyword(tt.text); }
