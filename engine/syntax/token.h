@@ -129,9 +129,6 @@ TokenTree int_literal(uint64_t value, Str suffix = "", SpanId span = kCallSite);
 // True for words that a plain (non-raw) identifier may not be: strict and
 // reserved keywords of every edition. `_` is not an identifier either.
 bool is_keyword(Str word);
-// Words that are keywords only where the grammar expects them (`union`
-// before an item's name, `raw` in `&raw const`, ...) and otherwise names.
-bool is_weak_keyword(Str word);
 // An identifier that is not a keyword (raw identifiers included).
 bool is_plain_ident(const TokenTree& tt);
 
