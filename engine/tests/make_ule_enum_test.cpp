@@ -203,6 +203,8 @@ TEST(MakeUleEnum, ConfiguredVariantsArmsCarryTheirConfiguration) {
         {"#[r#cfg_attr(all(), cfg(any()))]", "#[r#cfg_attr(all(), cfg(any()))]"},
         {"#[r#cfg_attr(all(), r#cfg_attr(all(), r#cfg(any())))]",
          "#[r#cfg_attr(all(), r#cfg_attr(all(), r#cfg(any())))]"},
+        // Only the configuration parts of a cfg_attr go onto the arms.
+        {"#[r#cfg_attr(all(), r#doc = \"c\", r#cfg(any()))]", "#[r#cfg_attr(all(), r#cfg(any()))]"},
         // What configures nothing stays off the arms.
         {"#[r#doc = \"c\"]", ""},
         {"#[cfg_attr(all(), r#doc = \"c\")]", ""},
