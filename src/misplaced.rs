@@ -37,7 +37,7 @@ impl Helper {
 
 /// The error for `helper` written where no macro reads it, followed by `item`.
 pub(crate) fn expand(helper: Helper, item: TokenStream) -> TokenStream {
-    let message = message(helper, reader_below(&item, helper.readers()).as_deref());
+    let message = message(helper, reader_below(&item, helper.readers()));
     // The attribute's own span.
     let mut out = crate::wire::compile_error(&message, Span::call_site());
     out.extend(item);
@@ -67,8 +67,8 @@ fn message(helper: Helper, reader_below: Option<&str>) -> String {
 }
 
 /// The name of the first attribute of `item` that is one of `readers`, by the
-/// last segment of its path.
-fn reader_below(item: &TokenStream, readers: &[&str]) -> Option<String> {
+/// last segment of its path (`r#make_ule` is `make_ule`, as the compiler reads it).
+fn reader_below(item: &TokenStream, readers: &[&'static str]) -> Option<&'static str> {
     let mut tokens = item.clone().into_iter().peekable();
     while let Some(token) = tokens.next() {
         let TokenTree::Punct(punct) = &token else {
@@ -98,8 +98,9 @@ fn reader_below(item: &TokenStream, readers: &[&str]) -> Option<String> {
             })
             .last();
         if let Some(name) = last_segment {
-            if readers.contains(&name.as_str()) {
-                return Some(name);
+            let name = name.strip_prefix("r#").unwrap_or(&name);
+            if let Some(reader) = readers.iter().find(|reader| **reader == name) {
+                return Some(reader);
             }
         }
     }

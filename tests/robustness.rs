@@ -28,6 +28,20 @@ mod raw_identifiers {
         pub r#match: char,
     }
 
+    // The shortest raw identifier: one letter after `r#`.
+    #[kestrow_derive::make_ule(OneLetterULE)]
+    #[derive(Copy, Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
+    pub struct OneLetter {
+        pub r#a: u8,
+    }
+
+    #[test]
+    fn one_letter_raw_field_round_trips() {
+        let value = OneLetter { r#a: 0xA5 };
+        assert_eq!(super::round_trip(value), value);
+        assert_eq!(core::mem::size_of::<OneLetterULE>(), 1);
+    }
+
     #[test]
     fn fields_named_by_keywords_round_trip() {
         let value = Keywords {

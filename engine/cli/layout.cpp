@@ -25,10 +25,11 @@ bool is_name(const TokenTree& t) {
 
 // CamelCase or a one-letter type parameter: a `<` after it opens generics.
 bool looks_like_type(const TokenTree& t) {
-    if (!t.is_ident() || t.text.empty() || !std::isupper(static_cast<unsigned char>(t.text[0])))
-        return false;
-    if (t.text.size() == 1) return true;
-    for (char c : t.text) {
+    if (!t.is_ident()) return false;
+    const Str name = t.ident_name();
+    if (name.empty() || !std::isupper(static_cast<unsigned char>(name[0]))) return false;
+    if (name.size() == 1) return true;
+    for (char c : name) {
         if (std::islower(static_cast<unsigned char>(c))) return true;
     }
     return false;

@@ -1,7 +1,5 @@
 #include "cli/macro_attributes.h"
 
-#include <string_view>
-
 namespace kestrow::cli {
 
 namespace {
@@ -11,8 +9,8 @@ namespace {
 // Every attribute of every item is read, so nothing is stored per segment.
 struct AttrPath {
     std::size_t count = 0;
-    std::string_view first;
-    std::string_view last;
+    const TokenTree* first = nullptr;
+    const TokenTree* last = nullptr;
     std::size_t after = 0;
 
     bool empty() const { return count == 0; }
@@ -27,8 +25,8 @@ AttrPath read_path(const TokenStream& ts, std::size_t i = 0) {
     AttrPath path;
     if (path_separator_at(ts, i)) i += 2;
     while (i < ts.size() && ts[i].is_ident()) {
-        if (path.count++ == 0) path.first = sv(ts[i].text);
-        path.last = sv(ts[i].text);
+        if (path.count++ == 0) path.first = &ts[i];
+        path.last = &ts[i];
         ++i;
         if (!path_separator_at(ts, i) || i + 2 >= ts.size() || !ts[i + 2].is_ident()) break;
         i += 2;
@@ -37,23 +35,23 @@ AttrPath read_path(const TokenStream& ts, std::size_t i = 0) {
     return path;
 }
 
-std::optional<MacroKind> attribute_macro(std::string_view name) {
-    if (name == "make_ule") return MacroKind::MakeULE;
-    if (name == "make_varule") return MacroKind::MakeVarULE;
+std::optional<MacroKind> attribute_macro(const TokenTree& name) {
+    if (name.is_ident("make_ule")) return MacroKind::MakeULE;
+    if (name.is_ident("make_varule")) return MacroKind::MakeVarULE;
     return std::nullopt;
 }
 
-std::optional<MacroKind> derive_macro(std::string_view name) {
-    if (name == "ULE") return MacroKind::DeriveULE;
-    if (name == "VarULE") return MacroKind::DeriveVarULE;
+std::optional<MacroKind> derive_macro(const TokenTree& name) {
+    if (name.is_ident("ULE")) return MacroKind::DeriveULE;
+    if (name.is_ident("VarULE")) return MacroKind::DeriveVarULE;
     return std::nullopt;
 }
 
 // `derive`, `::core::prelude::v1::derive`, ... but not the helper attribute
 // `kestrow::derive(...)`, which the attribute macros read.
 bool is_derive(const AttrPath& path) {
-    if (path.empty() || path.last != "derive") return false;
-    return !(path.count == 2 && path.first == "kestrow");
+    if (path.empty() || !path.last->is_ident("derive")) return false;
+    return !(path.count == 2 && path.first->is_ident("kestrow"));
 }
 
 std::vector<DeriveEntry> read_entries(const TokenStream& list) {
@@ -64,7 +62,7 @@ std::vector<DeriveEntry> read_entries(const TokenStream& list) {
         if (i > begin) {
             DeriveEntry entry{begin, i, std::nullopt};
             AttrPath path = read_path(list, begin);
-            if (path.after == i && !path.empty()) entry.ours = derive_macro(path.last);
+            if (path.after == i && !path.empty()) entry.ours = derive_macro(*path.last);
             entries.push_back(entry);
         }
         begin = i + 1;
@@ -78,7 +76,7 @@ std::optional<MacroAttribute> read_attribute(const TokenStream& stream, std::siz
     if (path.empty()) return std::nullopt;
     MacroAttribute attr;
     attr.index = index;
-    if (auto kind = attribute_macro(path.last)) {
+    if (auto kind = attribute_macro(*path.last)) {
         attr.role = MacroAttribute::Role::Attribute;
         attr.kind = *kind;
         // Any delimiter passes its contents; `#[make_ule]` passes nothing.

@@ -43,9 +43,9 @@ Classified<UnsizedFieldKind> classify_path(const Type& ty) {
             "single path segment");
     }
     const PathSegment& segment = segments[0];
-    Str name = segment.ident.text.view();
+    const TokenTree& name = segment.ident;
     if (segment.args == PathSegment::Args::None) {
-        if (name == "String")
+        if (name.is_ident("String"))
             return UnsizedFieldKind::with_own(Kind::Growable,
                                               OwnULETy{OwnULETy::Kind::Str, nullptr});
         return fail(PATH_TYPE_IDENTITY_ERROR);
@@ -70,15 +70,16 @@ Classified<UnsizedFieldKind> classify_path(const Type& ty) {
     if (type_arg == nullptr) return fail(PATH_TYPE_GENERICS_ERROR);
 
     if (has_lifetime) {
-        if (name == "KestRow") return UnsizedFieldKind::with_type(Kind::KestRow, *type_arg);
-        if (name == "VarKestRow") return UnsizedFieldKind::with_type(Kind::VarKestRow, *type_arg);
-        if (name == "Cow") return from_own(Kind::Cow, *type_arg, "Cow");
-        if (name == "VarKestCow") return from_own(Kind::VarKestCow, *type_arg, "VarKestCow");
+        if (name.is_ident("KestRow")) return UnsizedFieldKind::with_type(Kind::KestRow, *type_arg);
+        if (name.is_ident("VarKestRow"))
+            return UnsizedFieldKind::with_type(Kind::VarKestRow, *type_arg);
+        if (name.is_ident("Cow")) return from_own(Kind::Cow, *type_arg, "Cow");
+        if (name.is_ident("VarKestCow")) return from_own(Kind::VarKestCow, *type_arg, "VarKestCow");
     } else {
-        if (name == "Vec")
+        if (name.is_ident("Vec"))
             return UnsizedFieldKind::with_own(Kind::Growable,
                                               OwnULETy{OwnULETy::Kind::Slice, type_arg});
-        if (name == "Box") return from_own(Kind::Boxed, *type_arg, "Box");
+        if (name.is_ident("Box")) return from_own(Kind::Boxed, *type_arg, "Box");
     }
     return fail(PATH_TYPE_IDENTITY_ERROR);
 }

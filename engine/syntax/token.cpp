@@ -28,7 +28,41 @@ TokenTree& TokenTree::operator=(TokenTree&& other) noexcept {
     return *this;
 }
 
-bool TokenTree::is_ident(Str t) const { return kind == Kind::Ident && text.view() == t; }
+namespace {
+
+// Words that are keywords only where the grammar expects them (`union`
+// before an item's name, `raw` in `&raw const`, ...) and names elsewhere.
+bool is_weak_keyword(Str word) {
+    static constexpr Str kWeak[] = {"union", "macro_rules", "auto", "default", "raw", "safe"};
+    for (Str w : kWeak) {
+        if (word == w) return true;
+    }
+    return false;
+}
+
+// `r#word`, and `word` a name (a raw identifier is never a keyword). Out of
+// line, is_ident's common path stays a length test and a memcmp (callgrind,
+// kestrow-expand over 800 items: 4.9 M instructions in is_ident with this
+// inline, 3.7 M without).
+[[gnu::noinline]] bool is_raw_spelling_of(Str text, Str word) {
+    return text.starts_with("r#") && text.substr(2) == word && !is_keyword(word) &&
+           !is_weak_keyword(word);
+}
+
+}  // namespace
+
+bool TokenTree::is_ident(Str word) const {
+    if (kind != Kind::Ident) return false;
+    const Str t = text.view();
+    // Nearly every comparison is decided by the length alone.
+    if (t.size() == word.size()) return memcmp(t.data(), word.data(), t.size()) == 0;
+    return t.size() == word.size() + 2 && is_raw_spelling_of(t, word);
+}
+
+Str TokenTree::ident_name() const {
+    const Str t = text.view();
+    return kind == Kind::Ident && t.size() > 2 && t.starts_with("r#") ? t.substr(2) : t;
+}
 
 TokenTree TokenTree::ident(Text text, SpanId span) {
     TokenTree tt;

@@ -77,9 +77,16 @@ struct TokenTree {
     static TokenTree group(Delimiter delimiter, TokenStream stream, SpanId span = kCallSite);
 
     bool is_ident() const { return kind == Kind::Ident; }
+    // Whether this is the identifier or keyword `word`, compared as the
+    // compiler compares them: `r#cfg` is the identifier `cfg`, but a raw
+    // identifier is never a keyword, not even a weak one (`r#mut`, `r#union`
+    // are names). Every test of a token against a word goes through here.
     // Out of line, where it is optimised: the parsers and generators, built
     // unoptimised, ask it of nearly every token.
-    bool is_ident(Str t) const;
+    bool is_ident(Str word) const;
+    // An identifier's name, as is_ident compares it: the text without the
+    // `r#` of a raw identifier.
+    Str ident_name() const;
     bool is_punct() const { return kind == Kind::Punct; }
     bool is_punct(char c) const { return kind == Kind::Punct && punct == c; }
     bool is_literal() const { return kind == Kind::Literal; }

@@ -87,19 +87,19 @@ Failure Grammar::type_kind(Cursor& c, bool allow_plus, Type& out) {
             // Every word looked for here is a keyword; most types start with
             // a name that is not.
             if (!is_keyword(tt->text)) return path_type(c, allow_plus, out);
-            if (tt->text == "_") {
+            if (tt->is_ident("_")) {
                 c.skip(1);
                 out.kind = Type::Kind::Infer;
                 return {};
             }
-            if (tt->text == "dyn" || tt->text == "impl") {
-                out.kind = tt->text == "dyn" ? Type::Kind::TraitObject : Type::Kind::ImplTrait;
+            if (tt->is_ident("dyn") || tt->is_ident("impl")) {
+                out.kind = tt->is_ident("dyn") ? Type::Kind::TraitObject : Type::Kind::ImplTrait;
                 c.skip(1);
                 return bounds(c, allow_plus, false);
             }
-            if (tt->text == "fn" || tt->text == "unsafe" || tt->text == "extern")
+            if (tt->is_ident("fn") || tt->is_ident("unsafe") || tt->is_ident("extern"))
                 return bare_fn(c, out);
-            if (tt->text == "for") return for_type(c, allow_plus, out);
+            if (tt->is_ident("for")) return for_type(c, allow_plus, out);
             if (starts_path(c)) return path_type(c, allow_plus, out);
             return c.expected_found_keyword("a type");
         case TokenTree::Kind::Literal: return c.expected("a type");

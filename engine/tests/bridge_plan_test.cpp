@@ -90,6 +90,13 @@ TEST(BridgePlan, TokensThatDifferInAnythingAreBuiltApart) {
         {"spacing", {punct('&'), punct('&', Spacing::Joint)}, op(KESTROW_OP_PUNCT, "& joint")},
         {"rawness", {ident("type"), ident("r#type")}, op(KESTROW_OP_RAW_IDENT, "type")},
         {"length", {ident("ab"), ident("a")}, op(KESTROW_OP_IDENT, "a")},
+        // The same first and last four bytes, and the same span.
+        {"length between the same ends",
+         {ident("abab", kUser), ident("ababab", kUser)},
+         op(KESTROW_OP_IDENT, "ababab")},
+        {"length between the same ends, longer",
+         {ident("abcdefgh", kUser), ident("abcdefghabcdefgh", kUser)},
+         op(KESTROW_OP_IDENT, "abcdefghabcdefgh")},
         {"character", {punct('<'), punct('>')}, op(KESTROW_OP_PUNCT, ">")},
         {"kind", {ident("a"), TokenTree::literal("a")}, op(KESTROW_OP_LITERAL, "a")},
         // Found by search to share the plan's 32-bit hash, and their first
@@ -102,6 +109,26 @@ TEST(BridgePlan, TokensThatDifferInAnythingAreBuiltApart) {
         auto ops = planned(c.ts);
         ASSERT_EQ(ops.size(), 2u) << c.what;
         EXPECT_EQ(ops[1], c.second) << c.what;
+    }
+}
+
+// The bridge cannot build `r#a` as a plain identifier: a raw one, however
+// short, goes over as its name and the raw operation.
+TEST(BridgePlan, RawIdentifiersAreBuiltRaw) {
+    const struct {
+        const char* text;
+        std::pair<uint32_t, std::string> built;
+    } cases[] = {
+        {"r#a", op(KESTROW_OP_RAW_IDENT, "a")},
+        {"r#ab", op(KESTROW_OP_RAW_IDENT, "ab")},
+        {"r#type", op(KESTROW_OP_RAW_IDENT, "type")},
+        {"r#a_very_long_raw_identifier", op(KESTROW_OP_RAW_IDENT, "a_very_long_raw_identifier")},
+        {"r", op(KESTROW_OP_IDENT, "r")},
+        {"ra", op(KESTROW_OP_IDENT, "ra")},
+        {"r_a", op(KESTROW_OP_IDENT, "r_a")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(planned({ident(c.text, kUser)}), (std::vector{c.built})) << c.text;
     }
 }
 

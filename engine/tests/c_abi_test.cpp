@@ -71,6 +71,36 @@ std::string error_message(const TokenStream& output) {
     return to_std(output[7].stream[0].text);
 }
 
+// A one-letter raw field name goes to the bridge as a raw identifier from
+// both attribute macros, which re-emit the field.
+TEST(CAbi, OneLetterRawFieldNameExpands) {
+    const struct {
+        MacroKind kind;
+        const char* item;
+    } cases[] = {
+        {MacroKind::MakeULE, "struct S { r#a: u8 }"},
+        {MacroKind::MakeVarULE, "struct S { r#a: u8, r#b: String }"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        Answer answer = call(static_cast<std::uint32_t>(c.kind), wire::encode(lex_fixed("SULE")),
+                             wire::encode(lex_fixed(c.item)));
+        ASSERT_EQ(answer.status, KESTROW_OK);
+        std::string raw;
+        for (std::size_t n = 0; n < answer.ops; ++n) {
+            std::uint32_t op[4];
+            std::memcpy(op, answer.bytes.data() + 16 * n, sizeof op);
+            if (op[0] == KESTROW_OP_RAW_IDENT)
+                raw += answer.bytes.substr(16 * answer.ops + op[2], op[3]) + " ";
+        }
+        // Each built once, copied after.
+        EXPECT_EQ(raw, c.kind == MacroKind::MakeULE ? "a " : "a b ");
+        TokenStream output = output_of(answer);
+        EXPECT_EQ(error_message(output), "");
+        EXPECT_NE(test::norm(output).find(test::norm(c.item)), std::string::npos);
+    }
+}
+
 TEST(CAbi, UndecodableInputIsACompileErrorNotAFailure) {
     const std::vector<std::uint8_t> truncated{0, 1, 0};
     for (std::uint32_t kind = 0; kind < 4; ++kind) {

@@ -124,6 +124,17 @@ TEST(CliItemExpansion, AttributeArgumentsWhateverTheirDelimiter) {
               normalised({"make_ule(A, B) on struct S;"}));
 }
 
+// The compiler reads `r#derive` as `derive` and `r#ULE` as `ULE`.
+TEST(CliItemExpansion, RawSpellingsNameTheSameMacros) {
+    EXPECT_EQ(
+        expand_first_item("#[r#derive(r#ULE, Clone)] #[repr(C, packed)] struct S { a: u8 }").calls,
+        normalised({"ULE() on #[repr(C, packed)] struct S { a: u8 }"}));
+    EXPECT_EQ(expand_first_item("#[::r#kestrow_derive::r#make_varule(B)] struct S;").calls,
+              normalised({"make_varule(B) on struct S;"}));
+    // The helper attribute stays a helper in any spelling.
+    EXPECT_EQ(expand_first_item("#[r#kestrow::r#derive(ULE)] struct S;").text, "(unchanged)");
+}
+
 TEST(CliItemExpansion, ItemsWithoutOurMacrosStay) {
     for (const char* source : {"struct S;", "#[derive(Debug)] struct S;",
                                "#[derive(ULE)] fn f() {}", "#[kestrow::derive(Debug)] struct S;"}) {

@@ -170,6 +170,11 @@ TEST(CliLayout, SpacesPunctuationAsRustfmtDoes) {
     for (const Case& c : cases) EXPECT_EQ(layout(lex_fixed(c.tokens)), c.text) << c.tokens;
 }
 
+// A raw type name opens generics as the name it spells does.
+TEST(CliLayout, RawTypeNamesTakeGenerics) {
+    EXPECT_EQ(layout(lex_fixed("type T = r#Vec<r#Option<u8>>;")), "type T = r#Vec<r#Option<u8>>;");
+}
+
 TEST(CliLayout, PathsFromTheRootAfterAKeywordKeepTheirSpace) {
     TokenStream ts = lex_fixed(
         "impl ::core::cmp::Eq for ::a::S where T: ::core::marker::Copy { fn f(x: ::a::X) -> ::a::Y { "
@@ -190,6 +195,8 @@ TEST(CliLayout, DocAttributesBecomeComments) {
     EXPECT_EQ(layout(lex_fixed(
                   R"(#![doc = " Inner."] #[doc = " A [`Point`]."] #[doc = r" raw"] struct S;)")),
               "//! Inner.\n/// A [`Point`].\n/// raw\nstruct S;");
+    EXPECT_EQ(layout(lex_fixed(R"(#[r#doc = " Raw name."] struct S;)")),
+              "/// Raw name.\nstruct S;");
     // Kept as attributes: two lines, escapes, a value that would make `////`,
     // a trailing blank, and any other attribute shape.
     for (const char* kept :

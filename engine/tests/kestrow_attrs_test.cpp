@@ -91,7 +91,15 @@ INSTANTIATE_TEST_SUITE_P(
                    true,
                    "skip_kest_map_kv skip_ord skip_to_owned skip_from derive_serialize "
                    "derive_deserialize derive_debug derive_hash format(kestrow :: vecs :: Index32)",
-                   ""}),
+                   ""},
+        // Raw identifiers name the same helpers and words.
+        AcceptCase{"#[r#kestrow::r#derive(r#Debug, r#Hash)]\n"
+                   "#[kestrow::r#skip_derive(r#KestMapKV, r#Ord, r#ToOwned, r#From)]\n"
+                   "#[::r#kestrow::r#format(Index32)] #[r#derive(Clone)] struct S;",
+                   true,
+                   "skip_kest_map_kv skip_ord skip_to_owned skip_from derive_debug derive_hash "
+                   "format(Index32)",
+                   "#[r#derive(Clone)]"}),
     [](const auto& info) { return kestrow::test::case_name(info.index, info.param.item); });
 
 struct RejectCase {
@@ -180,6 +188,17 @@ INSTANTIATE_TEST_SUITE_P(
                    "Found unknown derive attribute for #[make_ule]: "
                    "#[kestrow::format(kestrow :: vecs :: Index32)]",
                    "kestrow::vecs::Index32"},
+        // A format that is one identifier is refused as a path is.
+        RejectCase{"#[kestrow::format(Index32)] struct S;", false,
+                   "Found unknown derive attribute for #[make_ule]: #[kestrow::format(Index32)]",
+                   "Index32"},
+        RejectCase{"#[r#kestrow::r#format(r#Index32)] struct S;", false,
+                   "Found unknown derive attribute for #[make_ule]: #[kestrow::format(r#Index32)]",
+                   "r#Index32"},
+        // A raw word is reported as written.
+        RejectCase{"#[kestrow::r#derive(r#Clone)] struct S;", true,
+                   "Found unknown derive attribute for #[make_varule]: #[kestrow::derive(r#Clone)]",
+                   "r#Clone"},
         // Serialisation is refused last, at the whole item.
         RejectCase{kItemWide, false,
                    "#[make_ule] does not support #[kestrow::derive(Serialize, Deserialize)]",
@@ -226,6 +245,7 @@ INSTANTIATE_TEST_SUITE_P(
             "struct S { /// doc\n#[kestrow::varule(StrULE)] #[serde(borrow)] a: Cow<'a, str> }",
             "StrULE", nullptr, "#[doc = \" doc\"] #[serde(borrow)]"},
         FieldCase{"struct S(#[kestrow::varule()] Vec<u8>);", "", nullptr, ""},
+        FieldCase{"struct S { #[r#kestrow::r#varule(StrULE)] a: Box<str> }", "StrULE", nullptr, ""},
         FieldCase{"struct S { #[kestrow::varule(A, B)] a: u8 }",
                   "Found multiple #[kestrow::varule()] on one field", "B", nullptr},
         FieldCase{"struct S { #[kestrow::varule(A)] #[kestrow::varule(C)] a: u8 }",

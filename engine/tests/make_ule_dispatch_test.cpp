@@ -66,6 +66,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "Found unknown derive attribute for #[make_ule]: "
                     "#[kestrow::format(kestrow :: vecs :: Index32)]",
                     "kestrow::vecs::Index32"},
+        // One identifier, the usual spelling, is no more a format make_ule reads.
+        UpFrontCase{"#[kestrow::format(Index32)] struct Foo { a: u8 }",
+                    "Found unknown derive attribute for #[make_ule]: #[kestrow::format(Index32)]",
+                    "Index32"},
         UpFrontCase{"#[kestrow::derive(Serialize)]\nstruct Foo { a: u8 }",
                     "#[make_ule] does not support #[kestrow::derive(Serialize, Deserialize)]",
                     nullptr},

@@ -188,6 +188,51 @@ TEST(MakeUleEnum, RangeNeedNotStartAtZero) {
     EXPECT_EQ(range_uses(e.text, "200u8", "201u8"), 2) << e.text;
 }
 
+// A variant's configuration goes onto its arms in both checks, so that the
+// compiler drops them with the variant; the attribute names are read as the
+// compiler reads them, raw spelling included.
+TEST(MakeUleEnum, ConfiguredVariantsArmsCarryTheirConfiguration) {
+    struct Case {
+        const char* attr;    // on the variant `C = 2`
+        const char* on_arm;  // in front of each `2u8 =>` arm, "" for nothing
+    };
+    const Case cases[] = {
+        {"#[cfg(any())]", "#[cfg(any())]"},
+        {"#[r#cfg(any())]", "#[r#cfg(any())]"},
+        {"#[cfg_attr(all(), r#cfg(any()))]", "#[cfg_attr(all(), r#cfg(any()))]"},
+        {"#[r#cfg_attr(all(), cfg(any()))]", "#[r#cfg_attr(all(), cfg(any()))]"},
+        {"#[r#cfg_attr(all(), r#cfg_attr(all(), r#cfg(any())))]",
+         "#[r#cfg_attr(all(), r#cfg_attr(all(), r#cfg(any())))]"},
+        // Only the configuration parts of a cfg_attr go onto the arms.
+        {"#[r#cfg_attr(all(), r#doc = \"c\", r#cfg(any()))]", "#[r#cfg_attr(all(), r#cfg(any()))]"},
+        // What configures nothing stays off the arms.
+        {"#[r#doc = \"c\"]", ""},
+        {"#[cfg_attr(all(), r#doc = \"c\")]", ""},
+        {"#[r#cfgs(any())]", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.attr);
+        auto e = expand_make_ule(std::string("#[repr(u8)] enum Foo { A = 0, B = 1, ") + c.attr +
+                                 " C = 2 }");
+        ASSERT_FALSE(e.error) << e.error->message;
+        // `what` as the output prints it.
+        auto count = [&](const std::string& what) {
+            int n = 0;
+            for (auto at = e.text.find(what); at != std::string::npos;
+                 at = e.text.find(what, at + 1))
+                ++n;
+            return n;
+        };
+        const bool configured = *c.on_arm != '\0';
+        EXPECT_EQ(count("] 2u8 =>"), configured ? 2 : 0) << e.text;
+        if (configured) {
+            EXPECT_EQ(count(norm(std::string(c.on_arm) + " 2u8 =>")), 2) << e.text;
+        }
+        // The other variants' arms stay unconfigured.
+        EXPECT_EQ(count("] 0u8 =>") + count("] 1u8 =>"), 0) << e.text;
+    }
+}
+
 // Skipping Ord drops the companion's ordering derive; Hash asks for nothing
 // more, the companion's bytes being the enum's.
 TEST(MakeUleEnum, SkipOrdAndHash) {

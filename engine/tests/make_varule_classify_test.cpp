@@ -103,6 +103,14 @@ INSTANTIATE_TEST_SUITE_P(
         Accepted{"&'a str", nullptr, Kind::Ref, "str", "str", "& * self . x", true},
         Accepted{"&str", nullptr, Kind::Ref, "str", "str", "& * self . x", true},
         Accepted{"&'a mut [u8]", nullptr, Kind::Ref, "[u8]", "[u8]", "& * self . x", true},
+        // A raw identifier is the name it spells.
+        Accepted{"r#String", nullptr, Kind::Growable, "str", "str", "& * self . x", false},
+        Accepted{"r#Vec<u8>", nullptr, Kind::Growable, "[u8]", "[u8]", "& * self . x", false},
+        Accepted{"r#Box<r#str>", nullptr, Kind::Boxed, "str", "str", "& * self . x", false},
+        Accepted{"r#Cow<'a, [u8]>", nullptr, Kind::Cow, "[u8]", "[u8]", "& * self . x", true},
+        Accepted{"r#KestRow<'a, u32>", nullptr, Kind::KestRow, "kestrow::KestSlice < u32 >",
+                 "kestrow::KestSlice < u32 >", "& * self . x", true},
+        Accepted{"&'a r#str", nullptr, Kind::Ref, "str", "str", "& * self . x", true},
         // The attribute has no say over references.
         Accepted{"&'a [u8]", "Y", Kind::Ref, "[u8]", "[u8]", "& * self . x", true},
         // With the attribute, any path is the user's own type, as written.

@@ -442,6 +442,15 @@ TEST(ParseType, ReadsEveryTypeForm) {
          }},
         {"Box<dyn Fn(u8) -> u8 + Send>", K::Path, none},
         {"r#dyn", K::Path, none},
+        // A raw identifier is a name, never the keyword it spells.
+        {"&r#mut", K::Reference,
+         [](const Type& t) {
+             EXPECT_FALSE(t.is_mut);
+             ASSERT_NE(t.inner(), nullptr);
+             EXPECT_EQ(norm(t.inner()->tokens), "r#mut");
+         }},
+        {"r#impl + Send", K::TraitObject, none},
+        {"r#fn(u8)", K::Path, none},
     };
     for (const TypeCase& c : cases) {
         SCOPED_TRACE(c.source);

@@ -49,6 +49,10 @@ TEST(ReprInfo, ReadsTheFlagsOfReprAttributes) {
         {"#[::repr(C, packed)]", false, false, false, false, false},
         {"#[repr]", false, false, false, false, false},
         {"#[repr = \"C\"]", false, false, false, false, false},
+        // Raw identifiers are the words they spell, as the compiler reads them.
+        {"#[r#repr(r#C, r#packed)]", true, false, false, true, true},
+        {"#[r#repr(r#transparent)]", false, true, false, false, true},
+        {"#[repr(r#u8)]", false, false, true, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.attrs);

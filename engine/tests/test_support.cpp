@@ -111,8 +111,15 @@ TokenStream unplan(const uint32_t* ops, size_t op_count, std::string_view texts)
                 }
                 open.back().push_back(built[op[2]]);
                 continue;
-            case KESTROW_OP_IDENT: tt = TokenTree::ident(Text(text(op[2], op[3])), op[1]); break;
+            case KESTROW_OP_IDENT: {
+                // As the bridge's `Ident::new`, which panics on a raw spelling.
+                const std::string name = text(op[2], op[3]);
+                EXPECT_NE(name.rfind("r#", 0), 0u) << "a raw identifier built plain: " << name;
+                tt = TokenTree::ident(Text(name), op[1]);
+                break;
+            }
             case KESTROW_OP_RAW_IDENT:
+                EXPECT_NE(op[3], 0u) << "an empty raw identifier";
                 tt = TokenTree::ident(Text("r#" + text(op[2], op[3])), op[1]);
                 break;
             case KESTROW_OP_PUNCT:

@@ -260,6 +260,42 @@ TEST(Append, CopiesOfStreamsOwnTheirMemory) {
     }
 }
 
+// The compiler's comparison: a raw identifier is the name it spells, and
+// never a keyword.
+TEST(Identifiers, CompareAsTheCompilerDoes) {
+    const struct {
+        const char* text;
+        const char* word;
+        bool same;
+    } cases[] = {
+        {"cfg", "cfg", true},
+        {"r#cfg", "cfg", true},
+        {"r#a", "a", true},
+        {"r#Vec", "Vec", true},
+        {"r#cfg", "cfg_attr", false},
+        {"r#cfg_attr", "cfg", false},
+        {"cfg", "r", false},
+        {"rrcfg", "cfg", false},
+        // Keywords, strict, reserved and weak: only the plain spelling is one.
+        {"mut", "mut", true},
+        {"r#mut", "mut", false},
+        {"r#dyn", "dyn", false},
+        {"r#try", "try", false},
+        {"r#union", "union", false},
+        {"r#raw", "raw", false},
+        {"r#safe", "safe", false},
+        {"union", "union", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TokenTree::ident(c.text).is_ident(c.word), c.same) << c.text << " " << c.word;
+    }
+    EXPECT_FALSE(TokenTree::literal("cfg").is_ident("cfg"));
+    EXPECT_FALSE(TokenTree::literal("r#cfg").is_ident("cfg"));
+    EXPECT_EQ(to_std(TokenTree::ident("r#Vec").ident_name()), "Vec");
+    EXPECT_EQ(to_std(TokenTree::ident("r#type").ident_name()), "type");
+    EXPECT_EQ(to_std(TokenTree::ident("rust").ident_name()), "rust");
+}
+
 // `gen` is reserved only from the 2024 edition on, and the compiler hands it
 // over as a plain identifier from older crates, so it must stay usable.
 TEST(Keywords, StrictAndReservedButNotWeakOrEditionDependentOnes) {

@@ -131,26 +131,26 @@ Result<KestRowAttrs> extract_attributes_common(Vec<Attribute>& attrs, SpanRange 
 
     KestRowAttrs result;
     for (const auto& word : *derives) {
-        if (word.text == "Serialize") {
+        if (word.is_ident("Serialize")) {
             result.derive_serialize = true;
-        } else if (word.text == "Deserialize") {
+        } else if (word.is_ident("Deserialize")) {
             result.derive_deserialize = true;
-        } else if (word.text == "Debug") {
+        } else if (word.is_ident("Debug")) {
             result.derive_debug = true;
-        } else if (word.text == "Hash") {
+        } else if (word.is_ident("Hash")) {
             result.derive_hash = true;
         } else {
             return unknown_derive(macro, "derive", word.text, SpanRange::of(word));
         }
     }
     for (const auto& word : *skips) {
-        if (word.text == "KestMapKV") {
+        if (word.is_ident("KestMapKV")) {
             result.skip_kest_map_kv = true;
-        } else if (word.text == "Ord") {
+        } else if (word.is_ident("Ord")) {
             result.skip_ord = true;
-        } else if (is_make_varule && word.text == "ToOwned") {
+        } else if (is_make_varule && word.is_ident("ToOwned")) {
             result.skip_to_owned = true;
-        } else if (is_make_varule && word.text == "From") {
+        } else if (is_make_varule && word.is_ident("From")) {
             result.skip_from = true;
         } else {
             return unknown_derive(macro, "skip_derive", word.text, SpanRange::of(word));

@@ -16,14 +16,13 @@ bool is_repr(const Attribute& attr) {
 }
 
 void note_word(ReprInfo& info, const TokenTree& word) {
-    Str w = word.text.view();
-    if (w == "C" || w == "c") {
+    if (word.is_ident("C") || word.is_ident("c")) {
         info.repr_c = true;
-    } else if (w == "transparent") {
+    } else if (word.is_ident("transparent")) {
         info.repr_transparent = true;
-    } else if (w == "packed") {
+    } else if (word.is_ident("packed")) {
         info.repr_packed = true;
-    } else if (w == "u8") {
+    } else if (word.is_ident("u8")) {
         info.repr_u8 = true;
     }
 }

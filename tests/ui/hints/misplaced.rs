@@ -30,7 +30,16 @@ pub struct Raw {
 #[kestrow::format(kestrow::vecs::Index32)]
 pub struct Nothing;
 
+// The macro's name in raw spelling is the same macro.
+#[kestrow::r#skip_derive(Ord)]
+#[kestrow::r#make_ule(LineULE)]
+#[derive(Copy, Clone, PartialEq, Eq, PartialOrd, Ord)]
+pub struct Line {
+    pub y: i32,
+}
+
 fn main() {
     let _: PointULE = kestrow::ule::AsULE::to_unaligned(Point { x: 1 });
+    let _: LineULE = kestrow::ule::AsULE::to_unaligned(Line { y: 1 });
     let _ = (Pair { a: Cow::Borrowed(""), b: Cow::Borrowed("") }, Raw { byte: 0 }, Nothing);
 }
