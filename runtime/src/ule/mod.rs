@@ -30,6 +30,9 @@ pub use varule::VarULE;
 ///    `size_of::<Self>()` and every chunk of that size is the byte pattern of a valid
 ///    value of `Self`. Accepting anything else is undefined behaviour for its readers.
 /// 4. The provided methods are not overridden with different behaviour.
+/// 5. [`ANY_BYTES_VALID`](ULE::ANY_BYTES_VALID) is `true` only if `validate_bytes`
+///    accepts every byte slice whose length is a multiple of `size_of::<Self>()`:
+///    validators may then check the length alone.
 #[diagnostic::on_unimplemented(
     message = "`{Self}` is not an unaligned (`ULE`) type",
     label = "not a `ULE` type",
@@ -41,6 +44,11 @@ pub use varule::VarULE;
             `KestRow<'a, T>` in place of `Vec<T>` under `#[kestrow::make_varule(..)]`"
 )]
 pub unsafe trait ULE: Sized + Copy + 'static {
+    /// Whether every byte pattern of the size of `Self` is a valid value (integers), so
+    /// that checking a length checks everything. A constant, so that the check of a
+    /// record of such fields is the length check in every build, debug included.
+    const ANY_BYTES_VALID: bool = false;
+
     /// Checks that `bytes` holds a whole number of valid values of `Self`.
     fn validate_bytes(bytes: &[u8]) -> Result<(), UleError>;
 
