@@ -190,8 +190,10 @@ bool any_configured(const Vec<Variant>& variants) {
     return false;
 }
 
-// The discriminants fill `min..=max`: every byte is checked against the range
-// a block at a time.
+// The discriminants fill `min..=max`: every byte is checked against the range,
+// a block at a time by the runtime. One byte, as a record's field check
+// passes, is compared here, so that the check does not depend on the
+// runtime's function being inlined into the record's validator.
 TokenStream range_ule_impl(const TokenTree& ule_name, const DiscriminantRange& range) {
     static const Template tmpl{R"(
         unsafe impl kestrow::ule::ULE for $ule_name {
@@ -199,7 +201,11 @@ TokenStream range_ule_impl(const TokenTree& ule_name, const DiscriminantRange& r
 
             #[inline]
             fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), kestrow::ule::UleError> {
-                if kestrow::__kestrow_internal_reexport::bytes_in_range(bytes, $min, $max) {
+                let valid = match *bytes {
+                    [byte] => ($min..=$max).contains(&byte),
+                    _ => kestrow::__kestrow_internal_reexport::bytes_in_range(bytes, $min, $max),
+                };
+                if valid {
                     ::core::result::Result::Ok(())
                 } else {
                     ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>())

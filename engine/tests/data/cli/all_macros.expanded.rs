@@ -248,7 +248,11 @@ pub mod shapes {
         const ANY_BYTES_VALID: ::core::primitive::bool = false;
         #[inline]
         fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), kestrow::ule::UleError> {
-            if kestrow::__kestrow_internal_reexport::bytes_in_range(bytes, 0u8, 2u8) { ::core::result::Result::Ok(()) } else {
+            let valid = match *bytes {
+                [byte] => (0u8 ..= 2u8).contains(&byte),
+                _ => kestrow::__kestrow_internal_reexport::bytes_in_range(bytes, 0u8, 2u8),
+            };
+            if valid { ::core::result::Result::Ok(()) } else {
                 ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>())
             }
         }

@@ -16,7 +16,11 @@ unsafe impl kestrow::ule::ULE for FooULE {
     const ANY_BYTES_VALID: ::core::primitive::bool = false;
     #[inline]
     fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), kestrow::ule::UleError> {
-        if kestrow::__kestrow_internal_reexport::bytes_in_range(bytes, 1u8, 3u8) { ::core::result::Result::Ok(()) } else {
+        let valid = match *bytes {
+            [byte] => (1u8 ..= 3u8).contains(&byte),
+            _ => kestrow::__kestrow_internal_reexport::bytes_in_range(bytes, 1u8, 3u8),
+        };
+        if valid { ::core::result::Result::Ok(()) } else {
             ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>())
         }
     }
