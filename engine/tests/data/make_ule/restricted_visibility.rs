@@ -47,7 +47,10 @@ unsafe impl kestrow::ule::ULE for FooULE {
         ::core::debug_assert_eq!(__kestrow_offset_1, __kestrow_size);
         let mut __kestrow_rest = bytes;
         while let ::core::option::Option::Some((__kestrow_block, __kestrow_after)) = __kestrow_rest.split_at_checked(16 * __kestrow_size) {
-            let __kestrow_valid = __kestrow_block.chunks_exact(__kestrow_size).fold(true, | __kestrow_valid, bytes | __kestrow_valid & bytes.get(0 ..__kestrow_offset_0).is_some_and(| bytes | < <u8 as kestrow::ule::AsULE>::ULE as kestrow::ule::ULE>::validate_bytes(bytes).is_ok()) & bytes.get(__kestrow_offset_0..__kestrow_offset_1).is_some_and(| bytes | < <u16 as kestrow::ule::AsULE>::ULE as kestrow::ule::ULE>::validate_bytes(bytes).is_ok()));
+            let mut __kestrow_valid = true;
+            for bytes in __kestrow_block.chunks_exact(__kestrow_size) {
+                __kestrow_valid &= bytes.get(0 ..__kestrow_offset_0).is_some_and(| bytes | < <u8 as kestrow::ule::AsULE>::ULE as kestrow::ule::ULE>::validate_bytes(bytes).is_ok()) & bytes.get(__kestrow_offset_0..__kestrow_offset_1).is_some_and(| bytes | < <u16 as kestrow::ule::AsULE>::ULE as kestrow::ule::ULE>::validate_bytes(bytes).is_ok());
+            }
             if !__kestrow_valid {
                 break;
             }
