@@ -159,6 +159,7 @@ void hash(TokenStream& out, Bindings b) {
     t.expand_into(out, b.data, b.size);
 }
 
+// Whether `tokens` hold the identifier `ident`, written plain or raw.
 bool names(const TokenStream& tokens, Str ident) {
     for (const TokenTree& tt : tokens) {
         if (tt.is_group() ? names(tt.stream, ident) : tt.is_ident(ident)) return true;
