@@ -13,3 +13,10 @@ fn generated_validators_agree_with_the_field_by_field_reference() {
         differential::check(&data);
     }
 }
+
+#[test]
+fn only_fields_that_accept_every_byte_skip_their_checks() {
+    for &(name, actual, expected) in differential::ANY_BYTES_VALID {
+        assert_eq!(actual, expected, "{name}");
+    }
+}

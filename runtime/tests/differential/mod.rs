@@ -278,3 +278,16 @@ pub fn check(data: &[u8]) {
     };
     assert_eq!(generated(&bytes), reference(&bytes), "{name}: {bytes:?}");
 }
+
+/// Whether each shape's validator may stop at the length check.
+pub const ANY_BYTES_VALID: &[(&str, bool, bool)] = &[
+    ("ints", IntsULE::ANY_BYTES_VALID, true),
+    ("nine", NineULE::ANY_BYTES_VALID, false),
+    ("flags", FlagsULE::ANY_BYTES_VALID, false),
+    ("mixed", Mixed::ANY_BYTES_VALID, false),
+    ("levels", LevelULE::ANY_BYTES_VALID, false),
+    ("u8", u8::ANY_BYTES_VALID, true),
+    ("U64ULE", kestrow::ule::U64ULE::ANY_BYTES_VALID, true),
+    ("bool", bool::ANY_BYTES_VALID, false),
+    ("CharULE", kestrow::ule::CharULE::ANY_BYTES_VALID, false),
+];
