@@ -16,7 +16,10 @@ Validators generate_ule_validators(const Vec<utils::FieldInfo>& fields) {
     // The same verdict as a value, to be combined over many records with no
     // branch between them.
     static const Template valid{R"(
-        bytes.get($start..$end).is_some_and(|bytes| <$T as kestrow::ule::ULE>::validate_bytes(bytes).is_ok())
+        match bytes.get($start..$end) {
+            ::core::option::Option::Some(bytes) => <$T as kestrow::ule::ULE>::validate_bytes(bytes).is_ok(),
+            ::core::option::Option::None => false,
+        }
     )"};
     static const Template any_bytes{"<$T as kestrow::ule::ULE>::ANY_BYTES_VALID"};
     static const TokenTree and_then = TokenTree::punct_token('&');

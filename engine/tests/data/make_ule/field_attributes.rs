@@ -56,7 +56,14 @@ unsafe impl kestrow::ule::ULE for FooULE {
         while let ::core::option::Option::Some((__kestrow_block, __kestrow_after)) = __kestrow_rest.split_at_checked(16 * __kestrow_size) {
             let mut __kestrow_valid = true;
             for bytes in __kestrow_block.chunks_exact(__kestrow_size) {
-                __kestrow_valid &= bytes.get(0 ..__kestrow_offset_0).is_some_and(| bytes | < <u8 as kestrow::ule::AsULE>::ULE as kestrow::ule::ULE>::validate_bytes(bytes).is_ok()) & bytes.get(__kestrow_offset_0..__kestrow_offset_1).is_some_and(| bytes | < <u8 as kestrow::ule::AsULE>::ULE as kestrow::ule::ULE>::validate_bytes(bytes).is_ok());
+                __kestrow_valid &= match bytes.get(0 ..__kestrow_offset_0) {
+                    ::core::option::Option::Some(bytes) => < <u8 as kestrow::ule::AsULE>::ULE as kestrow::ule::ULE>::validate_bytes(bytes).is_ok(),
+                    ::core::option::Option::None => false,
+                }
+                &match bytes.get(__kestrow_offset_0..__kestrow_offset_1) {
+                    ::core::option::Option::Some(bytes) => < <u8 as kestrow::ule::AsULE>::ULE as kestrow::ule::ULE>::validate_bytes(bytes).is_ok(),
+                    ::core::option::Option::None => false,
+                };
             }
             if !__kestrow_valid {
                 break;
