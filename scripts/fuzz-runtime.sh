@@ -13,7 +13,7 @@ cd "$(dirname "$0")/../runtime/fuzz"
 
 seconds="${FUZZ_SECONDS:-15}"
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(lists fixed maps)
+[ ${#targets[@]} -gt 0 ] || targets=(lists fixed maps validators)
 
 if ! cargo +nightly --version >/dev/null 2>&1; then
     echo "fuzz-runtime: no nightly Rust toolchain here; skipping the runtime fuzz targets" >&2

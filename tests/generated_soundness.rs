@@ -73,7 +73,9 @@ fn compiled_out_variants_are_rejected() {
 
 /// One byte whose validator accepts only values below `N`.
 #[repr(transparent)]
-#[derive(Copy, Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
+#[derive(
+    Copy, Clone, Debug, PartialEq, Eq, PartialOrd, Ord, Hash, serde::Serialize, serde::Deserialize,
+)]
 pub struct Below<const N: usize>(u8);
 
 unsafe impl<const N: usize> ULE for Below<N> {
@@ -234,6 +236,240 @@ fn variable_size_structs_keep_the_users_constants() {
             "byte 2 at {position}"
         );
     }
+}
+
+/// The same with the names the validators used to declare as constants, and
+/// which they now hold in locals of their own: the user's constants still mean
+/// the user's values inside field types. Each is 2.
+mod named_like_reserved {
+    #![allow(non_upper_case_globals)]
+    use super::Below;
+    use std::borrow::Cow;
+
+    pub const __KESTROW_SIZE: usize = 2;
+    pub const __KESTROW_ZERO: usize = 2;
+    pub const __KESTROW_SIZE_0: usize = 2;
+    pub const __KESTROW_SIZE_1: usize = 2;
+    pub const __KESTROW_OFFSET_0: usize = 2;
+    pub const __KESTROW_OFFSET_1: usize = 2;
+    pub const __KESTROW_PREFIX_SIZE: usize = 2;
+
+    #[derive(kestrow_derive::ULE, Copy, Clone, PartialEq, Eq, Debug)]
+    #[repr(C, packed)]
+    pub struct Plain {
+        pub a: Below<__KESTROW_SIZE>,
+        pub b: Below<__KESTROW_ZERO>,
+        pub c: Below<__KESTROW_OFFSET_1>,
+        pub d: Below<__KESTROW_SIZE_0>,
+        pub e: Below<__KESTROW_OFFSET_0>,
+        pub f: Below<__KESTROW_SIZE_1>,
+    }
+
+    #[kestrow_derive::make_ule(MadeULE)]
+    #[derive(Copy, Clone, PartialEq, Eq, PartialOrd, Ord, Debug)]
+    pub struct Made {
+        pub a: Below<__KESTROW_SIZE>,
+        pub b: Below<__KESTROW_ZERO>,
+        pub c: Below<__KESTROW_OFFSET_1>,
+        pub d: Below<__KESTROW_SIZE_0>,
+        pub e: Below<__KESTROW_OFFSET_0>,
+        pub f: Below<__KESTROW_PREFIX_SIZE>,
+    }
+
+    #[derive(kestrow_derive::VarULE)]
+    #[repr(C, packed)]
+    pub struct Prefixed {
+        pub a: Below<__KESTROW_SIZE>,
+        pub b: Below<__KESTROW_ZERO>,
+        pub c: Below<__KESTROW_OFFSET_1>,
+        pub d: Below<__KESTROW_SIZE_0>,
+        pub e: Below<__KESTROW_OFFSET_0>,
+        pub f: Below<__KESTROW_PREFIX_SIZE>,
+        pub tail: [Below<__KESTROW_SIZE_1>],
+    }
+
+    #[kestrow_derive::make_varule(RecordULE)]
+    #[derive(Clone, PartialEq, Eq, PartialOrd, Ord, Debug)]
+    pub struct Record<'a> {
+        pub a: Below<__KESTROW_SIZE>,
+        pub b: Below<__KESTROW_ZERO>,
+        pub c: Below<__KESTROW_OFFSET_1>,
+        pub d: Below<__KESTROW_SIZE_0>,
+        pub e: Below<__KESTROW_OFFSET_0>,
+        pub f: Below<__KESTROW_PREFIX_SIZE>,
+        pub tail: Cow<'a, [Below<__KESTROW_SIZE_1>]>,
+    }
+}
+
+#[test]
+fn reserved_names_keep_the_users_constants() {
+    use named_like_reserved::{MadeULE, Plain, Prefixed, Record, RecordULE};
+    // One record, a whole block of them and a block with a remainder: the
+    // block checks and the record-by-record checks both see the user's bound.
+    for records in [1, 16, 37] {
+        for position in [0, 1, 2, 3, 4, 5, 6 * records - 4, 6 * records - 1] {
+            for (value, valid) in [(1, true), (2, false)] {
+                let mut bytes = vec![0; 6 * records];
+                bytes[position] = value;
+                let what = format!("byte {value} at {position} of {records} records");
+                assert_eq!(Plain::validate_bytes(&bytes).is_ok(), valid, "{what}");
+                assert_eq!(MadeULE::validate_bytes(&bytes).is_ok(), valid, "{what}");
+                assert_eq!(Prefixed::parse_bytes(&bytes).is_ok(), valid, "{what}");
+            }
+        }
+    }
+
+    let below = |n| Below::<2>(n);
+    let record = Record {
+        a: below(1),
+        b: below(0),
+        c: below(1),
+        d: below(1),
+        e: below(0),
+        f: below(1),
+        tail: vec![below(1), below(0)].into(),
+    };
+    let bytes = kestrow::ule::encode_varule_to_box::<_, RecordULE>(&record)
+        .as_bytes()
+        .to_vec();
+    assert_eq!(
+        Record::from(RecordULE::parse_bytes(&bytes).unwrap()),
+        record
+    );
+    for position in 0..bytes.len() {
+        let mut bad = bytes.clone();
+        bad[position] = 2;
+        assert!(
+            RecordULE::parse_bytes(&bad).is_err(),
+            "byte 2 at {position}"
+        );
+    }
+}
+
+/// Types named like the type parameters of the generated `hash`, `serialize`
+/// and `deserialize`, as field types, as the user's structs and as their
+/// companions: each still means the user's type inside those methods.
+mod named_like_parameters {
+    #![allow(non_camel_case_types)]
+
+    pub mod fields {
+        use super::super::Below;
+        use std::borrow::Cow;
+
+        pub type __H = Below<2>;
+        pub type __S = Below<3>;
+        pub type __D = Below<4>;
+
+        #[kestrow_derive::make_ule(FieldsULE)]
+        #[kestrow::derive(Hash)]
+        #[derive(Copy, Clone, PartialEq, Eq, PartialOrd, Ord, Debug)]
+        pub struct Fields {
+            pub h: __H,
+            pub s: __S,
+            pub d: __D,
+        }
+
+        #[kestrow_derive::make_varule(RowULE)]
+        #[kestrow::derive(Hash, Debug)]
+        #[derive(Clone, PartialEq, Eq, PartialOrd, Ord, Debug)]
+        pub struct Row<'a> {
+            pub h: __H,
+            pub s: __S,
+            pub d: __D,
+            pub name: Cow<'a, str>,
+        }
+    }
+
+    /// The companion named like `hash`'s parameter.
+    pub mod hashed {
+        #[kestrow_derive::make_ule(__H)]
+        #[kestrow::derive(Hash)]
+        #[derive(Copy, Clone, PartialEq, Eq, PartialOrd, Ord, Debug)]
+        pub struct Hashed {
+            pub value: u16,
+        }
+    }
+
+    /// The struct named like `serialize`'s parameter, its companion like
+    /// `deserialize`'s. (serde's own derives cannot take a struct so named.)
+    pub mod serialized {
+        use std::borrow::Cow;
+
+        #[kestrow_derive::make_varule(__D)]
+        #[kestrow::derive(Serialize, Deserialize, Hash)]
+        #[derive(Clone, PartialEq, Eq, PartialOrd, Ord, Debug)]
+        pub struct __S<'a> {
+            pub id: u32,
+            pub name: Cow<'a, str>,
+        }
+
+        impl serde::Serialize for __S<'_> {
+            fn serialize<Ser: serde::Serializer>(&self, to: Ser) -> Result<Ser::Ok, Ser::Error> {
+                serde::Serialize::serialize(&(self.id, &*self.name), to)
+            }
+        }
+
+        impl<'de> serde::Deserialize<'de> for __S<'_> {
+            fn deserialize<De: serde::Deserializer<'de>>(from: De) -> Result<Self, De::Error> {
+                let (id, name): (u32, String) = serde::Deserialize::deserialize(from)?;
+                Ok(__S {
+                    id,
+                    name: name.into(),
+                })
+            }
+        }
+    }
+}
+
+#[test]
+fn type_parameters_do_not_hide_the_users_types() {
+    use named_like_parameters::{fields, hashed, serialized};
+    use std::hash::{BuildHasher, RandomState};
+    let hasher = RandomState::new();
+
+    let made = fields::Fields {
+        h: Below(1),
+        s: Below(2),
+        d: Below(3),
+    };
+    let ule = made.to_unaligned();
+    assert_eq!(fields::FieldsULE::slice_as_bytes(&[ule]), &[1, 2, 3]);
+    assert_eq!(hasher.hash_one(ule), hasher.hash_one(made.to_unaligned()));
+    assert!(fields::FieldsULE::parse_bytes_to_slice(&[1, 2, 4]).is_err());
+
+    let row = fields::Row {
+        h: Below(1),
+        s: Below(2),
+        d: Below(3),
+        name: "ada".into(),
+    };
+    let boxed: Box<fields::RowULE> = kestrow::ule::encode_varule_to_box(&row);
+    let parsed = fields::RowULE::parse_bytes(boxed.as_bytes()).unwrap();
+    assert_eq!(fields::Row::from(parsed), row);
+    assert_eq!(format!("{parsed:?}"), format!("{row:?}"));
+    assert_eq!(hasher.hash_one(parsed), hasher.hash_one(&*boxed));
+
+    let seven = hashed::Hashed { value: 7 }.to_unaligned();
+    let eight = hashed::Hashed { value: 8 }.to_unaligned();
+    assert_eq!(
+        hasher.hash_one(seven),
+        hasher.hash_one(hashed::Hashed { value: 7 }.to_unaligned())
+    );
+    assert_ne!(hasher.hash_one(seven), hasher.hash_one(eight));
+
+    let value = serialized::__S {
+        id: 9,
+        name: "lovelace".into(),
+    };
+    let boxed: Box<serialized::__D> = kestrow::ule::encode_varule_to_box(&value);
+    let json = serde_json::to_string(&*boxed).unwrap();
+    assert_eq!(json, serde_json::to_string(&value).unwrap());
+    let back: Box<serialized::__D> = serde_json::from_str(&json).unwrap();
+    assert!(back == boxed);
+    let binary = bincode::serialize(&*boxed).unwrap();
+    let borrowed: &serialized::__D = bincode::deserialize(&binary).unwrap();
+    assert_eq!(serialized::__S::from(borrowed), value);
+    assert_eq!(hasher.hash_one(&*boxed), hasher.hash_one(borrowed));
 }
 
 mod enums {

@@ -182,7 +182,49 @@ TokenStream companion_struct(const TokenTree& name, const TokenTree& ule_name, c
                         {"name", name}});
 }
 
-TokenStream ule_impl(const TokenTree& ule_name, const TokenStream& valid_arms) {
+// Whether some variant is compiled only under a configuration, so that the
+// discriminants that exist may leave holes in the range.
+bool any_configured(const Vec<Variant>& variants) {
+    for (const Variant& variant : variants) {
+        if (!configuration_of(variant).empty()) return true;
+    }
+    return false;
+}
+
+// The discriminants fill `min..=max`: every byte is checked against the range,
+// a block at a time by the runtime. One byte, as a record's field check
+// passes, is compared here, so that the check does not depend on the
+// runtime's function being inlined into the record's validator.
+TokenStream range_ule_impl(const TokenTree& ule_name, const DiscriminantRange& range) {
+    static const Template tmpl{R"(
+        unsafe impl kestrow::ule::ULE for $ule_name {
+            const ANY_BYTES_VALID: ::core::primitive::bool = $every_byte;
+
+            #[inline]
+            fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), kestrow::ule::UleError> {
+                let valid = match *bytes {
+                    [byte] => ($min..=$max).contains(&byte),
+                    _ => kestrow::__kestrow_internal_reexport::bytes_in_range(bytes, $min, $max),
+                };
+                if valid {
+                    ::core::result::Result::Ok(())
+                } else {
+                    ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>())
+                }
+            }
+        }
+    )"};
+    const TokenTree min = int_literal(range.min, "u8");
+    const TokenTree max = int_literal(range.max, "u8");
+    const TokenTree every_byte =
+        TokenTree::ident(range.min == 0 && range.max == 255 ? "true" : "false");
+    return tmpl.expand(
+        {{"ule_name", ule_name}, {"every_byte", every_byte}, {"min", min}, {"max", max}});
+}
+
+// Some discriminants may be compiled out: each byte is matched against the
+// arms of the variants that are compiled.
+TokenStream match_ule_impl(const TokenTree& ule_name, const TokenStream& valid_arms) {
     static const Template tmpl{R"(
         unsafe impl kestrow::ule::ULE for $ule_name {
             #[inline]
@@ -268,7 +310,12 @@ Result<TokenStream> make_ule_enum_impl(const TokenTree& name, const TokenTree& u
         ::core::option::Option::Some(unsafe { ::core::mem::transmute::<::core::primitive::u8, Self>(value) })
     )"};
     TokenStream out = companion_struct(name, ule_name, item, attrs.skip_ord);
-    append(out, ule_impl(ule_name, discriminant_arms(variants, range->values, accept.expand())));
+    if (any_configured(variants)) {
+        append(out, match_ule_impl(ule_name,
+                                   discriminant_arms(variants, range->values, accept.expand())));
+    } else {
+        append(out, range_ule_impl(ule_name, *range));
+    }
     append(out, as_ule_impl(name, ule_name));
     append(out,
            new_from_u8_impl(name, discriminant_arms(variants, range->values, some_value.expand())));

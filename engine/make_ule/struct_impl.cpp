@@ -109,13 +109,14 @@ TokenStream ord_impls(const TokenTree& name, const TokenTree& ule_name) {
     return tmpl.expand({{"name", name}, {"ule_name", ule_name}});
 }
 
-// Hashes the companion's raw bytes.
+// Hashes the companion's raw bytes. The method names no type of the user's,
+// which its parameter could hide.
 TokenStream hash_impl(const TokenTree& ule_name) {
     static const Template tmpl{R"(
         #[allow(clippy::derived_hash_with_manual_eq)]
         impl ::core::hash::Hash for $ule_name {
             fn hash<__H>(&self, state: &mut __H) where __H: ::core::hash::Hasher {
-                ::core::hash::Hasher::write(state, <$ule_name as kestrow::ule::ULE>::slice_as_bytes(&[*self]));
+                ::core::hash::Hasher::write(state, <Self as kestrow::ule::ULE>::slice_as_bytes(&[*self]));
             }
         }
     )"};

@@ -5,6 +5,7 @@
 
 #include "base/string.h"
 #include "syntax/template.h"
+#include "utils/field_info.h"
 
 namespace kestrow::make_varule {
 
@@ -63,9 +64,9 @@ void kest_map_kv(TokenStream& out, Bindings b) {
 void serialize(TokenStream& out, Bindings b) {
     static const Template t{R"(
         impl kestrow::__kestrow_internal_reexport::serde::Serialize for $ule_name {
-            fn serialize<__S>(&self, serializer: __S) -> ::core::result::Result<__S::Ok, __S::Error>
+            fn serialize<$S>(&self, serializer: $S) -> ::core::result::Result<$S::Ok, $S::Error>
             where
-                __S: kestrow::__kestrow_internal_reexport::serde::Serializer
+                $S: kestrow::__kestrow_internal_reexport::serde::Serializer
             {
                 if serializer.is_human_readable() {
                     let this = <$name as kestrow::__kestrow_internal_reexport::KestFrom<'_, $ule_name>>::kest_from(self);
@@ -87,14 +88,14 @@ void deserialize(TokenStream& out, Bindings b) {
         impl<'de> kestrow::__kestrow_internal_reexport::serde::Deserialize<'de>
             for kestrow::__kestrow_internal_reexport::boxed::Box<$ule_name>
         {
-            fn deserialize<__D>(deserializer: __D) -> ::core::result::Result<Self, __D::Error>
+            fn deserialize<$D>(deserializer: $D) -> ::core::result::Result<Self, $D::Error>
             where
-                __D: kestrow::__kestrow_internal_reexport::serde::Deserializer<'de>
+                $D: kestrow::__kestrow_internal_reexport::serde::Deserializer<'de>
             {
                 if deserializer.is_human_readable() {
                     let this = <$name as kestrow::__kestrow_internal_reexport::serde::Deserialize<'de>>::deserialize(deserializer)?;
                     kestrow::ule::try_encode_varule_to_box(&this)
-                        .map_err(<__D::Error as kestrow::__kestrow_internal_reexport::serde::de::Error>::custom)
+                        .map_err(<$D::Error as kestrow::__kestrow_internal_reexport::serde::de::Error>::custom)
                 } else {
                     let deserialized = <&$ule_name as kestrow::__kestrow_internal_reexport::serde::Deserialize<'de>>::deserialize(deserializer)?;
                     ::core::result::Result::Ok(<$ule_name as kestrow::ule::VarULE>::to_boxed(deserialized))
@@ -102,16 +103,16 @@ void deserialize(TokenStream& out, Bindings b) {
             }
         }
         impl<'a, 'de: 'a> kestrow::__kestrow_internal_reexport::serde::Deserialize<'de> for &'a $ule_name {
-            fn deserialize<__D>(deserializer: __D) -> ::core::result::Result<Self, __D::Error>
+            fn deserialize<$D>(deserializer: $D) -> ::core::result::Result<Self, $D::Error>
             where
-                __D: kestrow::__kestrow_internal_reexport::serde::Deserializer<'de>
+                $D: kestrow::__kestrow_internal_reexport::serde::Deserializer<'de>
             {
                 if !deserializer.is_human_readable() {
                     let bytes = <&[::core::primitive::u8] as kestrow::__kestrow_internal_reexport::serde::Deserialize<'de>>::deserialize(deserializer)?;
                     <$ule_name as kestrow::ule::VarULE>::parse_bytes(bytes)
-                        .map_err(<__D::Error as kestrow::__kestrow_internal_reexport::serde::de::Error>::custom)
+                        .map_err(<$D::Error as kestrow::__kestrow_internal_reexport::serde::de::Error>::custom)
                 } else {
-                    ::core::result::Result::Err(<__D::Error as kestrow::__kestrow_internal_reexport::serde::de::Error>::custom($msg))
+                    ::core::result::Result::Err(<$D::Error as kestrow::__kestrow_internal_reexport::serde::de::Error>::custom($msg))
                 }
             }
         }
@@ -151,11 +152,36 @@ void hash(TokenStream& out, Bindings b) {
             where
                 __H: ::core::hash::Hasher
             {
-                ::core::hash::Hasher::write(state, <$ule_name as kestrow::ule::VarULE>::as_bytes(self));
+                ::core::hash::Hasher::write(state, <Self as kestrow::ule::VarULE>::as_bytes(self));
             }
         }
     )"};
     t.expand_into(out, b.data, b.size);
+}
+
+// Whether `tokens` hold the identifier `ident`, written plain or raw.
+bool names(const TokenStream& tokens, Str ident) {
+    for (const TokenTree& tt : tokens) {
+        if (tt.is_group() ? names(tt.stream, ident) : tt.is_ident(ident)) return true;
+        if (tt.is_ident() && tt.text.view().starts_with("r#") &&
+            tt.text.view().substr(2) == ident) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The type parameter of a generic method whose body names the user's types
+// `name` and `ule_name`: `base`, unless one of them is called so, then the
+// first of `base_1`, `base_2`, ... that neither is, so that the user's types
+// keep meaning the user's types inside the method.
+TokenTree type_param(Str base, const TokenStream& name, const TokenTree& ule_name) {
+    const TokenStream ule{ule_name};
+    TokenTree param = TokenTree::ident(base);
+    for (size_t n = 1; names(name, param.text.view()) || names(ule, param.text.view()); ++n) {
+        param = utils::suffixed_ident(base, n, kCallSite);
+    }
+    return param;
 }
 
 }  // namespace
@@ -164,13 +190,17 @@ TokenStream make_optional_impls(const TokenStream& name, const TokenTree& ule_na
                                 const utils::KestRowAttrs& attrs) {
     auto msg = string_literal("&" + ule_name.text + " can only deserialize in zero-copy ways");
     const Template::Binding names[] = {{"name", name}, {"ule_name", ule_name}};
-    const Template::Binding with_msg[] = {{"name", name}, {"ule_name", ule_name}, {"msg", msg}};
+    const TokenTree s = type_param("__S", name, ule_name);
+    const TokenTree d = type_param("__D", name, ule_name);
+    const Template::Binding with_s[] = {{"name", name}, {"ule_name", ule_name}, {"S", s}};
+    const Template::Binding with_d[] = {
+        {"name", name}, {"ule_name", ule_name}, {"msg", msg}, {"D", d}};
     TokenStream out;
     if (!attrs.skip_ord) ord(out, names);
     eq(out, names);
     if (!attrs.skip_kest_map_kv) kest_map_kv(out, names);
-    if (attrs.derive_serialize) serialize(out, names);
-    if (attrs.derive_deserialize) deserialize(out, with_msg);
+    if (attrs.derive_serialize) serialize(out, with_s);
+    if (attrs.derive_deserialize) deserialize(out, with_d);
     if (attrs.derive_debug) debug(out, names);
     if (!attrs.skip_to_owned) to_owned(out, names);
     if (attrs.derive_hash) hash(out, names);

@@ -156,47 +156,36 @@ std::function<TokenStream(const FieldInfo&, const TokenTree&, const TokenTree&)>
 TEST(PerFieldOffsets, NoFields) {
     std::vector<std::string> calls;
     auto out = generate_per_field_offsets({}, false, recording(calls));
-    EXPECT_EQ(norm(out.code), norm("const __KESTROW_ZERO: ::core::primitive::usize = 0;"));
-    EXPECT_TRUE(out.last_offset.is_ident("__KESTROW_ZERO"));
-    EXPECT_EQ(out.last_offset.span, kCallSite);
+    EXPECT_TRUE(out.code.empty());
+    EXPECT_EQ(norm(TokenStream{out.last_offset}), "0");
     EXPECT_TRUE(calls.empty());
 }
 
-TEST(PerFieldOffsets, ChainsSizesAndOffsets) {
+TEST(PerFieldOffsets, EachFieldStartsWhereTheOneBeforeEnds) {
     Parsed p = parse("struct S { a: u8, b: u16 }");
     auto fields = FieldInfo::make_list(p.item.fields.list);
 
     std::vector<std::string> calls;
     auto plain = generate_per_field_offsets(fields, false, recording(calls));
     EXPECT_EQ(norm(plain.code), norm(R"(
-        const __KESTROW_ZERO: ::core::primitive::usize = 0;
-        ;
-        const __KESTROW_SIZE_0: ::core::primitive::usize = ::core::mem::size_of::<u8>();
-        const __KESTROW_OFFSET_0: ::core::primitive::usize = __KESTROW_ZERO + __KESTROW_SIZE_0;
-        check(__KESTROW_ZERO, __KESTROW_SIZE_0);
-        ;
-        const __KESTROW_SIZE_1: ::core::primitive::usize = ::core::mem::size_of::<u16>();
-        const __KESTROW_OFFSET_1: ::core::primitive::usize = __KESTROW_OFFSET_0 + __KESTROW_SIZE_1;
-        check(__KESTROW_OFFSET_0, __KESTROW_SIZE_1);
+        let __kestrow_size_0 = ::core::mem::size_of::<u8>();
+        let __kestrow_offset_0 = 0 + __kestrow_size_0;
+        let __kestrow_size_1 = ::core::mem::size_of::<u16>();
+        let __kestrow_offset_1 = __kestrow_offset_0 + __kestrow_size_1;
+        check(0, __kestrow_size_0)
+        check(__kestrow_offset_0, __kestrow_size_1)
     )"));
-    EXPECT_TRUE(plain.last_offset.is_ident("__KESTROW_OFFSET_1"));
-    EXPECT_EQ(calls, (std::vector<std::string>{"a __KESTROW_ZERO __KESTROW_SIZE_0",
-                                               "b __KESTROW_OFFSET_0 __KESTROW_SIZE_1"}));
+    EXPECT_TRUE(plain.last_offset.is_ident("__kestrow_offset_1"));
+    EXPECT_EQ(calls, (std::vector<std::string>{"a 0 __kestrow_size_0",
+                                               "b __kestrow_offset_0 __kestrow_size_1"}));
 
-    calls.clear();
     auto asule = generate_per_field_offsets(fields, true, recording(calls));
-    EXPECT_EQ(norm(asule.code), norm(R"(
-        const __KESTROW_ZERO: ::core::primitive::usize = 0;
-        ;
-        const __KESTROW_SIZE_0: ::core::primitive::usize = ::core::mem::size_of::< <u8 as kestrow::ule::AsULE>::ULE>();
-        const __KESTROW_OFFSET_0: ::core::primitive::usize = __KESTROW_ZERO + __KESTROW_SIZE_0;
-        check(__KESTROW_ZERO, __KESTROW_SIZE_0);
-        ;
-        const __KESTROW_SIZE_1: ::core::primitive::usize = ::core::mem::size_of::< <u16 as kestrow::ule::AsULE>::ULE>();
-        const __KESTROW_OFFSET_1: ::core::primitive::usize = __KESTROW_OFFSET_0 + __KESTROW_SIZE_1;
-        check(__KESTROW_OFFSET_0, __KESTROW_SIZE_1);
-    )"));
-    EXPECT_EQ(calls.size(), 2u);
+    EXPECT_NE(
+        norm(asule.code)
+            .find(norm(
+                "let __kestrow_size_1 = ::core::mem::size_of::< <u16 as kestrow::ule::AsULE>::ULE>();")),
+        std::string::npos)
+        << norm(asule.code);
 }
 
 TEST(PerFieldOffsets, NumbersByListPositionNotFieldIndex) {
@@ -206,12 +195,12 @@ TEST(PerFieldOffsets, NumbersByListPositionNotFieldIndex) {
                              FieldInfo::new_for_field(all[2], 2)};
     std::vector<std::string> calls;
     auto out = generate_per_field_offsets(fields, true, recording(calls));
-    EXPECT_TRUE(out.last_offset.is_ident("__KESTROW_OFFSET_1"));
-    EXPECT_EQ(calls, (std::vector<std::string>{"1 __KESTROW_ZERO __KESTROW_SIZE_0",
-                                               "2 __KESTROW_OFFSET_0 __KESTROW_SIZE_1"}));
+    EXPECT_TRUE(out.last_offset.is_ident("__kestrow_offset_1"));
+    EXPECT_EQ(calls, (std::vector<std::string>{"1 0 __kestrow_size_0",
+                                               "2 __kestrow_offset_0 __kestrow_size_1"}));
 }
 
-TEST(PerFieldOffsets, PerFieldCodeIsAlwaysFollowedBySemicolon) {
+TEST(PerFieldOffsets, PerFieldCodeIsKeptAsWritten) {
     Parsed p = parse("struct S(u8);");
     auto fields = FieldInfo::make_list(p.item.fields.list);
     auto block = [](const FieldInfo&, const TokenTree&, const TokenTree&) {
@@ -219,11 +208,9 @@ TEST(PerFieldOffsets, PerFieldCodeIsAlwaysFollowedBySemicolon) {
     };
     auto out = generate_per_field_offsets(fields, false, block);
     EXPECT_EQ(norm(out.code), norm(R"(
-        const __KESTROW_ZERO: ::core::primitive::usize = 0;
-        ;
-        const __KESTROW_SIZE_0: ::core::primitive::usize = ::core::mem::size_of::<u8>();
-        const __KESTROW_OFFSET_0: ::core::primitive::usize = __KESTROW_ZERO + __KESTROW_SIZE_0;
-        { f() };
+        let __kestrow_size_0 = ::core::mem::size_of::<u8>();
+        let __kestrow_offset_0 = 0 + __kestrow_size_0;
+        { f() }
     )"));
 }
 
@@ -235,7 +222,7 @@ void find_idents(const TokenStream& ts, std::string_view text, std::vector<const
     }
 }
 
-TEST(PerFieldOffsets, ElevenFieldsAtTheirFieldsSpans) {
+TEST(PerFieldOffsets, ElevenFieldsWithLocalsAtTheCallSite) {
     const char* text =
         "struct S { f0: u8, f1: u8, f2: u8, f3: u8, f4: u8, f5: u8, f6: u8, f7: u8, f8: u8, f9: u8,\n"
         "    #[doc = \"ten\"] pub f10: u16 }";
@@ -244,31 +231,22 @@ TEST(PerFieldOffsets, ElevenFieldsAtTheirFieldsSpans) {
     ASSERT_EQ(fields.size(), 11u);
     std::vector<std::string> calls;
     auto out = generate_per_field_offsets(fields, false, recording(calls));
-    EXPECT_TRUE(out.last_offset.is_ident("__KESTROW_OFFSET_10"));
+    EXPECT_TRUE(out.last_offset.is_ident("__kestrow_offset_10"));
     ASSERT_EQ(calls.size(), 11u);
-    EXPECT_EQ(calls[10], "f10 __KESTROW_OFFSET_9 __KESTROW_SIZE_10");
-    EXPECT_NE(
-        norm(out.code).find(norm(
-            "const __KESTROW_OFFSET_10: ::core::primitive::usize = __KESTROW_OFFSET_9 + __KESTROW_SIZE_10;")),
-        std::string::npos);
+    EXPECT_EQ(calls[10], "f10 __kestrow_offset_9 __kestrow_size_10");
+    EXPECT_NE(norm(out.code).find(
+                  norm("let __kestrow_offset_10 = __kestrow_offset_9 + __kestrow_size_10;")),
+              std::string::npos);
 
-    // __KESTROW_SIZE_i and __KESTROW_OFFSET_i sit at the start of field i, attributes included;
-    // __KESTROW_ZERO at the call site.
-    for (const char* name : {"__KESTROW_SIZE_10", "__KESTROW_OFFSET_10"}) {
+    // The locals carry the call site's span, which the bridge gives the
+    // mixed-site hygiene of the macro's own locals: a user's name in a field
+    // type never resolves to one of them.
+    for (const char* name : {"__kestrow_size_10", "__kestrow_offset_10", "__kestrow_size_3"}) {
         std::vector<const TokenTree*> found;
         find_idents(out.code, name, found);
         ASSERT_FALSE(found.empty()) << name;
-        for (const TokenTree* tt : found) {
-            EXPECT_EQ(start(p.source.spans, tt->span), start_of(text, "#[doc")) << name;
-        }
+        for (const TokenTree* tt : found) EXPECT_EQ(tt->span, kCallSite) << name;
     }
-    std::vector<const TokenTree*> size3;
-    find_idents(out.code, "__KESTROW_SIZE_3", size3);
-    ASSERT_FALSE(size3.empty());
-    EXPECT_EQ(start(p.source.spans, size3[0]->span), start_of(text, "f3"));
-    std::vector<const TokenTree*> zero;
-    find_idents(out.code, "__KESTROW_ZERO", zero);
-    for (const TokenTree* tt : zero) EXPECT_EQ(tt->span, kCallSite);
 }
 
 }  // namespace

@@ -24,9 +24,9 @@ std::vector<std::string> accepted_heads(const std::string& name, const std::stri
             norm("impl<'a> kestrow::maps::KestMapKV<'a> for " + name)};
 }
 
-// How many of the two checks (the validator and `new_from_u8`) have an arm
-// for every value from `min` to `max` ("0u8" .. "255u8"): 2 when both do and
-// neither has an arm for a value outside, -1 otherwise.
+// 2 when both checks admit exactly `min..=max` ("0u8" .. "255u8"): the
+// validator by the runtime's range check, `new_from_u8` by an arm for every
+// value and none outside; -1 otherwise.
 int range_uses(const std::string& text, const std::string& min, const std::string& max) {
     const int low = std::stoi(min), high = std::stoi(max);
     auto arms = [&](int value) {
@@ -40,9 +40,12 @@ int range_uses(const std::string& text, const std::string& min, const std::strin
     };
     if ((low > 0 && arms(low - 1) != 0) || (high < 255 && arms(high + 1) != 0)) return -1;
     for (int value = low; value <= high; ++value) {
-        if (arms(value) != 2) return -1;
+        if (arms(value) != 1) return -1;
     }
-    return 2;
+    const std::string range_check =
+        norm("kestrow::__kestrow_internal_reexport::bytes_in_range(bytes, " + std::to_string(low) +
+             "u8, " + std::to_string(high) + "u8)");
+    return text.find(range_check) == std::string::npos ? -1 : 2;
 }
 
 struct AcceptCase {
@@ -230,6 +233,44 @@ TEST(MakeUleEnum, ConfiguredVariantsArmsCarryTheirConfiguration) {
         }
         // The other variants' arms stay unconfigured.
         EXPECT_EQ(count("] 0u8 =>") + count("] 1u8 =>"), 0) << e.text;
+    }
+}
+
+// A variant that may be compiled out may leave a hole in the range: the
+// validator then matches each byte against the arms of the variants that are
+// compiled, each under its variant's configuration.
+TEST(MakeUleEnum, ConfiguredVariantsAreMatchedArmByArm) {
+    auto e = expand_make_ule(
+        "#[repr(u8)] enum Foo { A = 0, #[cfg(feature = \"b\")] B = 1, "
+        "#[cfg_attr(all(), cfg(any()))] C = 2, D = 3 }");
+    EXPECT_FALSE(e.error);
+    EXPECT_EQ(e.text.find("bytes_in_range"), std::string::npos) << e.text;
+    EXPECT_EQ(e.text.find("ANY_BYTES_VALID"), std::string::npos) << e.text;
+    for (const char* arm : {"#[cfg(feature = \"b\")] 1u8 => {}",
+                            "#[cfg_attr(all(), cfg(any()))] 2u8 => {}", "0u8 => {}", "3u8 => {}"}) {
+        EXPECT_NE(e.text.find(norm(arm)), std::string::npos) << arm << "\n" << e.text;
+    }
+}
+
+// Only an enum of all 256 values accepts every byte.
+TEST(MakeUleEnum, EveryByteValidOnlyForTheFullRange) {
+    std::string all;
+    for (int value = 0; value < 256; ++value) {
+        all += (value ? ", V" : "V") + std::to_string(value) + " = " + std::to_string(value);
+    }
+    const std::pair<std::string, const char*> cases[] = {
+        {"{ " + all + " }", "true"},
+        {"{ A = 0, B = 1 }", "false"},
+        {"{ A = 1, B = 2 }", "false"},
+    };
+    for (const auto& [body, every] : cases) {
+        SCOPED_TRACE(body.substr(0, 40));
+        auto e = expand_make_ule("#[repr(u8)] enum Foo " + body);
+        EXPECT_FALSE(e.error);
+        EXPECT_NE(
+            e.text.find(norm(std::string("const ANY_BYTES_VALID: ::core::primitive::bool = ") +
+                             every + ";")),
+            std::string::npos);
     }
 }
 

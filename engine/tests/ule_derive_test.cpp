@@ -20,65 +20,36 @@ using utils::FieldInfo;
 using Parsed = test::ParsedItem;
 constexpr auto parse = test::parse_item_source;
 
-// The validator of one field, as the derive emits it.
-std::string field_check(const char* prev, const char* size, const char* ty) {
-    return std::string("if let ::core::option::Option::Some(bytes) = bytes.get(") + prev + ".." +
-           prev + " + " + size + ") { <" + ty +
-           " as kestrow::ule::ULE>::validate_bytes(bytes)?; } else { return "
-           "::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>()); }";
-}
-
-TEST(UleDerive, PackedStructValidatesEveryFieldOfEveryChunk) {
-    Parsed p = parse("#[repr(C, packed)] pub struct S { pub a: u8, b: char }");
-    std::string expected = R"(
-        unsafe impl kestrow::ule::ULE for S {
-            #[inline]
-            fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), kestrow::ule::UleError> {
-                const __KESTROW_SIZE: ::core::primitive::usize = ::core::mem::size_of::<S>();
-                #[allow(clippy::modulo_one)]
-                if bytes.len() % __KESTROW_SIZE != 0 {
-                    return ::core::result::Result::Err(kestrow::ule::UleError::length::<Self>(bytes.len()));
-                }
-                #[allow(clippy::indexing_slicing)]
-                for chunk in bytes.chunks_exact(__KESTROW_SIZE) {
-                    let bytes = chunk;
-                    const __KESTROW_ZERO: ::core::primitive::usize = 0;
-                    ;
-                    const __KESTROW_SIZE_0: ::core::primitive::usize = ::core::mem::size_of::<u8>();
-                    const __KESTROW_OFFSET_0: ::core::primitive::usize = __KESTROW_ZERO + __KESTROW_SIZE_0;
-                    )" + field_check("__KESTROW_ZERO", "__KESTROW_SIZE_0", "u8") +
-                           R"( ;
-                    ;
-                    const __KESTROW_SIZE_1: ::core::primitive::usize = ::core::mem::size_of::<char>();
-                    const __KESTROW_OFFSET_1: ::core::primitive::usize = __KESTROW_OFFSET_0 + __KESTROW_SIZE_1;
-                    )" + field_check("__KESTROW_OFFSET_0", "__KESTROW_SIZE_1", "char") +
-                           R"( ;
-                    ::core::debug_assert_eq!(__KESTROW_OFFSET_1, __KESTROW_SIZE);
-                }
-                ::core::result::Result::Ok(())
-            }
-        })";
-    EXPECT_EQ(norm(derive_impl(p.item)), norm(expected));
-}
-
-TEST(UleDerive, TransparentTupleStructHasOneFieldValidator) {
-    Parsed p = parse("#[repr(transparent)] struct S(u8);");
+TEST(UleDerive, EveryFieldIsCheckedOnTheRangeAfterTheOneBefore) {
+    Parsed p = parse("#[repr(C, packed)] pub struct S { pub a: u8, b: char, c: [u16ule; 2] }");
     std::string out = norm(derive_impl(p.item));
-    std::string body = R"(
-        const __KESTROW_ZERO: ::core::primitive::usize = 0;
-        ;
-        const __KESTROW_SIZE_0: ::core::primitive::usize = ::core::mem::size_of::<u8>();
-        const __KESTROW_OFFSET_0: ::core::primitive::usize = __KESTROW_ZERO + __KESTROW_SIZE_0;
-        )" + field_check("__KESTROW_ZERO", "__KESTROW_SIZE_0", "u8") +
-                       R"( ;
-        ::core::debug_assert_eq!(__KESTROW_OFFSET_0, __KESTROW_SIZE);
-    )";
-    EXPECT_NE(
-        out.find(norm("for chunk in bytes.chunks_exact(__KESTROW_SIZE) { let bytes = chunk; " +
-                      body + " }")),
-        std::string::npos)
+    // Each field's range, in the per-record checks and in the block checks.
+    const char* ranges[][2] = {
+        {"bytes.get(0..__kestrow_offset_0)", "<u8 as kestrow::ule::ULE>::validate_bytes"},
+        {"bytes.get(__kestrow_offset_0..__kestrow_offset_1)",
+         "<char as kestrow::ule::ULE>::validate_bytes"},
+        {"bytes.get(__kestrow_offset_1..__kestrow_offset_2)",
+         "<[u16ule; 2] as kestrow::ule::ULE>::validate_bytes"},
+    };
+    for (const auto& [range, check] : ranges) {
+        SCOPED_TRACE(range);
+        std::string both = norm(std::string(range)) + " ";
+        size_t first = out.find(both);
+        ASSERT_NE(first, std::string::npos) << out;
+        EXPECT_NE(out.find(both, first + 1), std::string::npos) << out;
+        EXPECT_NE(out.find(norm(check), first), std::string::npos);
+    }
+    EXPECT_NE(out.find(norm("let __kestrow_offset_2 = __kestrow_offset_1 + __kestrow_size_2;")),
+              std::string::npos);
+    EXPECT_NE(out.find(norm("::core::debug_assert_eq!(__kestrow_offset_2, __kestrow_size);")),
+              std::string::npos);
+    // No check is needed exactly when no field needs one.
+    EXPECT_NE(out.find(norm("const ANY_BYTES_VALID: ::core::primitive::bool = "
+                            "<u8 as kestrow::ule::ULE>::ANY_BYTES_VALID && "
+                            "<char as kestrow::ule::ULE>::ANY_BYTES_VALID && "
+                            "<[u16ule; 2] as kestrow::ule::ULE>::ANY_BYTES_VALID;")),
+              std::string::npos)
         << out;
-    EXPECT_EQ(out.find("__KESTROW_SIZE_1"), std::string::npos);
 }
 
 TEST(UleDerive, AcceptedShapes) {
@@ -100,13 +71,9 @@ TEST(UleDerive, AcceptedShapes) {
 TEST(UleDerive, ElevenFieldsNumberInDecimal) {
     Parsed p = parse("#[repr(C, packed)] struct S(u8, u8, u8, u8, u8, u8, u8, u8, u8, u8, u16);");
     std::string out = norm(derive_impl(p.item));
-    EXPECT_NE(
-        out.find(norm(
-            "const __KESTROW_SIZE_10: ::core::primitive::usize = ::core::mem::size_of::<u16>();")),
-        std::string::npos);
-    EXPECT_NE(out.find(norm(field_check("__KESTROW_OFFSET_9", "__KESTROW_SIZE_10", "u16"))),
+    EXPECT_NE(out.find(norm("let __kestrow_size_10 = ::core::mem::size_of::<u16>();")),
               std::string::npos);
-    EXPECT_NE(out.find(norm("::core::debug_assert_eq!(__KESTROW_OFFSET_10, __KESTROW_SIZE);")),
+    EXPECT_NE(out.find(norm("bytes.get(__kestrow_offset_9..__kestrow_offset_10)")),
               std::string::npos);
 }
 
@@ -169,35 +136,18 @@ TEST(UleDerive, RejectsWithTheFirstFailingCheck) {
     }
 }
 
-TEST(GenerateUleValidators, ChecksEachFieldOnItsOwnRange) {
-    Parsed p = parse("struct S { a: u8, b: [u16ule; 2] }");
-    auto fields = FieldInfo::make_list(p.item.fields.list);
-    auto [validators, last_offset] = generate_ule_validators(fields);
-    EXPECT_TRUE(last_offset.is_ident("__KESTROW_OFFSET_1"));
-    EXPECT_EQ(norm(validators), norm(R"(
-        const __KESTROW_ZERO: ::core::primitive::usize = 0;
-        ;
-        const __KESTROW_SIZE_0: ::core::primitive::usize = ::core::mem::size_of::<u8>();
-        const __KESTROW_OFFSET_0: ::core::primitive::usize = __KESTROW_ZERO + __KESTROW_SIZE_0;
-        )" + field_check("__KESTROW_ZERO", "__KESTROW_SIZE_0", "u8") +
-                                     R"( ;
-        ;
-        const __KESTROW_SIZE_1: ::core::primitive::usize = ::core::mem::size_of::<[u16ule; 2]>();
-        const __KESTROW_OFFSET_1: ::core::primitive::usize = __KESTROW_OFFSET_0 + __KESTROW_SIZE_1;
-        )" + field_check("__KESTROW_OFFSET_0", "__KESTROW_SIZE_1", "[u16ule; 2]") +
-                                     R"( ;
-    )"));
-
+TEST(GenerateUleValidators, NoFieldsNoCode) {
     auto none = generate_ule_validators({});
-    EXPECT_EQ(norm(none.validators), norm("const __KESTROW_ZERO: ::core::primitive::usize = 0;"));
-    EXPECT_TRUE(none.last_offset.is_ident("__KESTROW_ZERO"));
+    EXPECT_TRUE(none.lets.empty());
+    EXPECT_TRUE(none.checks.empty());
+    EXPECT_EQ(norm(TokenStream{none.last_offset}), "0");
 }
 
 TEST(GenerateUleValidators, FieldTypeKeepsTheUsersSpans) {
     const char* text = "struct S {\n    a: my::Thing,\n}";
     Parsed p = parse(text);
     auto fields = FieldInfo::make_list(p.item.fields.list);
-    TokenStream validators = generate_ule_validators(fields).validators;
+    TokenStream validators = generate_ule_validators(fields).checks;
     // An unimplemented `ULE` on the field type is reported at the type as written.
     bool found = false;
     std::function<void(const TokenStream&)> walk = [&](const TokenStream& ts) {

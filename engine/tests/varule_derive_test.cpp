@@ -18,82 +18,46 @@ using test::norm;
 using Parsed = test::ParsedItem;
 constexpr auto parse = test::parse_item_source;
 
-// The whole impl for a struct named `name` with tail `tail`; `sizes` is the
-// sum of the prefix sizes after its leading `0`.
-std::string impl_text(const std::string& name, const std::string& sizes,
-                      const std::string& last_offset, const std::string& validators,
-                      const std::string& tail_validator, const std::string& tail) {
-    const std::string prefix_size =
-        "const __KESTROW_PREFIX_SIZE: ::core::primitive::usize = 0 " + sizes + ";";
-    return R"(
-        unsafe impl kestrow::ule::VarULE for )" +
-           name + R"( {
-            #[inline]
-            fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), kestrow::ule::UleError> {
-                )" +
-           prefix_size + R"(
-                ::core::debug_assert_eq!()" +
-           last_offset + R"(, __KESTROW_PREFIX_SIZE);
-                let ::core::option::Option::Some(last_field_bytes) = bytes.get()" +
-           last_offset + R"(..) else {
-                    return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
-                };
-                )" +
-           validators + " " + tail_validator + R"(
-                ::core::result::Result::Ok(())
-            }
-            #[inline]
-            unsafe fn from_bytes_unchecked(bytes: &[::core::primitive::u8]) -> &Self {
-                )" +
-           prefix_size + R"(
-                let unsized_bytes = unsafe { bytes.get_unchecked(__KESTROW_PREFIX_SIZE..) };
-                let unsized_ref = unsafe { <)" +
-           tail + R"( as kestrow::ule::VarULE>::from_bytes_unchecked(unsized_bytes) };
-                let unsized_ptr = unsized_ref as *const )" +
-           tail + R"( as *const [::core::primitive::u8];
-                let entire_struct = ::core::ptr::slice_from_raw_parts(bytes.as_ptr(), unsized_ptr.len()) as *const Self;
-                unsafe { &*entire_struct }
-            }
-        })";
-}
-
-std::string default_tail(const std::string& tail) {
-    return "<" + tail + " as kestrow::ule::VarULE>::validate_bytes(last_field_bytes)?;";
-}
+// Where `piece` first appears in `text`; npos when it does not.
+size_t at(const std::string& text, const char* piece) { return text.find(norm(piece)); }
 
 TEST(VarUleDerive, PrefixFieldsThenTail) {
     Parsed p = parse("#[repr(C, packed)] struct Foo { a: u8, b: char, tail: [u8] }");
-    std::string validators = R"(
-        const __KESTROW_ZERO: ::core::primitive::usize = 0;
-        ;
-        const __KESTROW_SIZE_0: ::core::primitive::usize = ::core::mem::size_of::<u8>();
-        const __KESTROW_OFFSET_0: ::core::primitive::usize = __KESTROW_ZERO + __KESTROW_SIZE_0;
-        if let ::core::option::Option::Some(bytes) = bytes.get(__KESTROW_ZERO..__KESTROW_ZERO + __KESTROW_SIZE_0) {
-            <u8 as kestrow::ule::ULE>::validate_bytes(bytes)?;
-        } else {
-            return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
-        };
-        ;
-        const __KESTROW_SIZE_1: ::core::primitive::usize = ::core::mem::size_of::<char>();
-        const __KESTROW_OFFSET_1: ::core::primitive::usize = __KESTROW_OFFSET_0 + __KESTROW_SIZE_1;
-        if let ::core::option::Option::Some(bytes) = bytes.get(__KESTROW_OFFSET_0..__KESTROW_OFFSET_0 + __KESTROW_SIZE_1) {
-            <char as kestrow::ule::ULE>::validate_bytes(bytes)?;
-        } else {
-            return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
-        };
-    )";
-    std::string expected =
-        impl_text("Foo", "+ ::core::mem::size_of::<u8>() + ::core::mem::size_of::<char>()",
-                  "__KESTROW_OFFSET_1", validators, default_tail("[u8]"), "[u8]");
-    EXPECT_EQ(norm(derive_impl(p.item, nullopt)), norm(expected));
+    std::string out = norm(derive_impl(p.item, nullopt));
+    // In order: the offsets, then the tail taken where the prefix ends, each
+    // prefix field checked on its range, then the tail.
+    const char* in_order[] = {
+        "let __kestrow_offset_1 = __kestrow_offset_0 + __kestrow_size_1;",
+        "::core::debug_assert_eq!(__kestrow_offset_1, 0 + ::core::mem::size_of::<u8>() + "
+        "::core::mem::size_of::<char>());",
+        "bytes.get(__kestrow_offset_1..)",
+        "bytes.get(0..__kestrow_offset_0) { <u8 as kestrow::ule::ULE>::validate_bytes(bytes)?; }",
+        "bytes.get(__kestrow_offset_0..__kestrow_offset_1) { <char as "
+        "kestrow::ule::ULE>::validate_bytes(bytes)?; }",
+        "<[u8] as kestrow::ule::VarULE>::validate_bytes(last_field_bytes)?;",
+        "let __kestrow_prefix_size = 0 + ::core::mem::size_of::<u8>() + "
+        "::core::mem::size_of::<char>();",
+        "bytes.get_unchecked(__kestrow_prefix_size..)",
+    };
+    size_t last = 0;
+    for (const char* piece : in_order) {
+        SCOPED_TRACE(piece);
+        size_t found = at(out, piece);
+        ASSERT_NE(found, std::string::npos) << out;
+        EXPECT_GE(found, last);
+        last = found;
+    }
 }
 
-TEST(VarUleDerive, TailOnlyStructUsesZero) {
+TEST(VarUleDerive, TailOnlyStructStartsTheTailAtZero) {
     Parsed p = parse("#[repr(transparent)] struct Foo(str);");
-    std::string expected = impl_text("Foo", "", "__KESTROW_ZERO",
-                                     "const __KESTROW_ZERO: ::core::primitive::usize = 0;",
-                                     default_tail("str"), "str");
-    EXPECT_EQ(norm(derive_impl(p.item, nullopt)), norm(expected));
+    std::string out = norm(derive_impl(p.item, nullopt));
+    EXPECT_NE(at(out, "let ::core::option::Option::Some(last_field_bytes) = bytes.get(0..)"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(at(out, "let __kestrow_prefix_size = 0;"), std::string::npos);
+    EXPECT_EQ(out.find("debug_assert"), std::string::npos);
+    EXPECT_EQ(out.find("__kestrow_offset"), std::string::npos);
 }
 
 TEST(VarUleDerive, TupleAndNamedStructsGiveTheSameCode) {
@@ -106,13 +70,13 @@ TEST(VarUleDerive, TupleAndNamedStructsGiveTheSameCode) {
 }
 
 TEST(VarUleDerive, CustomValidatorReplacesTheDefaultTailCheck) {
-    Parsed p = parse("#[repr(transparent)] struct Foo([u8]);");
+    Parsed p = parse("#[repr(C, packed)] struct Foo(u8, [u8]);");
     TokenStream custom = lex_fixed("check_all(last_field_bytes, bytes)?; { other(); }");
-    std::string expected = impl_text("Foo", "", "__KESTROW_ZERO",
-                                     "const __KESTROW_ZERO: ::core::primitive::usize = 0;",
-                                     "check_all(last_field_bytes, bytes)?; { other(); }", "[u8]");
     std::string out = norm(derive_impl(p.item, custom));
-    EXPECT_EQ(out, norm(expected));
+    size_t prefix_check = at(out, "<u8 as kestrow::ule::ULE>::validate_bytes(bytes)?;");
+    size_t custom_check = at(out, "check_all(last_field_bytes, bytes)?; { other(); }");
+    ASSERT_NE(custom_check, std::string::npos) << out;
+    EXPECT_LT(prefix_check, custom_check);
     EXPECT_EQ(out.find(norm("as kestrow::ule::VarULE>::validate_bytes")), std::string::npos);
 }
 
@@ -151,9 +115,6 @@ TEST(VarUleDerive, NamesTheStructAndTailAtTheirSpans) {
         for (const auto& tt : ts) {
             if (tt.is_ident("Foo")) foo_spans.push_back(tt.span);
             if (tt.is_ident("str")) str_spans.push_back(tt.span);
-            if (tt.is_ident("__KESTROW_PREFIX_SIZE")) {
-                EXPECT_EQ(tt.span, kCallSite);
-            }
             if (tt.is_group()) walk(tt.stream);
         }
     };

@@ -10,9 +10,13 @@ namespace kestrow::ule {
 
 TokenStream derive_impl(const Item& item);
 
+// The checks of the fields of one record held in a local `bytes`.
 struct Validators {
-    TokenStream validators;
-    TokenTree last_offset;
+    TokenStream lets;             // the fields' offsets, to declare first
+    TokenStream checks;           // statements: each field in turn, returning its error
+    TokenStream all_valid;        // an expression: whether every field is valid
+    TokenStream any_bytes_valid;  // a constant expression: whether no field needs a check
+    TokenTree last_offset;        // where the last field ends
 };
 Validators generate_ule_validators(const Vec<utils::FieldInfo>& fields);
 

@@ -102,35 +102,38 @@ TokenStream wrap_field_inits(Vec<TokenStream> pieces, const Fields& fields) {
     return out;
 }
 
-PerFieldOffsets generate_per_field_offsets(const Vec<FieldInfo>& fields, bool fields_are_asule,
-                                           PerFieldFn per_field) {
-    static const Template zero{"const __KESTROW_ZERO: ::core::primitive::usize = 0;"};
+FieldOffsets field_offsets(const Vec<FieldInfo>& fields, bool fields_are_asule) {
     static const Template asule_ty{"<$T as kestrow::ule::AsULE>::ULE"};
-    // Each field's piece starts with `;`, after a stream that already ends in one: an
-    // empty statement, harmless in a function body.
+    // Locals, not constants: a constant would be visible to the field types
+    // the user wrote next to it, a local with the generated span is not.
     static const Template one_field{R"(
-        ;
-        const $size: ::core::primitive::usize = ::core::mem::size_of::<$ty>();
-        const $offset: ::core::primitive::usize = $prev + $size;
-        $pf;
+        let $size = ::core::mem::size_of::<$ty>();
+        let $offset = $prev + $size;
     )"};
-
-    PerFieldOffsets out{zero.expand(), TokenTree::ident("__KESTROW_ZERO")};
+    FieldOffsets out{{}, {}, {}, int_literal(0)};
+    out.starts.reserve(fields.size());
+    out.sizes.reserve(fields.size());
     for (size_t i = 0; i < fields.size(); ++i) {
-        const FieldInfo& info = fields[i];
-        const TokenStream& written = info.field->ty.tokens;
+        const TokenStream& written = fields[i].field->ty.tokens;
         TokenStream as_ule = fields_are_asule ? asule_ty.expand({{"T", written}}) : TokenStream();
         const TokenStream& ty = fields_are_asule ? as_ule : written;
-        SpanId span = info.field->span.first;
-        TokenTree offset = suffixed_ident("__KESTROW_OFFSET", i, span);
-        TokenTree size = suffixed_ident("__KESTROW_SIZE", i, span);
-        TokenStream pf = per_field(info, out.last_offset, size);
-        one_field.expand_into(out.code, {{"size", size},
-                                         {"ty", ty},
-                                         {"offset", offset},
-                                         {"prev", out.last_offset},
-                                         {"pf", kestrow::move(pf)}});
-        out.last_offset = kestrow::move(offset);
+        TokenTree size = suffixed_ident("__kestrow_size", i, kCallSite);
+        TokenTree offset = suffixed_ident("__kestrow_offset", i, kCallSite);
+        one_field.expand_into(out.lets,
+                              {{"size", size}, {"ty", ty}, {"offset", offset}, {"prev", out.end}});
+        out.starts.push_back(kestrow::move(out.end));
+        out.sizes.push_back(kestrow::move(size));
+        out.end = kestrow::move(offset);
+    }
+    return out;
+}
+
+PerFieldOffsets generate_per_field_offsets(const Vec<FieldInfo>& fields, bool fields_are_asule,
+                                           PerFieldFn per_field) {
+    FieldOffsets offsets = field_offsets(fields, fields_are_asule);
+    PerFieldOffsets out{kestrow::move(offsets.lets), kestrow::move(offsets.end)};
+    for (size_t i = 0; i < fields.size(); ++i) {
+        append(out.code, per_field(fields[i], offsets.starts[i], offsets.sizes[i]));
     }
     return out;
 }

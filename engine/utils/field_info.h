@@ -1,5 +1,5 @@
 // One description per field, with the tokens that name it in each role, and
-// the per-field offset constants of a packed layout.
+// the per-field offsets of a packed layout.
 #pragma once
 
 #include <stddef.h>
@@ -37,12 +37,23 @@ TokenTree suffixed_ident(Str name, size_t number, SpanId span);
 // what is no longer needed.
 TokenStream wrap_field_inits(Vec<TokenStream> pieces, const Fields& fields);
 
+// The byte range of each field of a packed layout, as `let` locals: for
+// field i, `__kestrow_size_i` (its size) and `__kestrow_offset_i` (where it
+// ends), each field starting where the one before it ends.
+struct FieldOffsets {
+    TokenStream lets;       // every field's two locals, in field order
+    Vec<TokenTree> starts;  // each field's start: `0`, then the previous offset
+    Vec<TokenTree> sizes;   // each field's size local
+    TokenTree end;          // the last field's offset; `0` when there are no fields
+};
+FieldOffsets field_offsets(const Vec<FieldInfo>& fields, bool fields_are_asule);
+
 struct PerFieldOffsets {
-    TokenStream code;
-    TokenTree last_offset;  // `ZERO` when there are no fields
+    TokenStream code;       // the locals, then each field's statements
+    TokenTree last_offset;  // `0` when there are no fields
 };
 
-// (field, prev_offset, size) -> the field's own statements.
+// (field, start, size) -> the field's own statements.
 using PerFieldFn = FunctionRef<TokenStream(const FieldInfo&, const TokenTree&, const TokenTree&)>;
 
 PerFieldOffsets generate_per_field_offsets(const Vec<FieldInfo>& fields, bool fields_are_asule,

@@ -20,13 +20,6 @@ TokenStream prefix_sizes(const Vec<utils::FieldInfo>& prefix) {
     return sizes;
 }
 
-// The prefix validators; with no prefix, just the `ZERO` they would have declared.
-ule::Validators prefix_validators(const Vec<utils::FieldInfo>& prefix) {
-    static const Template zero_only{"const __KESTROW_ZERO: ::core::primitive::usize = 0;"};
-    if (!prefix.empty()) return ule::generate_ule_validators(prefix);
-    return ule::Validators{zero_only.expand(), TokenTree::ident("__KESTROW_ZERO")};
-}
-
 }  // namespace
 
 TokenStream derive_impl(const Item& item, Optional<TokenStream> custom_validator) {
@@ -38,7 +31,13 @@ TokenStream derive_impl(const Item& item, Optional<TokenStream> custom_validator
     auto prefix = utils::FieldInfo::make_list(all.data(), all.data() + all.size() - 1);
 
     TokenStream sizes = prefix_sizes(prefix);
-    auto [validators, last_offset] = prefix_validators(prefix);
+    ule::Validators v = ule::generate_ule_validators(prefix);
+    // Where the checks take the tail from is where the prefix ends.
+    static const Template prefix_end_check{"::core::debug_assert_eq!($last_offset, 0 $sizes);"};
+    TokenStream end_check =
+        prefix.empty()
+            ? TokenStream{}
+            : prefix_end_check.expand({{"last_offset", v.last_offset}, {"sizes", sizes}});
 
     static const Template default_tail{
         "<$last_ty as kestrow::ule::VarULE>::validate_bytes(last_field_bytes)?;"};
@@ -46,9 +45,8 @@ TokenStream derive_impl(const Item& item, Optional<TokenStream> custom_validator
                                      ? kestrow::move(*custom_validator)
                                      : default_tail.expand({{"last_ty", last.ty.tokens}});
 
-    // The prefix constants come later in the block than their first use;
-    // constants are visible in the whole block. Every constant is local to
-    // its function, under a name user code does not write.
+    // The prefix's offsets are the macro's own locals: the user's field
+    // types cannot name them.
     //
     // The cast keeps the tail's pointer metadata and puts it on a pointer to
     // the start of the whole input: for a packed struct that metadata is the
@@ -58,19 +56,19 @@ TokenStream derive_impl(const Item& item, Optional<TokenStream> custom_validator
         unsafe impl kestrow::ule::VarULE for $name {
             #[inline]
             fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), kestrow::ule::UleError> {
-                const __KESTROW_PREFIX_SIZE: ::core::primitive::usize = 0 $sizes;
-                ::core::debug_assert_eq!($last_offset, __KESTROW_PREFIX_SIZE);
+                $lets
+                $end_check
                 let ::core::option::Option::Some(last_field_bytes) = bytes.get($last_offset..) else {
                     return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
                 };
-                $validators
+                $checks
                 $tail_validator
                 ::core::result::Result::Ok(())
             }
             #[inline]
             unsafe fn from_bytes_unchecked(bytes: &[::core::primitive::u8]) -> &Self {
-                const __KESTROW_PREFIX_SIZE: ::core::primitive::usize = 0 $sizes;
-                let unsized_bytes = unsafe { bytes.get_unchecked(__KESTROW_PREFIX_SIZE..) };
+                let __kestrow_prefix_size = 0 $sizes;
+                let unsized_bytes = unsafe { bytes.get_unchecked(__kestrow_prefix_size..) };
                 let unsized_ref = unsafe { <$last_ty as kestrow::ule::VarULE>::from_bytes_unchecked(unsized_bytes) };
                 let unsized_ptr = unsized_ref as *const $last_ty as *const [::core::primitive::u8];
                 let entire_struct = ::core::ptr::slice_from_raw_parts(bytes.as_ptr(), unsized_ptr.len()) as *const Self;
@@ -80,8 +78,10 @@ TokenStream derive_impl(const Item& item, Optional<TokenStream> custom_validator
     )"};
     return varule_impl.expand({{"sizes", kestrow::move(sizes)},
                                {"name", item.ident},
-                               {"last_offset", last_offset},
-                               {"validators", kestrow::move(validators)},
+                               {"lets", kestrow::move(v.lets)},
+                               {"end_check", kestrow::move(end_check)},
+                               {"last_offset", v.last_offset},
+                               {"checks", kestrow::move(v.checks)},
                                {"tail_validator", kestrow::move(tail_validator)},
                                {"last_ty", last.ty.tokens}});
 }

@@ -498,7 +498,32 @@ fn plain(c: &mut Criterion) {
     g.finish();
 }
 
+/// Built with `RUSTFLAGS='--cfg kestrow_bench_callers'`, the crate also validates slices
+/// of `bool`, `char` and the enum whose length is known only at run time, outside the
+/// timed code, as a user's crate may: the primitive validators then have a caller that
+/// passes no constant length, which changes the compiler's inlining decisions for every
+/// caller in the codegen unit.
+#[cfg(kestrow_bench_callers)]
+fn other_callers() {
+    use kestrow::ule::ULE;
+    let n = black_box(7);
+    let bytes = vec![0u8; 3 * n];
+    let letters = black_box(&bytes[..3 * n]);
+    let flags = black_box(&bytes[..n]);
+    black_box(kestrow::ule::CharULE::validate_bytes(letters).is_ok());
+    black_box(bool::validate_bytes(flags).is_ok());
+    black_box(after::LevelULE::validate_bytes(flags).is_ok());
+    black_box(
+        <kestrow_baseline::ule::CharULE as kestrow_baseline::ule::ULE>::validate_bytes(letters)
+            .is_ok(),
+    );
+    black_box(<bool as kestrow_baseline::ule::ULE>::validate_bytes(flags).is_ok());
+    black_box(<before::LevelULE as kestrow_baseline::ule::ULE>::validate_bytes(flags).is_ok());
+}
+
 fn checked(c: &mut Criterion) {
+    #[cfg(kestrow_bench_callers)]
+    other_callers();
     let records = checked_records();
     let kestrow_bytes = after::checked_bytes(&records);
     assert_eq!(kestrow_bytes, before::checked_bytes(&records));

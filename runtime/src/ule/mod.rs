@@ -30,6 +30,9 @@ pub use varule::VarULE;
 ///    `size_of::<Self>()` and every chunk of that size is the byte pattern of a valid
 ///    value of `Self`. Accepting anything else is undefined behaviour for its readers.
 /// 4. The provided methods are not overridden with different behaviour.
+/// 5. [`ANY_BYTES_VALID`](ULE::ANY_BYTES_VALID) is `true` only if `validate_bytes`
+///    accepts every byte slice whose length is a multiple of `size_of::<Self>()`:
+///    validators may then check the length alone.
 #[diagnostic::on_unimplemented(
     message = "`{Self}` is not an unaligned (`ULE`) type",
     label = "not a `ULE` type",
@@ -41,6 +44,11 @@ pub use varule::VarULE;
             `KestRow<'a, T>` in place of `Vec<T>` under `#[kestrow::make_varule(..)]`"
 )]
 pub unsafe trait ULE: Sized + Copy + 'static {
+    /// Whether every byte pattern of the size of `Self` is a valid value (integers), so
+    /// that checking a length checks everything. A constant, so that the check of a
+    /// record of such fields is the length check in every build, debug included.
+    const ANY_BYTES_VALID: bool = false;
+
     /// Checks that `bytes` holds a whole number of valid values of `Self`.
     fn validate_bytes(bytes: &[u8]) -> Result<(), UleError>;
 
@@ -81,46 +89,18 @@ pub unsafe trait ULE: Sized + Copy + 'static {
     }
 }
 
-/// Elements per block of [`validate_slice`]: a constant count, so that an element loop
-/// the compiler sees inside `validate_bytes` is unrolled with no exit test per element.
-/// Small elements get more per block, so that their own block validators still see
-/// whole blocks of bytes.
-const fn elements_per_block(size: usize) -> usize {
-    if size < 8 {
-        64
-    } else {
-        16
-    }
-}
-
-/// `T::validate_bytes(bytes)`, with the same verdict, called on blocks of a constant
-/// number of elements.
+/// `T::validate_bytes(bytes)`, called once on the whole slice.
 ///
-/// A validator's own loop over its elements (that of a `#[derive(ULE)]` struct) exits
-/// after each element; on a block of known length the compiler unrolls it, and what is
-/// left per element are the field checks themselves. A length that is not a whole number
-/// of elements goes to `T::validate_bytes` as it is, for its own length error.
+/// The validators do their own blocks: the generated ones check whole blocks of records
+/// with no exit between records, the primitive ones whole blocks of bytes. Splitting the
+/// slice here as well would add a loop around theirs, and once the compiler inlines a
+/// validator into that loop its own blocks no longer line up: 11.1 instructions per
+/// 9-byte record against 8.4 (release, in a crate that also validates `char`, `bool` and
+/// enum slices of run-time length, with one-element paths in the `char` and `bool`
+/// validators).
 #[inline]
 pub(crate) fn validate_slice<T: ULE>(bytes: &[u8]) -> Result<(), UleError> {
-    let size = core::mem::size_of::<T>();
-    if !bytes.len().is_multiple_of(size) {
-        return T::validate_bytes(bytes);
-    }
-    // Each block is whole elements, so `T` accepts every block exactly when it accepts
-    // every element, which is when it accepts `bytes`.
-    let per_block = elements_per_block(size);
-    let count = bytes.len() / size;
-    let (blocks, rest) = bytes.split_at(count / per_block * per_block * size);
-    for block in blocks.chunks_exact(per_block * size) {
-        T::validate_bytes(block)?;
-    }
-    // The rest's length written as whole elements, so that the compiler drops the length
-    // check of a validator that has nothing else to check.
-    let rest_len = count % per_block * size;
-    debug_assert_eq!(rest.len(), rest_len);
-    // SAFETY: `bytes` is `count` whole elements, the blocks took `count / per_block`
-    // blocks of `per_block`, so `rest` is the remaining `count % per_block` elements.
-    T::validate_bytes(unsafe { rest.get_unchecked(..rest_len) })
+    T::validate_bytes(bytes)
 }
 
 /// Copies `*value` out in whole-word loads.

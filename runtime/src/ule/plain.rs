@@ -7,6 +7,8 @@ use core::fmt;
 // SAFETY: `u8` and `i8` have size 1, alignment 1, no padding, and every byte is a valid
 // value, so any byte slice is accepted.
 unsafe impl ULE for u8 {
+    const ANY_BYTES_VALID: bool = true;
+
     #[inline]
     fn validate_bytes(_bytes: &[u8]) -> Result<(), UleError> {
         Ok(())
@@ -15,6 +17,8 @@ unsafe impl ULE for u8 {
 
 // SAFETY: as for `u8`.
 unsafe impl ULE for i8 {
+    const ANY_BYTES_VALID: bool = true;
+
     #[inline]
     fn validate_bytes(_bytes: &[u8]) -> Result<(), UleError> {
         Ok(())
@@ -126,6 +130,8 @@ macro_rules! int_ule {
         // SAFETY: a byte array has alignment 1 and no padding, and every byte pattern of
         // the right size is a valid value, so only the length is checked.
         unsafe impl ULE for $name {
+            const ANY_BYTES_VALID: bool = true;
+
             #[inline]
             fn validate_bytes(bytes: &[u8]) -> Result<(), UleError> {
                 if !bytes.len().is_multiple_of(core::mem::size_of::<Self>()) {

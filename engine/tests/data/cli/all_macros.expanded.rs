@@ -47,34 +47,51 @@ pub struct Pair {
     pub b: u8,
 }
 unsafe impl kestrow::ule::ULE for Pair {
+    const ANY_BYTES_VALID: ::core::primitive::bool = <u8 as kestrow::ule::ULE>::ANY_BYTES_VALID && <u8 as kestrow::ule::ULE>::ANY_BYTES_VALID;
     #[inline]
     fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), kestrow::ule::UleError> {
-        const __KESTROW_SIZE: ::core::primitive::usize = ::core::mem::size_of::<Pair>();
+        let __kestrow_size = ::core::mem::size_of::<Self>();
         #[allow(clippy::modulo_one)]
-        if bytes.len() % __KESTROW_SIZE != 0 {
+        if bytes.len() % __kestrow_size != 0 {
             return ::core::result::Result::Err(kestrow::ule::UleError::length::<Self>(bytes.len()));
         }
-        #[allow(clippy::indexing_slicing)]
-        for chunk in bytes.chunks_exact(__KESTROW_SIZE) {
-            let bytes = chunk;
-            const __KESTROW_ZERO: ::core::primitive::usize = 0;
-            ;
-            const __KESTROW_SIZE_0: ::core::primitive::usize = ::core::mem::size_of::<u8>();
-            const __KESTROW_OFFSET_0: ::core::primitive::usize = __KESTROW_ZERO + __KESTROW_SIZE_0;
-            if let ::core::option::Option::Some(bytes) = bytes.get(__KESTROW_ZERO..__KESTROW_ZERO + __KESTROW_SIZE_0) {
+        if < Self as kestrow::ule::ULE >::ANY_BYTES_VALID {
+            return ::core::result::Result::Ok(());
+        }
+        let __kestrow_size_0 = ::core::mem::size_of::<u8>();
+        let __kestrow_offset_0 = 0 + __kestrow_size_0;
+        let __kestrow_size_1 = ::core::mem::size_of::<u8>();
+        let __kestrow_offset_1 = __kestrow_offset_0 + __kestrow_size_1;
+        ::core::debug_assert_eq!(__kestrow_offset_1, __kestrow_size);
+        let mut __kestrow_rest = bytes;
+        while let ::core::option::Option::Some((__kestrow_block, __kestrow_after)) = __kestrow_rest.split_at_checked(16 * __kestrow_size) {
+            let mut __kestrow_valid = true;
+            for bytes in __kestrow_block.chunks_exact(__kestrow_size) {
+                __kestrow_valid &= match bytes.get(0 ..__kestrow_offset_0) {
+                    ::core::option::Option::Some(bytes) => <u8 as kestrow::ule::ULE>::validate_bytes(bytes).is_ok(),
+                    ::core::option::Option::None => false,
+                }
+                &match bytes.get(__kestrow_offset_0..__kestrow_offset_1) {
+                    ::core::option::Option::Some(bytes) => <u8 as kestrow::ule::ULE>::validate_bytes(bytes).is_ok(),
+                    ::core::option::Option::None => false,
+                };
+            }
+            if !__kestrow_valid {
+                break;
+            }
+            __kestrow_rest = __kestrow_after;
+        }
+        for bytes in __kestrow_rest.chunks_exact(__kestrow_size) {
+            if let ::core::option::Option::Some(bytes) = bytes.get(0 ..__kestrow_offset_0) {
                 <u8 as kestrow::ule::ULE>::validate_bytes(bytes)?;
             } else {
                 return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
-            };
-            ;
-            const __KESTROW_SIZE_1: ::core::primitive::usize = ::core::mem::size_of::<u8>();
-            const __KESTROW_OFFSET_1: ::core::primitive::usize = __KESTROW_OFFSET_0 + __KESTROW_SIZE_1;
-            if let ::core::option::Option::Some(bytes) = bytes.get(__KESTROW_OFFSET_0..__KESTROW_OFFSET_0 + __KESTROW_SIZE_1) {
+            }
+            if let ::core::option::Option::Some(bytes) = bytes.get(__kestrow_offset_0..__kestrow_offset_1) {
                 <u8 as kestrow::ule::ULE>::validate_bytes(bytes)?;
             } else {
                 return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
-            };
-            ::core::debug_assert_eq!(__KESTROW_OFFSET_1, __KESTROW_SIZE);
+            }
         }
         ::core::result::Result::Ok(())
     }
@@ -82,26 +99,40 @@ unsafe impl kestrow::ule::ULE for Pair {
 
 #[derive(Copy, Clone)]  #[repr(transparent)]  pub struct Flag(pub bool);
 unsafe impl kestrow::ule::ULE for Flag {
+    const ANY_BYTES_VALID: ::core::primitive::bool = <bool as kestrow::ule::ULE>::ANY_BYTES_VALID;
     #[inline]
     fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), kestrow::ule::UleError> {
-        const __KESTROW_SIZE: ::core::primitive::usize = ::core::mem::size_of::<Flag>();
+        let __kestrow_size = ::core::mem::size_of::<Self>();
         #[allow(clippy::modulo_one)]
-        if bytes.len() % __KESTROW_SIZE != 0 {
+        if bytes.len() % __kestrow_size != 0 {
             return ::core::result::Result::Err(kestrow::ule::UleError::length::<Self>(bytes.len()));
         }
-        #[allow(clippy::indexing_slicing)]
-        for chunk in bytes.chunks_exact(__KESTROW_SIZE) {
-            let bytes = chunk;
-            const __KESTROW_ZERO: ::core::primitive::usize = 0;
-            ;
-            const __KESTROW_SIZE_0: ::core::primitive::usize = ::core::mem::size_of::<bool>();
-            const __KESTROW_OFFSET_0: ::core::primitive::usize = __KESTROW_ZERO + __KESTROW_SIZE_0;
-            if let ::core::option::Option::Some(bytes) = bytes.get(__KESTROW_ZERO..__KESTROW_ZERO + __KESTROW_SIZE_0) {
+        if < Self as kestrow::ule::ULE >::ANY_BYTES_VALID {
+            return ::core::result::Result::Ok(());
+        }
+        let __kestrow_size_0 = ::core::mem::size_of::<bool>();
+        let __kestrow_offset_0 = 0 + __kestrow_size_0;
+        ::core::debug_assert_eq!(__kestrow_offset_0, __kestrow_size);
+        let mut __kestrow_rest = bytes;
+        while let ::core::option::Option::Some((__kestrow_block, __kestrow_after)) = __kestrow_rest.split_at_checked(16 * __kestrow_size) {
+            let mut __kestrow_valid = true;
+            for bytes in __kestrow_block.chunks_exact(__kestrow_size) {
+                __kestrow_valid &= match bytes.get(0 ..__kestrow_offset_0) {
+                    ::core::option::Option::Some(bytes) => <bool as kestrow::ule::ULE>::validate_bytes(bytes).is_ok(),
+                    ::core::option::Option::None => false,
+                };
+            }
+            if !__kestrow_valid {
+                break;
+            }
+            __kestrow_rest = __kestrow_after;
+        }
+        for bytes in __kestrow_rest.chunks_exact(__kestrow_size) {
+            if let ::core::option::Option::Some(bytes) = bytes.get(0 ..__kestrow_offset_0) {
                 <bool as kestrow::ule::ULE>::validate_bytes(bytes)?;
             } else {
                 return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
-            };
-            ::core::debug_assert_eq!(__KESTROW_OFFSET_0, __KESTROW_SIZE);
+            }
         }
         ::core::result::Result::Ok(())
     }
@@ -143,34 +174,51 @@ pub mod shapes {
         pub y: <i32 as kestrow::ule::AsULE>::ULE
     }
     unsafe impl kestrow::ule::ULE for PointULE {
+        const ANY_BYTES_VALID: ::core::primitive::bool = < <i32 as kestrow::ule::AsULE>::ULE as kestrow::ule::ULE>::ANY_BYTES_VALID && < <i32 as kestrow::ule::AsULE>::ULE as kestrow::ule::ULE>::ANY_BYTES_VALID;
         #[inline]
         fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), kestrow::ule::UleError> {
-            const __KESTROW_SIZE: ::core::primitive::usize = ::core::mem::size_of::<PointULE>();
+            let __kestrow_size = ::core::mem::size_of::<Self>();
             #[allow(clippy::modulo_one)]
-            if bytes.len() % __KESTROW_SIZE != 0 {
+            if bytes.len() % __kestrow_size != 0 {
                 return ::core::result::Result::Err(kestrow::ule::UleError::length::<Self>(bytes.len()));
             }
-            #[allow(clippy::indexing_slicing)]
-            for chunk in bytes.chunks_exact(__KESTROW_SIZE) {
-                let bytes = chunk;
-                const __KESTROW_ZERO: ::core::primitive::usize = 0;
-                ;
-                const __KESTROW_SIZE_0: ::core::primitive::usize = ::core::mem::size_of::< <i32 as kestrow::ule::AsULE>::ULE>();
-                const __KESTROW_OFFSET_0: ::core::primitive::usize = __KESTROW_ZERO + __KESTROW_SIZE_0;
-                if let ::core::option::Option::Some(bytes) = bytes.get(__KESTROW_ZERO..__KESTROW_ZERO + __KESTROW_SIZE_0) {
+            if < Self as kestrow::ule::ULE >::ANY_BYTES_VALID {
+                return ::core::result::Result::Ok(());
+            }
+            let __kestrow_size_0 = ::core::mem::size_of::< <i32 as kestrow::ule::AsULE>::ULE>();
+            let __kestrow_offset_0 = 0 + __kestrow_size_0;
+            let __kestrow_size_1 = ::core::mem::size_of::< <i32 as kestrow::ule::AsULE>::ULE>();
+            let __kestrow_offset_1 = __kestrow_offset_0 + __kestrow_size_1;
+            ::core::debug_assert_eq!(__kestrow_offset_1, __kestrow_size);
+            let mut __kestrow_rest = bytes;
+            while let ::core::option::Option::Some((__kestrow_block, __kestrow_after)) = __kestrow_rest.split_at_checked(16 * __kestrow_size) {
+                let mut __kestrow_valid = true;
+                for bytes in __kestrow_block.chunks_exact(__kestrow_size) {
+                    __kestrow_valid &= match bytes.get(0 ..__kestrow_offset_0) {
+                        ::core::option::Option::Some(bytes) => < <i32 as kestrow::ule::AsULE>::ULE as kestrow::ule::ULE>::validate_bytes(bytes).is_ok(),
+                        ::core::option::Option::None => false,
+                    }
+                    &match bytes.get(__kestrow_offset_0..__kestrow_offset_1) {
+                        ::core::option::Option::Some(bytes) => < <i32 as kestrow::ule::AsULE>::ULE as kestrow::ule::ULE>::validate_bytes(bytes).is_ok(),
+                        ::core::option::Option::None => false,
+                    };
+                }
+                if !__kestrow_valid {
+                    break;
+                }
+                __kestrow_rest = __kestrow_after;
+            }
+            for bytes in __kestrow_rest.chunks_exact(__kestrow_size) {
+                if let ::core::option::Option::Some(bytes) = bytes.get(0 ..__kestrow_offset_0) {
                     < <i32 as kestrow::ule::AsULE>::ULE as kestrow::ule::ULE>::validate_bytes(bytes)?;
                 } else {
                     return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
-                };
-                ;
-                const __KESTROW_SIZE_1: ::core::primitive::usize = ::core::mem::size_of::< <i32 as kestrow::ule::AsULE>::ULE>();
-                const __KESTROW_OFFSET_1: ::core::primitive::usize = __KESTROW_OFFSET_0 + __KESTROW_SIZE_1;
-                if let ::core::option::Option::Some(bytes) = bytes.get(__KESTROW_OFFSET_0..__KESTROW_OFFSET_0 + __KESTROW_SIZE_1) {
+                }
+                if let ::core::option::Option::Some(bytes) = bytes.get(__kestrow_offset_0..__kestrow_offset_1) {
                     < <i32 as kestrow::ule::AsULE>::ULE as kestrow::ule::ULE>::validate_bytes(bytes)?;
                 } else {
                     return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
-                };
-                ::core::debug_assert_eq!(__KESTROW_OFFSET_1, __KESTROW_SIZE);
+                }
             }
             ::core::result::Result::Ok(())
         }
@@ -190,7 +238,7 @@ pub mod shapes {
     #[allow(clippy::derived_hash_with_manual_eq)]
     impl ::core::hash::Hash for PointULE {
         fn hash<__H>(&self, state: &mut __H) where __H: ::core::hash::Hasher {
-            ::core::hash::Hasher::write(state, <PointULE as kestrow::ule::ULE>::slice_as_bytes(&[*self]));
+            ::core::hash::Hasher::write(state, <Self as kestrow::ule::ULE>::slice_as_bytes(&[*self]));
         }
     }
     impl ::core::fmt::Debug for PointULE {
@@ -223,18 +271,16 @@ pub mod shapes {
     ///[`ULE`](kestrow::ule::ULE) type for [`Kind`]
     pub struct KindULE(kestrow::ule::Discriminant<Kind>);
     unsafe impl kestrow::ule::ULE for KindULE {
+        const ANY_BYTES_VALID: ::core::primitive::bool = false;
         #[inline]
         fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), kestrow::ule::UleError> {
-            for byte in bytes {
-                match *byte {
-                    0u8 => {},
-                    1u8 => {},
-                    2u8 => {},
-                    #[allow(unreachable_patterns)]
-                    _ => return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>()),
-                }
+            let valid = match *bytes {
+                [byte] => (0u8 ..= 2u8).contains(&byte),
+                _ => kestrow::__kestrow_internal_reexport::bytes_in_range(bytes, 0u8, 2u8),
+            };
+            if valid { ::core::result::Result::Ok(()) } else {
+                ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>())
             }
-            ::core::result::Result::Ok(())
         }
     }
     impl kestrow::ule::AsULE for Kind {
@@ -315,29 +361,24 @@ pub mod shapes {
             fn encode_var_ule_write(&self, dst: &mut [::core::primitive::u8]) {
                 let value_2: &str = &*self.name;
                 let value_3: &kestrow::VarKestSlice<str> = &*self.tags;
-                const __KESTROW_ZERO: ::core::primitive::usize = 0;
-                ;
-                const __KESTROW_SIZE_0: ::core::primitive::usize = ::core::mem::size_of::< <u32 as kestrow::ule::AsULE>::ULE>();
-                const __KESTROW_OFFSET_0: ::core::primitive::usize = __KESTROW_ZERO + __KESTROW_SIZE_0;
+                let __kestrow_size_0 = ::core::mem::size_of::< <u32 as kestrow::ule::AsULE>::ULE>();
+                let __kestrow_offset_0 = 0 + __kestrow_size_0;
+                let __kestrow_size_1 = ::core::mem::size_of::< <super::Kind as kestrow::ule::AsULE>::ULE>();
+                let __kestrow_offset_1 = __kestrow_offset_0 + __kestrow_size_1;
                 #[allow(clippy::indexing_slicing)]
-                let out = &mut dst[__KESTROW_ZERO..__KESTROW_ZERO + __KESTROW_SIZE_0];
+                let out = &mut dst[0 ..0 + __kestrow_size_0];
                 let unaligned = kestrow::ule::AsULE::to_unaligned(self.id);
                 let unaligned_slice = &[unaligned];
                 let src = <<u32 as kestrow::ule::AsULE>::ULE as kestrow::ule::ULE>::slice_as_bytes(unaligned_slice);
                 out.copy_from_slice(src);
-                ;
-                ;
-                const __KESTROW_SIZE_1: ::core::primitive::usize = ::core::mem::size_of::< <super::Kind as kestrow::ule::AsULE>::ULE>();
-                const __KESTROW_OFFSET_1: ::core::primitive::usize = __KESTROW_OFFSET_0 + __KESTROW_SIZE_1;
                 #[allow(clippy::indexing_slicing)]
-                let out = &mut dst[__KESTROW_OFFSET_0..__KESTROW_OFFSET_0 + __KESTROW_SIZE_1];
+                let out = &mut dst[__kestrow_offset_0..__kestrow_offset_0 + __kestrow_size_1];
                 let unaligned = kestrow::ule::AsULE::to_unaligned(self.kind);
                 let unaligned_slice = &[unaligned];
                 let src = <<super::Kind as kestrow::ule::AsULE>::ULE as kestrow::ule::ULE>::slice_as_bytes(unaligned_slice);
                 out.copy_from_slice(src);
-                ;
                 #[allow(clippy::indexing_slicing)]
-                let out = &mut dst[__KESTROW_OFFSET_1..];
+                let out = &mut dst[__kestrow_offset_1..];
                 let lengths = [<str as kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(value_2,), <kestrow::VarKestSlice<str> as kestrow::ule::EncodeAsVarULE<kestrow::VarKestSlice<str> >>::encode_var_ule_len(value_3,)];
                 let mut multi = kestrow::ule::MultiFieldsULE::<2usize, kestrow::vecs::Index16>::new_from_lengths_partially_initialized(lengths, out);
                 unsafe {
@@ -375,28 +416,24 @@ pub mod shapes {
         unsafe impl kestrow::ule::VarULE for RecordULE {
             #[inline]
             fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), kestrow::ule::UleError> {
-                const __KESTROW_PREFIX_SIZE: ::core::primitive::usize = 0 + ::core::mem::size_of::< <u32 as kestrow::ule::AsULE>::ULE>() + ::core::mem::size_of::< <super::Kind as kestrow::ule::AsULE>::ULE>();
-                ::core::debug_assert_eq!(__KESTROW_OFFSET_1, __KESTROW_PREFIX_SIZE);
-                let ::core::option::Option::Some(last_field_bytes) = bytes.get(__KESTROW_OFFSET_1..) else {
+                let __kestrow_size_0 = ::core::mem::size_of::< <u32 as kestrow::ule::AsULE>::ULE>();
+                let __kestrow_offset_0 = 0 + __kestrow_size_0;
+                let __kestrow_size_1 = ::core::mem::size_of::< <super::Kind as kestrow::ule::AsULE>::ULE>();
+                let __kestrow_offset_1 = __kestrow_offset_0 + __kestrow_size_1;
+                ::core::debug_assert_eq!(__kestrow_offset_1, 0 + ::core::mem::size_of::< <u32 as kestrow::ule::AsULE>::ULE>() + ::core::mem::size_of::< <super::Kind as kestrow::ule::AsULE>::ULE>());
+                let ::core::option::Option::Some(last_field_bytes) = bytes.get(__kestrow_offset_1..) else {
                     return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
                 };
-                const __KESTROW_ZERO: ::core::primitive::usize = 0;
-                ;
-                const __KESTROW_SIZE_0: ::core::primitive::usize = ::core::mem::size_of::< <u32 as kestrow::ule::AsULE>::ULE>();
-                const __KESTROW_OFFSET_0: ::core::primitive::usize = __KESTROW_ZERO + __KESTROW_SIZE_0;
-                if let ::core::option::Option::Some(bytes) = bytes.get(__KESTROW_ZERO..__KESTROW_ZERO + __KESTROW_SIZE_0) {
+                if let ::core::option::Option::Some(bytes) = bytes.get(0 ..__kestrow_offset_0) {
                     < <u32 as kestrow::ule::AsULE>::ULE as kestrow::ule::ULE>::validate_bytes(bytes)?;
                 } else {
                     return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
-                };
-                ;
-                const __KESTROW_SIZE_1: ::core::primitive::usize = ::core::mem::size_of::< <super::Kind as kestrow::ule::AsULE>::ULE>();
-                const __KESTROW_OFFSET_1: ::core::primitive::usize = __KESTROW_OFFSET_0 + __KESTROW_SIZE_1;
-                if let ::core::option::Option::Some(bytes) = bytes.get(__KESTROW_OFFSET_0..__KESTROW_OFFSET_0 + __KESTROW_SIZE_1) {
+                }
+                if let ::core::option::Option::Some(bytes) = bytes.get(__kestrow_offset_0..__kestrow_offset_1) {
                     < <super::Kind as kestrow::ule::AsULE>::ULE as kestrow::ule::ULE>::validate_bytes(bytes)?;
                 } else {
                     return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
-                };
+                }
                 let multi = kestrow::ule::MultiFieldsULE::<2usize, kestrow::vecs::Index16>::parse_bytes(last_field_bytes)?;
                 unsafe {
                     multi.validate_field::<str>(0usize)?;
@@ -406,8 +443,8 @@ pub mod shapes {
             }
             #[inline]
             unsafe fn from_bytes_unchecked(bytes: &[::core::primitive::u8]) -> &Self {
-                const __KESTROW_PREFIX_SIZE: ::core::primitive::usize = 0 + ::core::mem::size_of::< <u32 as kestrow::ule::AsULE>::ULE>() + ::core::mem::size_of::< <super::Kind as kestrow::ule::AsULE>::ULE>();
-                let unsized_bytes = unsafe { bytes.get_unchecked(__KESTROW_PREFIX_SIZE..) };
+                let __kestrow_prefix_size = 0 + ::core::mem::size_of::< <u32 as kestrow::ule::AsULE>::ULE>() + ::core::mem::size_of::< <super::Kind as kestrow::ule::AsULE>::ULE>();
+                let unsized_bytes = unsafe { bytes.get_unchecked(__kestrow_prefix_size..) };
                 let unsized_ref = unsafe {
                     <kestrow::ule::MultiFieldsULE::<2usize, kestrow::vecs::Index16> as kestrow::ule::VarULE>::from_bytes_unchecked(unsized_bytes)
                 };
@@ -460,27 +497,24 @@ pub mod shapes {
         unsafe impl kestrow::ule::VarULE for Blob {
             #[inline]
             fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), kestrow::ule::UleError> {
-                const __KESTROW_PREFIX_SIZE: ::core::primitive::usize = 0 + ::core::mem::size_of::< <u16 as kestrow::ule::AsULE>::ULE>();
-                ::core::debug_assert_eq!(__KESTROW_OFFSET_0, __KESTROW_PREFIX_SIZE);
-                let ::core::option::Option::Some(last_field_bytes) = bytes.get(__KESTROW_OFFSET_0..) else {
+                let __kestrow_size_0 = ::core::mem::size_of::< <u16 as kestrow::ule::AsULE>::ULE>();
+                let __kestrow_offset_0 = 0 + __kestrow_size_0;
+                ::core::debug_assert_eq!(__kestrow_offset_0, 0 + ::core::mem::size_of::< <u16 as kestrow::ule::AsULE>::ULE>());
+                let ::core::option::Option::Some(last_field_bytes) = bytes.get(__kestrow_offset_0..) else {
                     return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
                 };
-                const __KESTROW_ZERO: ::core::primitive::usize = 0;
-                ;
-                const __KESTROW_SIZE_0: ::core::primitive::usize = ::core::mem::size_of::< <u16 as kestrow::ule::AsULE>::ULE>();
-                const __KESTROW_OFFSET_0: ::core::primitive::usize = __KESTROW_ZERO + __KESTROW_SIZE_0;
-                if let ::core::option::Option::Some(bytes) = bytes.get(__KESTROW_ZERO..__KESTROW_ZERO + __KESTROW_SIZE_0) {
+                if let ::core::option::Option::Some(bytes) = bytes.get(0 ..__kestrow_offset_0) {
                     < <u16 as kestrow::ule::AsULE>::ULE as kestrow::ule::ULE>::validate_bytes(bytes)?;
                 } else {
                     return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
-                };
-                <[u8] as kestrow::ule::VarULE>::validate_bytes(last_field_bytes)?;
+                }
+                < [u8] as kestrow::ule::VarULE >::validate_bytes(last_field_bytes)?;
                 ::core::result::Result::Ok(())
             }
             #[inline]
             unsafe fn from_bytes_unchecked(bytes: &[::core::primitive::u8]) -> &Self {
-                const __KESTROW_PREFIX_SIZE: ::core::primitive::usize = 0 + ::core::mem::size_of::< <u16 as kestrow::ule::AsULE>::ULE>();
-                let unsized_bytes = unsafe { bytes.get_unchecked(__KESTROW_PREFIX_SIZE..) };
+                let __kestrow_prefix_size = 0 + ::core::mem::size_of::< <u16 as kestrow::ule::AsULE>::ULE>();
+                let unsized_bytes = unsafe { bytes.get_unchecked(__kestrow_prefix_size..) };
                 let unsized_ref = unsafe {
                     <[u8] as kestrow::ule::VarULE>::from_bytes_unchecked(unsized_bytes)
                 };

@@ -8,16 +8,16 @@ pub enum Foo { A = 0 }
 ///[`ULE`](kestrow::ule::ULE) type for [`Foo`]
 pub struct FooULE(kestrow::ule::Discriminant<Foo>);
 unsafe impl kestrow::ule::ULE for FooULE {
+    const ANY_BYTES_VALID: ::core::primitive::bool = false;
     #[inline]
     fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), kestrow::ule::UleError> {
-        for byte in bytes {
-            match *byte {
-                0u8 => {},
-                #[allow(unreachable_patterns)]
-                _ => return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>()),
-            }
+        let valid = match *bytes {
+            [byte] => (0u8 ..= 0u8).contains(&byte),
+            _ => kestrow::__kestrow_internal_reexport::bytes_in_range(bytes, 0u8, 0u8),
+        };
+        if valid { ::core::result::Result::Ok(()) } else {
+            ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>())
         }
-        ::core::result::Result::Ok(())
     }
 }
 impl kestrow::ule::AsULE for Foo {

@@ -22,19 +22,16 @@ unsafe impl<'a> kestrow::ule::EncodeAsVarULE<FooULE> for Foo<'a> {
     }
     fn encode_var_ule_write(&self, dst: &mut [::core::primitive::u8]) {
         let value_1: &str = &*self.name;
-        const __KESTROW_ZERO: ::core::primitive::usize = 0;
-        ;
-        const __KESTROW_SIZE_0: ::core::primitive::usize = ::core::mem::size_of::< <u32 as kestrow::ule::AsULE>::ULE>();
-        const __KESTROW_OFFSET_0: ::core::primitive::usize = __KESTROW_ZERO + __KESTROW_SIZE_0;
+        let __kestrow_size_0 = ::core::mem::size_of::< <u32 as kestrow::ule::AsULE>::ULE>();
+        let __kestrow_offset_0 = 0 + __kestrow_size_0;
         #[allow(clippy::indexing_slicing)]
-        let out = &mut dst[__KESTROW_ZERO..__KESTROW_ZERO + __KESTROW_SIZE_0];
+        let out = &mut dst[0 ..0 + __kestrow_size_0];
         let unaligned = kestrow::ule::AsULE::to_unaligned(self.a);
         let unaligned_slice = &[unaligned];
         let src = <<u32 as kestrow::ule::AsULE>::ULE as kestrow::ule::ULE>::slice_as_bytes(unaligned_slice);
         out.copy_from_slice(src);
-        ;
         #[allow(clippy::indexing_slicing)]
-        let out = &mut dst[__KESTROW_OFFSET_0..];
+        let out = &mut dst[__kestrow_offset_0..];
         ::core::assert_eq!(out.len(), <str as kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(value_1,), "buffer length");
         <str as kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_write(value_1, out)
     }
@@ -66,27 +63,24 @@ impl<'a> ::core::convert::From<&'a FooULE> for Foo<'a> {
 unsafe impl kestrow::ule::VarULE for FooULE {
     #[inline]
     fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), kestrow::ule::UleError> {
-        const __KESTROW_PREFIX_SIZE: ::core::primitive::usize = 0 + ::core::mem::size_of::< <u32 as kestrow::ule::AsULE>::ULE>();
-        ::core::debug_assert_eq!(__KESTROW_OFFSET_0, __KESTROW_PREFIX_SIZE);
-        let ::core::option::Option::Some(last_field_bytes) = bytes.get(__KESTROW_OFFSET_0..) else {
+        let __kestrow_size_0 = ::core::mem::size_of::< <u32 as kestrow::ule::AsULE>::ULE>();
+        let __kestrow_offset_0 = 0 + __kestrow_size_0;
+        ::core::debug_assert_eq!(__kestrow_offset_0, 0 + ::core::mem::size_of::< <u32 as kestrow::ule::AsULE>::ULE>());
+        let ::core::option::Option::Some(last_field_bytes) = bytes.get(__kestrow_offset_0..) else {
             return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
         };
-        const __KESTROW_ZERO: ::core::primitive::usize = 0;
-        ;
-        const __KESTROW_SIZE_0: ::core::primitive::usize = ::core::mem::size_of::< <u32 as kestrow::ule::AsULE>::ULE>();
-        const __KESTROW_OFFSET_0: ::core::primitive::usize = __KESTROW_ZERO + __KESTROW_SIZE_0;
-        if let ::core::option::Option::Some(bytes) = bytes.get(__KESTROW_ZERO..__KESTROW_ZERO + __KESTROW_SIZE_0) {
+        if let ::core::option::Option::Some(bytes) = bytes.get(0 ..__kestrow_offset_0) {
             < <u32 as kestrow::ule::AsULE>::ULE as kestrow::ule::ULE>::validate_bytes(bytes)?;
         } else {
             return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
-        };
-        <str as kestrow::ule::VarULE>::validate_bytes(last_field_bytes)?;
+        }
+        < str as kestrow::ule::VarULE >::validate_bytes(last_field_bytes)?;
         ::core::result::Result::Ok(())
     }
     #[inline]
     unsafe fn from_bytes_unchecked(bytes: &[::core::primitive::u8]) -> &Self {
-        const __KESTROW_PREFIX_SIZE: ::core::primitive::usize = 0 + ::core::mem::size_of::< <u32 as kestrow::ule::AsULE>::ULE>();
-        let unsized_bytes = unsafe { bytes.get_unchecked(__KESTROW_PREFIX_SIZE..) };
+        let __kestrow_prefix_size = 0 + ::core::mem::size_of::< <u32 as kestrow::ule::AsULE>::ULE>();
+        let unsized_bytes = unsafe { bytes.get_unchecked(__kestrow_prefix_size..) };
         let unsized_ref = unsafe {
             <str as kestrow::ule::VarULE>::from_bytes_unchecked(unsized_bytes)
         };

@@ -28,19 +28,16 @@ unsafe impl kestrow::ule::EncodeAsVarULE<FooULE> for Foo {
     fn encode_var_ule_write(&self, dst: &mut [::core::primitive::u8]) {
         let value_1: &str = &*self.1;
         let value_2: &[u8] = &*self.2;
-        const __KESTROW_ZERO: ::core::primitive::usize = 0;
-        ;
-        const __KESTROW_SIZE_0: ::core::primitive::usize = ::core::mem::size_of::< <u8 as kestrow::ule::AsULE>::ULE>();
-        const __KESTROW_OFFSET_0: ::core::primitive::usize = __KESTROW_ZERO + __KESTROW_SIZE_0;
+        let __kestrow_size_0 = ::core::mem::size_of::< <u8 as kestrow::ule::AsULE>::ULE>();
+        let __kestrow_offset_0 = 0 + __kestrow_size_0;
         #[allow(clippy::indexing_slicing)]
-        let out = &mut dst[__KESTROW_ZERO..__KESTROW_ZERO + __KESTROW_SIZE_0];
+        let out = &mut dst[0 ..0 + __kestrow_size_0];
         let unaligned = kestrow::ule::AsULE::to_unaligned(self.0);
         let unaligned_slice = &[unaligned];
         let src = <<u8 as kestrow::ule::AsULE>::ULE as kestrow::ule::ULE>::slice_as_bytes(unaligned_slice);
         out.copy_from_slice(src);
-        ;
         #[allow(clippy::indexing_slicing)]
-        let out = &mut dst[__KESTROW_OFFSET_0..];
+        let out = &mut dst[__kestrow_offset_0..];
         let lengths = [<str as kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(value_1,), <[u8] as kestrow::ule::EncodeAsVarULE<[u8]>>::encode_var_ule_len(value_2,)];
         let mut multi = kestrow::ule::MultiFieldsULE::<2usize, kestrow::vecs::Index16>::new_from_lengths_partially_initialized(lengths, out);
         unsafe {
@@ -63,20 +60,17 @@ unsafe impl kestrow::ule::EncodeAsVarULE<FooULE> for &'_ Foo {
 unsafe impl kestrow::ule::VarULE for FooULE {
     #[inline]
     fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), kestrow::ule::UleError> {
-        const __KESTROW_PREFIX_SIZE: ::core::primitive::usize = 0 + ::core::mem::size_of::< <u8 as kestrow::ule::AsULE>::ULE>();
-        ::core::debug_assert_eq!(__KESTROW_OFFSET_0, __KESTROW_PREFIX_SIZE);
-        let ::core::option::Option::Some(last_field_bytes) = bytes.get(__KESTROW_OFFSET_0..) else {
+        let __kestrow_size_0 = ::core::mem::size_of::< <u8 as kestrow::ule::AsULE>::ULE>();
+        let __kestrow_offset_0 = 0 + __kestrow_size_0;
+        ::core::debug_assert_eq!(__kestrow_offset_0, 0 + ::core::mem::size_of::< <u8 as kestrow::ule::AsULE>::ULE>());
+        let ::core::option::Option::Some(last_field_bytes) = bytes.get(__kestrow_offset_0..) else {
             return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
         };
-        const __KESTROW_ZERO: ::core::primitive::usize = 0;
-        ;
-        const __KESTROW_SIZE_0: ::core::primitive::usize = ::core::mem::size_of::< <u8 as kestrow::ule::AsULE>::ULE>();
-        const __KESTROW_OFFSET_0: ::core::primitive::usize = __KESTROW_ZERO + __KESTROW_SIZE_0;
-        if let ::core::option::Option::Some(bytes) = bytes.get(__KESTROW_ZERO..__KESTROW_ZERO + __KESTROW_SIZE_0) {
+        if let ::core::option::Option::Some(bytes) = bytes.get(0 ..__kestrow_offset_0) {
             < <u8 as kestrow::ule::AsULE>::ULE as kestrow::ule::ULE>::validate_bytes(bytes)?;
         } else {
             return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
-        };
+        }
         let multi = kestrow::ule::MultiFieldsULE::<2usize, kestrow::vecs::Index16>::parse_bytes(last_field_bytes)?;
         unsafe {
             multi.validate_field::<str>(0usize)?;
@@ -86,8 +80,8 @@ unsafe impl kestrow::ule::VarULE for FooULE {
     }
     #[inline]
     unsafe fn from_bytes_unchecked(bytes: &[::core::primitive::u8]) -> &Self {
-        const __KESTROW_PREFIX_SIZE: ::core::primitive::usize = 0 + ::core::mem::size_of::< <u8 as kestrow::ule::AsULE>::ULE>();
-        let unsized_bytes = unsafe { bytes.get_unchecked(__KESTROW_PREFIX_SIZE..) };
+        let __kestrow_prefix_size = 0 + ::core::mem::size_of::< <u8 as kestrow::ule::AsULE>::ULE>();
+        let unsized_bytes = unsafe { bytes.get_unchecked(__kestrow_prefix_size..) };
         let unsized_ref = unsafe {
             <kestrow::ule::MultiFieldsULE::<2usize, kestrow::vecs::Index16> as kestrow::ule::VarULE>::from_bytes_unchecked(unsized_bytes)
         };

@@ -33,9 +33,8 @@ unsafe impl kestrow::ule::EncodeAsVarULE<FooULE> for Foo {
     fn encode_var_ule_write(&self, dst: &mut [::core::primitive::u8]) {
         let value_0: &str = &*self.a;
         let value_1: &[u8] = &*self.b;
-        const __KESTROW_ZERO: ::core::primitive::usize = 0;
         #[allow(clippy::indexing_slicing)]
-        let out = &mut dst[__KESTROW_ZERO..];
+        let out = &mut dst[0 ..];
         let lengths = [<str as kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(value_0,), <[u8] as kestrow::ule::EncodeAsVarULE<[u8]>>::encode_var_ule_len(value_1,)];
         let mut multi = kestrow::ule::MultiFieldsULE::<2usize, kestrow::vecs::Index16>::new_from_lengths_partially_initialized(lengths, out);
         unsafe {
@@ -58,12 +57,9 @@ unsafe impl kestrow::ule::EncodeAsVarULE<FooULE> for &'_ Foo {
 unsafe impl kestrow::ule::VarULE for FooULE {
     #[inline]
     fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), kestrow::ule::UleError> {
-        const __KESTROW_PREFIX_SIZE: ::core::primitive::usize = 0;
-        ::core::debug_assert_eq!(__KESTROW_ZERO, __KESTROW_PREFIX_SIZE);
-        let ::core::option::Option::Some(last_field_bytes) = bytes.get(__KESTROW_ZERO..) else {
+        let ::core::option::Option::Some(last_field_bytes) = bytes.get(0 ..) else {
             return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
         };
-        const __KESTROW_ZERO: ::core::primitive::usize = 0;
         let multi = kestrow::ule::MultiFieldsULE::<2usize, kestrow::vecs::Index16>::parse_bytes(last_field_bytes)?;
         unsafe {
             multi.validate_field::<str>(0usize)?;
@@ -73,8 +69,8 @@ unsafe impl kestrow::ule::VarULE for FooULE {
     }
     #[inline]
     unsafe fn from_bytes_unchecked(bytes: &[::core::primitive::u8]) -> &Self {
-        const __KESTROW_PREFIX_SIZE: ::core::primitive::usize = 0;
-        let unsized_bytes = unsafe { bytes.get_unchecked(__KESTROW_PREFIX_SIZE..) };
+        let __kestrow_prefix_size = 0;
+        let unsized_bytes = unsafe { bytes.get_unchecked(__kestrow_prefix_size..) };
         let unsized_ref = unsafe {
             <kestrow::ule::MultiFieldsULE::<2usize, kestrow::vecs::Index16> as kestrow::ule::VarULE>::from_bytes_unchecked(unsized_bytes)
         };

@@ -26,3 +26,9 @@ impl<T: Ord + ?Sized> CompanionOrd for T {
         Ord::cmp(self, other)
     }
 }
+
+/// Named by the code the macros generate today: the check of a one-byte enum's slice,
+/// here byte by byte.
+pub fn bytes_in_range(bytes: &[u8], low: u8, high: u8) -> bool {
+    bytes.iter().all(|b| (low..=high).contains(b))
+}

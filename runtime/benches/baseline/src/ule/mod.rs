@@ -31,6 +31,10 @@ pub use varule::VarULE;
 ///    value of `Self`. Accepting anything else is undefined behaviour for its readers.
 /// 4. The provided methods are not overridden with different behaviour.
 pub unsafe trait ULE: Sized + Copy + 'static {
+    /// Named by the code the macros generate today; left at `false` here, so that this
+    /// copy validates every field as it did.
+    const ANY_BYTES_VALID: bool = false;
+
     /// Checks that `bytes` holds a whole number of valid values of `Self`.
     fn validate_bytes(bytes: &[u8]) -> Result<(), UleError>;
 
