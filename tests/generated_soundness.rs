@@ -520,3 +520,37 @@ fn enum_companions_hold_only_discriminants() {
     boxed.kind = Kind::High.to_unaligned();
     assert_eq!(Tagged::from(&*boxed).kind, Kind::High);
 }
+
+// A record of 2^60 bytes: sixteen of them, a block of records, are more bytes
+// than a length can count (the product wraps to 0, which looped forever), so
+// every record goes one at a time, and the empty input (the only one such a
+// type can meet) is accepted at once.
+mod huge {
+    #[derive(Clone, Copy)]
+    #[repr(transparent)]
+    pub struct Huge(pub [u8; (1 << 60) - 1]);
+
+    // SAFETY: any byte pattern of the right length is an array of bytes.
+    unsafe impl kestrow::ule::ULE for Huge {
+        fn validate_bytes(bytes: &[u8]) -> Result<(), kestrow::ule::UleError> {
+            if bytes.len() % core::mem::size_of::<Self>() == 0 {
+                Ok(())
+            } else {
+                Err(kestrow::ule::UleError::length::<Self>(bytes.len()))
+            }
+        }
+    }
+
+    #[derive(kestrow::ULE, Clone, Copy)]
+    #[repr(C, packed)]
+    pub struct Wrap {
+        pub huge: Huge,
+        pub flag: bool,
+    }
+}
+
+#[test]
+fn records_past_the_block_size_are_checked_one_at_a_time() {
+    assert!(<huge::Wrap as ULE>::validate_bytes(&[]).is_ok());
+    assert!(<huge::Wrap as ULE>::validate_bytes(&[1, 0]).is_err());
+}

@@ -16,7 +16,9 @@ TokenStream derive_impl(const Item& item) {
     // with no exit between its records, so that the loop does not depend on
     // the field validators being inlined into it; the first block that fails,
     // and the records after the last whole block, are checked one record at a
-    // time for the first error. Every local is the macro's own: the user's
+    // time for the first error. A block's length saturates rather than wraps
+    // for a type past a sixteenth of the address space, whose records then all
+    // go one at a time. Every local is the macro's own: the user's
     // field types cannot name them. No closure captures the offsets, so that
     // they fold as constants would: 7.9 instructions per 9-byte record, as
     // with constants, against 8.4 when a closure over the block captured them
@@ -39,7 +41,7 @@ TokenStream derive_impl(const Item& item) {
                 ::core::debug_assert_eq!($last_offset, __kestrow_size);
                 let mut __kestrow_rest = bytes;
                 while let ::core::option::Option::Some((__kestrow_block, __kestrow_after)) =
-                    __kestrow_rest.split_at_checked(16 * __kestrow_size)
+                    __kestrow_rest.split_at_checked(__kestrow_size.saturating_mul(16))
                 {
                     let mut __kestrow_valid = true;
                     for bytes in __kestrow_block.chunks_exact(__kestrow_size) {

@@ -64,7 +64,7 @@ unsafe impl kestrow::ule::ULE for Pair {
         let __kestrow_offset_1 = __kestrow_offset_0 + __kestrow_size_1;
         ::core::debug_assert_eq!(__kestrow_offset_1, __kestrow_size);
         let mut __kestrow_rest = bytes;
-        while let ::core::option::Option::Some((__kestrow_block, __kestrow_after)) = __kestrow_rest.split_at_checked(16 * __kestrow_size) {
+        while let ::core::option::Option::Some((__kestrow_block, __kestrow_after)) = __kestrow_rest.split_at_checked(__kestrow_size.saturating_mul(16)) {
             let mut __kestrow_valid = true;
             for bytes in __kestrow_block.chunks_exact(__kestrow_size) {
                 __kestrow_valid &= match bytes.get(0 ..__kestrow_offset_0) {
@@ -114,7 +114,7 @@ unsafe impl kestrow::ule::ULE for Flag {
         let __kestrow_offset_0 = 0 + __kestrow_size_0;
         ::core::debug_assert_eq!(__kestrow_offset_0, __kestrow_size);
         let mut __kestrow_rest = bytes;
-        while let ::core::option::Option::Some((__kestrow_block, __kestrow_after)) = __kestrow_rest.split_at_checked(16 * __kestrow_size) {
+        while let ::core::option::Option::Some((__kestrow_block, __kestrow_after)) = __kestrow_rest.split_at_checked(__kestrow_size.saturating_mul(16)) {
             let mut __kestrow_valid = true;
             for bytes in __kestrow_block.chunks_exact(__kestrow_size) {
                 __kestrow_valid &= match bytes.get(0 ..__kestrow_offset_0) {
@@ -191,7 +191,7 @@ pub mod shapes {
             let __kestrow_offset_1 = __kestrow_offset_0 + __kestrow_size_1;
             ::core::debug_assert_eq!(__kestrow_offset_1, __kestrow_size);
             let mut __kestrow_rest = bytes;
-            while let ::core::option::Option::Some((__kestrow_block, __kestrow_after)) = __kestrow_rest.split_at_checked(16 * __kestrow_size) {
+            while let ::core::option::Option::Some((__kestrow_block, __kestrow_after)) = __kestrow_rest.split_at_checked(__kestrow_size.saturating_mul(16)) {
                 let mut __kestrow_valid = true;
                 for bytes in __kestrow_block.chunks_exact(__kestrow_size) {
                     __kestrow_valid &= match bytes.get(0 ..__kestrow_offset_0) {
