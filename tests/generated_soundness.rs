@@ -530,10 +530,11 @@ mod huge {
     #[repr(transparent)]
     pub struct Huge(pub [u8; (1 << 60) - 1]);
 
-    // SAFETY: any byte pattern of the right length is an array of bytes.
+    // SAFETY: any byte pattern of the right length is an array of bytes, and
+    // no slice but the empty one is a whole number of them.
     unsafe impl kestrow::ule::ULE for Huge {
         fn validate_bytes(bytes: &[u8]) -> Result<(), kestrow::ule::UleError> {
-            if bytes.len() % core::mem::size_of::<Self>() == 0 {
+            if bytes.is_empty() {
                 Ok(())
             } else {
                 Err(kestrow::ule::UleError::length::<Self>(bytes.len()))
