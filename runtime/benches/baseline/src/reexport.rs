@@ -1,6 +1,0 @@
-//! Items that generated code reaches by full path, so that it compiles in a module that
-//! imports nothing. Not meant to be used directly.
-
-pub use crate::kest_from::KestFrom;
-pub use std::borrow;
-pub use std::boxed;
