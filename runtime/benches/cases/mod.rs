@@ -156,10 +156,10 @@ macro_rules! kestrow_passes {
 
         #[inline(never)]
         pub fn read(slice: &[$ule]) -> u64 {
+            // Wrapping: the integers' sums overflow, and debug builds check.
             kestrow::KestSlice::<$ty>::from_ule_slice(slice)
                 .iter()
-                .map(|$r| $sum)
-                .sum()
+                .fold(0u64, |acc, $r| acc.wrapping_add($sum))
         }
 
         other_callers!();
@@ -183,7 +183,7 @@ macro_rules! peer_passes {
 
         #[inline(never)]
         pub fn read(slice: &[$ty]) -> u64 {
-            slice.iter().map(|$r| $sum).sum()
+            slice.iter().fold(0u64, |acc, $r| acc.wrapping_add($sum))
         }
     };
 }
