@@ -44,7 +44,7 @@ export CRITERION_HOME="$PWD/target/criterion-compare"
 rm -rf "$CRITERION_HOME"
 echo "bench-runtime-compare: $rev ($name), saving its baseline" >&2
 (cd "$tree" && CARGO_TARGET_DIR="$tree/target" \
-    cargo bench -p kestrow -j"$jobs" --bench "$bench" -- --save-baseline "$name" "$@")
+    cargo bench -p kestrow -j"$jobs" --bench "$bench" -- --save-baseline "$name" "$@" >&2)
 echo "bench-runtime-compare: this tree against $name" >&2
-cargo bench -p kestrow -j"$jobs" --bench "$bench" -- --baseline "$name" "$@"
+cargo bench -p kestrow -j"$jobs" --bench "$bench" -- --baseline "$name" "$@" >&2
 scripts/bench-runtime-table.py "$CRITERION_HOME" --baseline "$name"
