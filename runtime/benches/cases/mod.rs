@@ -643,8 +643,8 @@ impl Runner<'_> {
     /// From the environment (see the module's comment).
     pub fn run(c: &mut Criterion) {
         let runner = match std::env::var("KESTROW_BENCH_COUNT") {
-            Ok(spec) => {
-                let mut parts = spec.rsplitn(3, ':');
+            Ok(setting) => {
+                let mut parts = setting.rsplitn(3, ':');
                 let passes = parts.next().and_then(|p| p.parse().ok());
                 let library = parts.next();
                 let group = parts.next();
@@ -654,7 +654,7 @@ impl Runner<'_> {
                         library: library.to_string(),
                         passes,
                     },
-                    _ => panic!("KESTROW_BENCH_COUNT is group:library:passes, not {spec:?}"),
+                    _ => panic!("KESTROW_BENCH_COUNT is group:library:passes, not {setting:?}"),
                 }
             }
             Err(_) => Runner::Criterion(c),
