@@ -154,9 +154,6 @@ impl<T: AsULE> Iterator for Iter<'_, T> {
     /// value, and those branches miss when lengths vary from one list to the next.
     #[inline]
     fn fold<B, G: FnMut(B, T) -> B>(self, init: B, mut g: G) -> B {
-        if self.inner.len() > SHORT && core::mem::size_of::<T::ULE>() == 3 {
-            return fold_threes(self.inner.as_slice(), init, g);
-        }
         if self.inner.len() > SHORT {
             // The standard library's fold, a counted loop that the compiler vectorises
             // even for elements of a size that is not a power of two.
@@ -172,32 +169,6 @@ impl<T: AsULE> Iterator for Iter<'_, T> {
         }
         acc
     }
-}
-
-/// Folds a slice of three-byte elements (`char`), reading every element but the last as
-/// the first three bytes of a four-byte word, which ends inside the next element: one
-/// load where a three-byte copy takes a two-byte and a one-byte load joined by a shift
-/// and an or (reading a slice of `char`: 4.0 instructions per element instead of 5.8).
-#[inline]
-fn fold_threes<T: AsULE, B, G: FnMut(B, T) -> B>(slice: &[T::ULE], init: B, mut g: G) -> B {
-    debug_assert_eq!(core::mem::size_of::<T::ULE>(), 3);
-    // The words are read from the bytes of the whole slice, not through one element.
-    let bytes = <T::ULE as ULE>::slice_as_bytes(slice);
-    let Some((last, rest)) = slice.split_last() else {
-        return init;
-    };
-    let acc = rest.iter().enumerate().fold(init, |acc, (i, u)| {
-        debug_assert!(3 * i + 4 <= bytes.len());
-        // SAFETY: element `i` is not the last, so its three bytes and the first byte of
-        // the next are inside `bytes`, all initialised (a `ULE` type has no padding); a
-        // byte array has alignment 1. The word's first three bytes are those of `*u`.
-        let value = unsafe {
-            let word = bytes.as_ptr().add(3 * i).cast::<[u8; 4]>().read();
-            crate::ule::from_prefix(u, &word)
-        };
-        g(acc, T::from_unaligned(value))
-    });
-    g(acc, T::from_unaligned(crate::ule::load(last)))
 }
 
 impl<T: AsULE> DoubleEndedIterator for Iter<'_, T> {

@@ -174,7 +174,7 @@ pub(crate) fn load<U: ULE>(value: &U) -> U {
 ///
 /// `bytes` must be at least that long and its first bytes those of `*value`.
 #[inline(always)]
-pub(crate) unsafe fn from_prefix<U: ULE>(value: &U, bytes: &[u8]) -> U {
+unsafe fn from_prefix<U: ULE>(value: &U, bytes: &[u8]) -> U {
     debug_assert!(
         bytes.get(..core::mem::size_of::<U>())
             == Some(U::slice_as_bytes(core::slice::from_ref(value)))
