@@ -104,8 +104,8 @@ struct Iter<'a, T: AsULE> {
 /// Slices up to this long are folded one element at a time.
 const SHORT: usize = 16;
 
-/// Keeps the compiler from vectorising the loop it is in; no instruction. Miri, which
-/// runs no assembly and vectorises nothing, gets nothing.
+/// Keeps the compiler from vectorising the loop it is in; no instruction. Not under
+/// Miri, which runs no assembly, so that it can check the folds.
 #[inline(always)]
 fn one_at_a_time() {
     #[cfg(all(

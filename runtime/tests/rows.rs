@@ -175,6 +175,8 @@ fn elements_of_odd_sizes_read_back_whole() {
     // Values whose bytes differ from one element to the next and from 0xFF.
     let letters = ['a', 'é', '中', '🦀', '\u{10FFFF}', '\0'];
     let n = 37;
+    // Three-byte elements, next to bytes that differ.
+    check((0..n).map(|i| letters[i as usize % 6]).collect());
     check((0..n).map(|i| Five(0x0403_0201 * i, i % 2 == 1)).collect());
     check((0..n).map(|i| Six(i as u16 * 0x0101, !i)).collect());
     check(

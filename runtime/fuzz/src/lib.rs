@@ -1,7 +1,7 @@
-//! Types the macros generate, once against the runtime (`now`) and once against the frozen
-//! copy of the runtime before its validators and readers were tuned (`before`), so that
-//! the fuzz targets can check that both accept exactly the same bytes, read the same
-//! values and reject with the same error.
+//! Types the macros generate, once by this tree's macros against this tree's runtime
+//! (`now`) and once by the macros and runtime of an earlier revision (`before`, which
+//! `scripts/fuzz-runtime.sh` checks out), so that the fuzz targets can check that both
+//! accept exactly the same bytes, read the same values and reject with the same error.
 
 /// The same items in both modules; each names its runtime `kestrow`, the name that
 /// generated code uses.
@@ -59,14 +59,15 @@ pub mod now {
     generated_types!();
 }
 
-/// Against the runtime before tuning.
+/// The earlier revision's macros, against its runtime.
 pub mod before {
     #![allow(clippy::manual_range_contains)]
     use self::kestrow::{KestRow, VarKestRow};
+    use kestrow_baseline as kestrow_derive;
     use std::borrow::Cow;
 
-    /// The runtime before tuning, with the lists' default index of the runtime now
-    /// (32-bit; it was 16-bit then), so that both modules' types have one encoding.
+    /// The earlier runtime, with the lists' default index of the runtime now (32-bit;
+    /// 16-bit before it changed), so that both modules' types have one encoding.
     pub mod kestrow {
         pub use kestrow_baseline::*;
         pub type VarKestRow<'a, T, F = vecs::Index32> = kestrow_baseline::VarKestRow<'a, T, F>;
@@ -85,7 +86,7 @@ pub fn describe_now(e: &kestrow::ule::UleError) -> String {
     format!("{:?} {}", e.kind(), without_formats(e.type_name()))
 }
 
-/// [`describe_now`] for an error of the runtime before tuning.
+/// [`describe_now`] for an error of the earlier runtime.
 pub fn describe_before(e: &kestrow_baseline::ule::UleError) -> String {
     let kind = format!("{:?}", e.kind());
     let name = e

@@ -30,7 +30,13 @@ unsafe impl ULE for i8 {
 unsafe impl ULE for bool {
     #[inline]
     fn validate_bytes(bytes: &[u8]) -> Result<(), UleError> {
-        match all_at_most(bytes, 1) {
+        // One byte, as a struct's field check passes it: a comparison, which stays this
+        // cheap where the compiler keeps the block loop out of line.
+        let valid = match *bytes {
+            [b] => b <= 1,
+            _ => all_at_most(bytes, 1),
+        };
+        match valid {
             true => Ok(()),
             false => Err(UleError::parse::<bool>()),
         }
@@ -63,6 +69,10 @@ fn all_at_most(bytes: &[u8], max: u8) -> bool {
 #[inline]
 pub fn bytes_in_range(bytes: &[u8], low: u8, high: u8) -> bool {
     let span = high.wrapping_sub(low);
+    // One byte, an enum field of a struct: a comparison (see `bool`'s validator).
+    if let [b] = *bytes {
+        return b.wrapping_sub(low) <= span;
+    }
     let mut blocks = bytes.chunks_exact(BLOCK);
     for block in &mut blocks {
         let worst = block
@@ -279,10 +289,16 @@ fn all_scalar_values(bytes: &[u8]) -> bool {
 unsafe impl ULE for CharULE {
     #[inline]
     fn validate_bytes(bytes: &[u8]) -> Result<(), UleError> {
-        if !bytes.len().is_multiple_of(3) {
-            return Err(UleError::length::<Self>(bytes.len()));
-        }
-        match all_scalar_values(bytes) {
+        // One character, as a struct's field check passes it: one two-byte compare, which
+        // stays this cheap where the compiler keeps the block loop out of line.
+        let valid = match *bytes {
+            [_, b, c] => is_scalar_value_high(b, c),
+            _ if !bytes.len().is_multiple_of(3) => {
+                return Err(UleError::length::<Self>(bytes.len()))
+            }
+            _ => all_scalar_values(bytes),
+        };
+        match valid {
             true => Ok(()),
             false => Err(UleError::parse::<Self>()),
         }
@@ -424,6 +440,46 @@ mod tests {
         ] {
             let bytes = &u32::to_le_bytes(scalar)[..3];
             assert_eq!(CharULE::validate_bytes(bytes).is_ok(), valid, "{scalar:#x}");
+        }
+    }
+
+    /// A single element takes a path of its own in each validator: it must give the
+    /// verdict and the error of the same element inside a longer slice.
+    #[test]
+    fn one_element_agrees_with_the_slice_path() {
+        use super::bytes_in_range;
+        for b in 0..=u8::MAX {
+            assert_eq!(
+                bool::validate_bytes(&[b]),
+                bool::validate_bytes(&[1, b]),
+                "bool {b}"
+            );
+            for (low, high) in [(0, 4), (3, 7), (1, 1), (250, 255), (0, 255)] {
+                assert_eq!(
+                    bytes_in_range(&[b], low, high),
+                    bytes_in_range(&[low, b], low, high),
+                    "{b} in {low}..={high}"
+                );
+            }
+        }
+        for high in 0..=0xFFFFu32 {
+            for low in [0, 0xFF] {
+                let [a, b, c, _] = (high << 8 | low).to_le_bytes();
+                assert_eq!(
+                    CharULE::validate_bytes(&[a, b, c]),
+                    CharULE::validate_bytes(&[b'a', 0, 0, a, b, c]),
+                    "{high:#x}{low:02x}"
+                );
+            }
+        }
+        // Lengths that are not whole characters keep their length error.
+        for len in [1, 2, 4, 5] {
+            let bytes = [b'a'; 5];
+            assert_eq!(
+                CharULE::validate_bytes(&bytes[..len]),
+                Err(super::UleError::length::<CharULE>(len)),
+                "{len} bytes"
+            );
         }
     }
 }

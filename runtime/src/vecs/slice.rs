@@ -265,6 +265,15 @@ impl<'a, T: VarULE + ?Sized, F: VarKestFormat> Iterator for Iter<'a, T, F> {
 
     /// One stored start read per element, and no test for the last element inside the
     /// loop: every element but the last ends where the next starts.
+    ///
+    /// Summing a fixed field of each record (`var/sum_id` in the runtime benchmarks,
+    /// `scripts/bench-runtime-instructions.sh`) takes 3.8 instructions per record: two
+    /// loads (the start, then the field) and an add, where rkyv's dense array of fixed
+    /// parts takes 3.0 with one load. What is left is the layout: the fields are spread
+    /// over the whole list, so every cache line of it is read (about 40 bytes per record
+    /// against rkyv's 20). Measured side by side and not kept, none beating the noise of
+    /// a loaded machine: two starts per 8-byte load, and software prefetches 16 or 48
+    /// elements ahead (from the index) or 512 to 2048 bytes ahead of the element.
     #[inline]
     fn fold<B, G: FnMut(B, &'a T) -> B>(self, init: B, mut g: G) -> B {
         if self.front == self.back {
