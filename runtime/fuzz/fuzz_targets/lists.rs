@@ -153,7 +153,7 @@ fuzz_target!(|data: &[u8]| {
         1 => check_list!(
             bytes,
             kestrow::VarKestSlice<now::RecordULE, Index16>,
-            kestrow_baseline::VarKestSlice<before::RecordULE>,
+            kestrow_baseline::VarKestSlice<before::RecordULE, kestrow_baseline::vecs::Index16>,
             record_now,
             record_before,
             now::Record::from
@@ -161,7 +161,7 @@ fuzz_target!(|data: &[u8]| {
         2 => check_list!(
             bytes,
             kestrow::VarKestSlice<now::WideULE, Index16>,
-            kestrow_baseline::VarKestSlice<before::WideULE>,
+            kestrow_baseline::VarKestSlice<before::WideULE, kestrow_baseline::vecs::Index16>,
             wide_now,
             wide_before,
             now::Wide::from
@@ -177,7 +177,7 @@ fuzz_target!(|data: &[u8]| {
         4 => check_list!(
             bytes,
             kestrow::VarKestSlice<str, Index16>,
-            kestrow_baseline::VarKestSlice<str>,
+            kestrow_baseline::VarKestSlice<str, kestrow_baseline::vecs::Index16>,
             str::to_owned,
             str::to_owned,
             str::to_owned
