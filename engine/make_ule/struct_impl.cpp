@@ -136,13 +136,13 @@ bool is_variable_size(const Type& ty) {
     const Path* path = ty.plain_path();
     if (!path || path->segments.empty()) return false;
     if (path->segments.size() > 1) {
-        Str root = path->segments.front().ident.text.view();
-        if (root != "std" && root != "alloc") return false;
+        const TokenTree& root = path->segments.front().ident;
+        if (!root.is_ident("std") && !root.is_ident("alloc")) return false;
     }
     const PathSegment& last = path->segments.back();
-    Str name = last.ident.text.view();
-    if (name == "String") return last.args == PathSegment::Args::None;
-    return (name == "Vec" || name == "Box" || name == "Cow") &&
+    const TokenTree& name = last.ident;
+    if (name.is_ident("String")) return last.args == PathSegment::Args::None;
+    return (name.is_ident("Vec") || name.is_ident("Box") || name.is_ident("Cow")) &&
            last.args == PathSegment::Args::AngleBracketed;
 }
 

@@ -7,19 +7,18 @@ namespace kestrow::make_varule {
 namespace {
 
 template <size_t N>
-bool is_one_of(Str name, const Str (&names)[N]) {
+bool is_one_of(const TokenTree& ident, const Str (&names)[N]) {
     for (Str n : names) {
-        if (name == n) return true;
+        if (ident.is_ident(n)) return true;
     }
     return false;
 }
 
 // Whether the segment, written alone, is a type the classifier recognises.
 bool is_recognised_segment(const PathSegment& segment) {
-    Str name = segment.ident.text.view();
-    if (segment.args == PathSegment::Args::None) return name == "String";
+    if (segment.args == PathSegment::Args::None) return segment.ident.is_ident("String");
     static const Str kGeneric[] = {"Cow", "VarKestCow", "KestRow", "VarKestRow", "Vec", "Box"};
-    return segment.args == PathSegment::Args::AngleBracketed && is_one_of(name, kGeneric);
+    return segment.args == PathSegment::Args::AngleBracketed && is_one_of(segment.ident, kGeneric);
 }
 
 // The unaligned form of a primitive that is not its own, if it has one.
@@ -56,7 +55,7 @@ Optional<Error> check_written_as_path(const Field& field, Str message) {
     // Only the crates whose types these are: another crate may have its own
     // fixed-size type of the same name.
     static const Str kCrates[] = {"std", "alloc", "core", "kestrow"};
-    if (!is_one_of(path->segments.front().ident.text.view(), kCrates)) return nullopt;
+    if (!is_one_of(path->segments.front().ident, kCrates)) return nullopt;
     const PathSegment& last = path->segments.back();
     if (!is_recognised_segment(last)) return nullopt;
 
@@ -77,7 +76,7 @@ Optional<Error> check_slice_element(const UnsizedField& field) {
     if (!path || path->leading_colon || path->segments.size() != 1 ||
         path->segments[0].args != PathSegment::Args::None)
         return nullopt;
-    Str name = path->segments[0].ident.text.view();
+    Str name = path->segments[0].ident.ident_name();
     auto form = unaligned_form(name);
     if (!form) return nullopt;
     String text = "a slice stores `" + String(name) + "` as written, and `" + name +

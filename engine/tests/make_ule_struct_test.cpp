@@ -194,6 +194,9 @@ INSTANTIATE_TEST_SUITE_P(
         VariableSizeCase{"struct Foo { r: &'static u8 }", "&'static u8"},
         VariableSizeCase{"struct Foo { s: std::string::String }", "std::string::String"},
         VariableSizeCase{"struct Foo { v: ::alloc::vec::Vec<u8> }", "::alloc::vec::Vec<u8>"},
+        // Raw identifiers name the same types.
+        VariableSizeCase{"struct Foo { s: r#std::r#string::r#String }",
+                         "r#std::r#string::r#String"},
         // The first of several, in a parenthesised type.
         VariableSizeCase{"struct Foo { a: (&'static str), b: String }", "(&'static str)"}));
 

@@ -191,6 +191,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "write `KestRow<'a, i64>` to store the values converted, or "
                   "`kestrow::ule::I64ULE` in place of `i64`",
                   "i64"},
+        // A raw identifier is the same primitive.
+        Rejection{"struct Foo { id: u8, samples: Vec<r#u32> }",
+                  "a slice stores `u32` as written, and `u32` is not an unaligned (`ULE`) type: "
+                  "write `KestRow<'a, u32>` to store the values converted, or "
+                  "`kestrow::ule::U32ULE` in place of `u32`",
+                  "r#u32"},
         Rejection{"struct Foo(String, u32);", kTupleEnd, "String"},
         Rejection{"struct Foo<'a>(u8, &'a str, u32, Vec<u8>);", kTupleEnd, "&'a str"}),
     [](const auto& info) { return kestrow::test::case_name(info.index, info.param.source); });
