@@ -12,10 +12,7 @@ using Kind = UnsizedFieldKind::Kind;
 
 bool is_plain_str(const Type& ty) {
     const Path* path = ty.plain_path();
-    if (!path || path->leading_colon) return false;
-    const auto& segments = path->segments;
-    return segments.size() == 1 && segments[0].args == PathSegment::Args::None &&
-           segments[0].ident.is_ident("str");
+    return path && path->is_word("str");
 }
 
 Classified<UnsizedFieldKind> from_own(Kind kind, const Type& inner, Str context) {

@@ -35,6 +35,13 @@ struct Path {
     bool leading_colon = false;
     Vec<PathSegment> segments;
     TokenStream tokens;  // the path as written
+
+    // Whether the path is the plain word `word` alone: `core::repr` and
+    // `repr::<X>` are other paths than `repr`.
+    bool is_word(Str word) const {
+        return !leading_colon && segments.size() == 1 &&
+               segments[0].args == PathSegment::Args::None && segments[0].ident.is_ident(word);
+    }
 };
 
 struct Type {

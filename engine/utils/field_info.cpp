@@ -50,11 +50,9 @@ String FieldInfo::getter_doc_name() const {
 TokenStream FieldInfo::docs() const {
     TokenStream out;
     for (const Attribute& attr : field->attrs) {
-        const Path& path = attr.path;
-        bool doc = !path.leading_colon && path.segments.size() == 1 &&
-                   path.segments[0].args == PathSegment::Args::None &&
-                   path.segments[0].ident.is_ident("doc");
-        if (doc && attr.args == Attribute::Args::NameValue) append(out, attr.tokens);
+        if (attr.path.is_word("doc") && attr.args == Attribute::Args::NameValue) {
+            append(out, attr.tokens);
+        }
     }
     return out;
 }

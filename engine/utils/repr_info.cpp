@@ -8,12 +8,7 @@ namespace kestrow::utils {
 namespace {
 
 // Only the plain word `repr`: `core::repr` or `repr::<X>` is some other attribute.
-bool is_repr(const Attribute& attr) {
-    const Path& path = attr.path;
-    return !path.leading_colon && path.segments.size() == 1 &&
-           path.segments[0].args == PathSegment::Args::None &&
-           path.segments[0].ident.is_ident("repr");
-}
+bool is_repr(const Attribute& attr) { return attr.path.is_word("repr"); }
 
 void note_word(ReprInfo& info, const TokenTree& word) {
     if (word.is_ident("C") || word.is_ident("c")) {
