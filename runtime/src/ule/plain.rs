@@ -359,6 +359,18 @@ mod tests {
     use super::{CharULE, ULE};
     use std::vec::Vec;
 
+    /// The upper sixteen bits of a `char`'s code point to try: every one, or under Miri
+    /// the edges of the ranges and a stride between them.
+    fn scalar_highs() -> Vec<u32> {
+        match cfg!(miri) {
+            true => [0xD7, 0xD8, 0xDF, 0xE0, 0x10FF, 0x1100, 0xFFFF]
+                .into_iter()
+                .chain((0..=0xFFFF).step_by(251))
+                .collect(),
+            false => (0..=0xFFFF).collect(),
+        }
+    }
+
     /// The block validators look at whole blocks before they branch: one bad element
     /// must be found at every position of slices shorter and longer than a block.
     #[test]
@@ -411,14 +423,7 @@ mod tests {
         }
         // The check on the upper sixteen bits agrees with the full one everywhere; under
         // Miri, at the edges of the ranges and at a stride between them.
-        let highs: Vec<u32> = match cfg!(miri) {
-            true => [0xD7, 0xD8, 0xDF, 0xE0, 0x10FF, 0x1100, 0xFFFF]
-                .into_iter()
-                .chain((0..=0xFFFF).step_by(251))
-                .collect(),
-            false => (0..=0xFFFF).collect(),
-        };
-        for high in highs {
+        for high in scalar_highs() {
             for low in [0, 0x7F, 0xFF] {
                 let [_, b, c, _] = (high << 8 | low).to_le_bytes();
                 assert_eq!(
@@ -462,7 +467,7 @@ mod tests {
                 );
             }
         }
-        for high in 0..=0xFFFFu32 {
+        for high in scalar_highs() {
             for low in [0, 0xFF] {
                 let [a, b, c, _] = (high << 8 | low).to_le_bytes();
                 assert_eq!(
