@@ -13,29 +13,31 @@ namespace kestrow::make_ule {
 
 namespace {
 
-TokenStream kest_map_kv_impl(const TokenTree& name, const TokenTree& ule_name) {
+TokenStream kest_map_kv_impl(const TokenTree& name, const TokenTree& ule_name,
+                             const TokenStream& bounds) {
     static const Template tmpl{R"(
-        impl<'a> kestrow::maps::KestMapKV<'a> for $name {
+        impl<'a> kestrow::maps::KestMapKV<'a> for $name $bounds {
             type Container = kestrow::KestRow<'a, $name>;
             type Slice = kestrow::KestSlice<$name>;
             type GetType = $ule_name;
             type OwnedType = $name;
         }
     )"};
-    return tmpl.expand({{"name", name}, {"ule_name", ule_name}});
+    return tmpl.expand({{"name", name}, {"ule_name", ule_name}, {"bounds", bounds}});
 }
 
 // A companion prints as the user's value it converts to.
-TokenStream debug_impl(const TokenTree& name, const TokenTree& ule_name) {
+TokenStream debug_impl(const TokenTree& name, const TokenTree& ule_name,
+                       const TokenStream& bounds) {
     static const Template tmpl{R"(
-        impl ::core::fmt::Debug for $ule_name {
+        impl ::core::fmt::Debug for $ule_name $bounds {
             fn fmt(&self, f: &mut ::core::fmt::Formatter<'_>) -> ::core::fmt::Result {
                 let this = <$name as kestrow::ule::AsULE>::from_unaligned(*self);
                 <$name as ::core::fmt::Debug>::fmt(&this, f)
             }
         }
     )"};
-    return tmpl.expand({{"name", name}, {"ule_name", ule_name}});
+    return tmpl.expand({{"name", name}, {"ule_name", ule_name}, {"bounds", bounds}});
 }
 
 }  // namespace
@@ -71,8 +73,10 @@ TokenStream make_ule_impl(TokenTree ule_name, Item item) {
         return out;
     }
     append(out, kestrow::move(generated).value());
-    if (attrs->derive_debug) append(out, debug_impl(item.ident, ule_name));
-    if (!attrs->skip_kest_map_kv) append(out, kest_map_kv_impl(item.ident, ule_name));
+    const TokenStream bounds =
+        item.kind == Item::Kind::Struct ? field_bounds(item.fields) : TokenStream{};
+    if (attrs->derive_debug) append(out, debug_impl(item.ident, ule_name, bounds));
+    if (!attrs->skip_kest_map_kv) append(out, kest_map_kv_impl(item.ident, ule_name, bounds));
     return out;
 }
 

@@ -17,14 +17,17 @@ namespace {
 using utils::FieldInfo;
 
 TokenStream companion_struct(const TokenTree& name, const TokenTree& ule_name, const Item& item,
-                             const Fields& fields, const Vec<FieldInfo>& infos) {
+                             const Fields& fields, const Vec<FieldInfo>& infos,
+                             const TokenStream& bounds) {
+    // A where clause stands before named fields and after unnamed ones.
     static const Template tmpl{R"(
         #[repr($repr)]
         #[derive(::core::marker::Copy, ::core::clone::Clone, ::core::cmp::PartialEq, ::core::cmp::Eq)]
         #[doc = $doc]
         #[allow(missing_docs)]
-        $vis struct $ule_name $fields $semi
+        $vis struct $ule_name $named_bounds $fields $tuple_bounds $semi
     )"};
+    const bool named = fields.kind == Fields::Kind::Named;
     const TokenStream repr = utils::repr_for(fields);
     const TokenStream semi = utils::semi_for(fields);
     TokenStream body = utils::wrap_field_inits(ule::make_ule_fields(infos), fields);
@@ -34,7 +37,9 @@ TokenStream companion_struct(const TokenTree& name, const TokenTree& ule_name, c
                         {"doc", doc},
                         {"vis", item.vis.tokens},
                         {"ule_name", ule_name},
+                        {"named_bounds", named ? bounds : TokenStream{}},
                         {"fields", kestrow::move(body)},
+                        {"tuple_bounds", named ? TokenStream{} : bounds},
                         {"semi", semi}});
 }
 
@@ -49,7 +54,7 @@ Result<TokenStream> companion_ule_impl(const TokenStream& companion) {
 }
 
 TokenStream as_ule_impl(const TokenTree& name, const TokenTree& ule_name, const Fields& fields,
-                        const Vec<FieldInfo>& infos) {
+                        const Vec<FieldInfo>& infos, const TokenStream& bounds) {
     static const Template to_named{
         "$field : <$ty as kestrow::ule::AsULE>::to_unaligned(self.$field)"};
     static const Template from_named{
@@ -72,7 +77,7 @@ TokenStream as_ule_impl(const TokenTree& name, const TokenTree& ule_name, const 
         }
     }
     static const Template tmpl{R"(
-        impl kestrow::ule::AsULE for $name {
+        impl kestrow::ule::AsULE for $name $bounds {
             type ULE = $ule_name;
             fn to_unaligned(self) -> Self::ULE {
                 $ule_name $to_fields
@@ -86,19 +91,20 @@ TokenStream as_ule_impl(const TokenTree& name, const TokenTree& ule_name, const 
     TokenStream from_fields = utils::wrap_field_inits(kestrow::move(from_entries), fields);
     return tmpl.expand({{"name", name},
                         {"ule_name", ule_name},
+                        {"bounds", bounds},
                         {"to_fields", kestrow::move(to_fields)},
                         {"from_fields", kestrow::move(from_fields)}});
 }
 
 // The companion orders as the user's values it converts back to.
-TokenStream ord_impls(const TokenTree& name, const TokenTree& ule_name) {
+TokenStream ord_impls(const TokenTree& name, const TokenTree& ule_name, const TokenStream& bounds) {
     static const Template tmpl{R"(
-        impl ::core::cmp::PartialOrd for $ule_name {
+        impl ::core::cmp::PartialOrd for $ule_name $bounds {
             fn partial_cmp(&self, other: &Self) -> ::core::option::Option<::core::cmp::Ordering> {
                 ::core::option::Option::Some(<Self as ::core::cmp::Ord>::cmp(self, other))
             }
         }
-        impl ::core::cmp::Ord for $ule_name {
+        impl ::core::cmp::Ord for $ule_name $bounds {
             fn cmp(&self, other: &Self) -> ::core::cmp::Ordering {
                 let this = <$name as kestrow::ule::AsULE>::from_unaligned(*self);
                 let other = <$name as kestrow::ule::AsULE>::from_unaligned(*other);
@@ -106,21 +112,36 @@ TokenStream ord_impls(const TokenTree& name, const TokenTree& ule_name) {
             }
         }
     )"};
-    return tmpl.expand({{"name", name}, {"ule_name", ule_name}});
+    return tmpl.expand({{"name", name}, {"ule_name", ule_name}, {"bounds", bounds}});
 }
 
 // Hashes the companion's raw bytes. The method names no type of the user's,
 // which its parameter could hide.
-TokenStream hash_impl(const TokenTree& ule_name) {
+TokenStream hash_impl(const TokenTree& ule_name, const TokenStream& bounds) {
     static const Template tmpl{R"(
         #[allow(clippy::derived_hash_with_manual_eq)]
-        impl ::core::hash::Hash for $ule_name {
+        impl ::core::hash::Hash for $ule_name $bounds {
             fn hash<__H>(&self, state: &mut __H) where __H: ::core::hash::Hasher {
                 ::core::hash::Hasher::write(state, <Self as kestrow::ule::ULE>::slice_as_bytes(&[*self]));
             }
         }
     )"};
-    return tmpl.expand({{"ule_name", ule_name}});
+    return tmpl.expand({{"ule_name", ule_name}, {"bounds", bounds}});
+}
+
+// For each field of a type the tokens cannot judge, a use of its unaligned
+// form at the field's type, which the compiler reports there for a type
+// without one: the one report, as every impl assumes the form (see
+// field_bounds).
+TokenStream field_checks(const Vec<FieldInfo>& infos) {
+    static const Template before{"let _: ::core::marker::PhantomData<<"};
+    static const Template after{"as kestrow::ule::AsULE>::ULE>"};
+    TokenStream out;
+    for (const auto& info : infos) {
+        const Type& ty = info.field->ty;
+        if (!utils::is_plain_primitive(ty)) append(out, utils::field_type_check(ty, before, after));
+    }
+    return out;
 }
 
 // The owned and borrowed forms of data kept elsewhere, which a field of a
@@ -160,6 +181,20 @@ Optional<Error> check_fixed_size(const Fields& fields) {
 
 }  // namespace
 
+TokenStream field_bounds(const Fields& fields) {
+    static const Template clause{"where"};
+    static const Template bound{R"(
+        for<'__kestrow> $ty: kestrow::ule::AsULE,
+    )"};
+    TokenStream out;
+    for (const Field& field : fields.list) {
+        if (utils::is_plain_primitive(field.ty)) continue;
+        if (out.empty()) clause.expand_into(out);
+        bound.expand_into(out, {{"ty", field.ty.tokens}});
+    }
+    return out;
+}
+
 Result<TokenStream> make_ule_struct_impl(const TokenTree& name, const TokenTree& ule_name,
                                          const Item& item, const Fields& fields,
                                          const utils::KestRowAttrs& attrs) {
@@ -168,16 +203,18 @@ Result<TokenStream> make_ule_struct_impl(const TokenTree& name, const TokenTree&
     }
     if (auto error = check_fixed_size(fields)) return *error;
     const auto infos = FieldInfo::make_list(fields.list);
-    TokenStream companion = companion_struct(name, ule_name, item, fields, infos);
+    const TokenStream bounds = field_bounds(fields);
+    TokenStream companion = companion_struct(name, ule_name, item, fields, infos, bounds);
 
     auto ule_impl = companion_ule_impl(companion);
     if (!ule_impl) return ule_impl.error();
 
-    TokenStream out = as_ule_impl(name, ule_name, fields, infos);
+    TokenStream out = field_checks(infos);
+    append(out, as_ule_impl(name, ule_name, fields, infos, bounds));
     append(out, kestrow::move(companion));
     append(out, kestrow::move(ule_impl).value());
-    if (!attrs.skip_ord) append(out, ord_impls(name, ule_name));
-    if (attrs.derive_hash) append(out, hash_impl(ule_name));
+    if (!attrs.skip_ord) append(out, ord_impls(name, ule_name, bounds));
+    if (attrs.derive_hash) append(out, hash_impl(ule_name, bounds));
     return out;
 }
 

@@ -21,6 +21,10 @@ struct Companion {
     SpanRange item_span;             // the struct as the user wrote it
     Optional<TokenStream> lt;        // the struct's lifetime `'a`, if it has one
     Optional<TokenStream> lt_bound;  // `< 'a >` with it, absent otherwise
+    // The where clause of the companion and of every impl naming it: that
+    // the fields' types the tokens cannot judge are what the companion
+    // stores them as. Empty when there is none.
+    TokenStream bounds;
 };
 
 }  // namespace kestrow::make_varule

@@ -58,7 +58,7 @@ TokenStream make_encode_impl(const Companion& c) {
     // Both impls supply the length and the write; encoding as slices is
     // never asked of them.
     static const Template encode_impls{R"(
-        unsafe impl $lt kestrow::ule::EncodeAsVarULE < $ule_name > for $name $lt {
+        unsafe impl $lt kestrow::ule::EncodeAsVarULE < $ule_name > for $name $lt $bounds {
             fn encode_var_ule_as_slices < R > ( & self , _cb : impl ::core::ops::FnOnce ( & [ & [ ::core::primitive::u8 ] ] ) -> R ) -> R {
                 ::core::unreachable ! ( $msg )
             }
@@ -74,7 +74,7 @@ TokenStream make_encode_impl(const Companion& c) {
                 $tail_write
             }
         }
-        unsafe impl $lt kestrow::ule::EncodeAsVarULE < $ule_name > for & '_ $name $lt {
+        unsafe impl $lt kestrow::ule::EncodeAsVarULE < $ule_name > for & '_ $name $lt $bounds {
             fn encode_var_ule_as_slices < R > ( & self , _cb : impl ::core::ops::FnOnce ( & [ & [ ::core::primitive::u8 ] ] ) -> R ) -> R {
                 ::core::unreachable ! ( $msg )
             }
@@ -88,6 +88,7 @@ TokenStream make_encode_impl(const Companion& c) {
     )"};
     return encode_impls.expand({{"lt", lt},
                                 {"ule_name", ule_name},
+                                {"bounds", c.bounds},
                                 {"name", name},
                                 {"msg", msg},
                                 {"reads", reads},

@@ -31,14 +31,14 @@ TokenStream make_kest_from_impls(const Companion& c) {
     auto field_inits = utils::wrap_field_inits(kestrow::move(inits), input_fields);
 
     static const Template kest_from{R"(
-        impl < $lt > kestrow :: __kestrow_internal_reexport :: KestFrom < $lt , $ule_name > for $name < $lt > {
+        impl < $lt > kestrow :: __kestrow_internal_reexport :: KestFrom < $lt , $ule_name > for $name < $lt > $bounds {
             fn kest_from ( other : & $lt $ule_name ) -> Self {
                 Self $inits
             }
         }
     )"};
     static const Template from{R"(
-        impl < $lt > ::core::convert::From < & $lt $ule_name > for $name < $lt > {
+        impl < $lt > ::core::convert::From < & $lt $ule_name > for $name < $lt > $bounds {
             fn from ( other : & $lt $ule_name ) -> Self {
                 < Self as kestrow :: __kestrow_internal_reexport :: KestFrom < $lt , $ule_name >> :: kest_from ( other )
             }
@@ -46,10 +46,12 @@ TokenStream make_kest_from_impls(const Companion& c) {
     )"};
     auto out = kest_from.expand({{"lt", *lt},
                                  {"ule_name", ule_name},
+                                 {"bounds", c.bounds},
                                  {"name", name},
                                  {"inits", kestrow::move(field_inits)}});
     if (!c.attrs.skip_from)
-        from.expand_into(out, {{"lt", *lt}, {"ule_name", ule_name}, {"name", name}});
+        from.expand_into(
+            out, {{"lt", *lt}, {"ule_name", ule_name}, {"bounds", c.bounds}, {"name", name}});
     return out;
 }
 

@@ -84,6 +84,41 @@ Result<FieldSplit> split_fields(const Fields& fields,
     return split;
 }
 
+// For each fixed-size field and each slice element of a type the tokens
+// cannot judge, a use of what the companion stores it as, at the type as the
+// user wrote it, and the bound of the companion's where clause that assumes
+// it. A bound written higher-ranked that fails is assumed, not reported, so
+// a type of the wrong kind is reported once, by its check, not in every impl.
+struct FieldBounds {
+    TokenStream checks;
+    TokenStream where_clause;
+};
+
+FieldBounds field_bounds(const Vec<utils::FieldInfo>& sized, const UnsizedFields& unsized) {
+    static const Template clause{"where"};
+    static const Template sized_before{"let _: ::core::marker::PhantomData<<"};
+    static const Template sized_after{"as kestrow::ule::AsULE>::ULE>"};
+    static const Template sized_bound{"for<'__kestrow> $ty: kestrow::ule::AsULE,"};
+    static const Template element_before{"let _ = <"};
+    static const Template element_after{"as kestrow::ule::ULE>::validate_bytes"};
+    static const Template element_bound{"for<'__kestrow> $ty: kestrow::ule::ULE,"};
+    FieldBounds out;
+    auto add = [&](const Type& ty, const Template& before, const Template& after,
+                   const Template& bound) {
+        if (utils::is_plain_primitive(ty)) return;
+        append(out.checks, utils::field_type_check(ty, before, after));
+        if (out.where_clause.empty()) clause.expand_into(out.where_clause);
+        bound.expand_into(out.where_clause, {{"ty", ty.tokens}});
+    };
+    for (const auto& info : sized) add(info.field->ty, sized_before, sized_after, sized_bound);
+    for (const auto& field : unsized.fields()) {
+        const OwnULETy* own = field.kind.own();
+        if (own && own->kind == OwnULETy::Kind::Slice)
+            add(*own->elem, element_before, element_after, element_bound);
+    }
+    return out;
+}
+
 TokenStream companion_struct(const Companion& c) {
     const Item& item = c.input;
     const TokenTree& ule_name = c.ule_name;
@@ -106,17 +141,21 @@ TokenStream companion_struct(const Companion& c) {
     Str name = item.ident.text.view();
     auto doc = string_literal("[`VarULE`](kestrow::ule::VarULE) type for [`" + name + "`]. See [`" +
                               name + "`] for documentation.");
+    // A where clause stands before named fields and after unnamed ones.
     static const Template companion{R"(
         #[repr($repr)]
         #[doc = $doc]
         #[allow(missing_docs)]
-        $vis struct $ule_name $fields $semi
+        $vis struct $ule_name $named_bounds $fields $tuple_bounds $semi
     )"};
+    const bool named = item.fields.kind == Fields::Kind::Named;
     return companion.expand({{"repr", repr},
                              {"doc", doc},
                              {"vis", item.vis.tokens},
                              {"ule_name", ule_name},
+                             {"named_bounds", named ? c.bounds : TokenStream{}},
                              {"fields", kestrow::move(fields)},
+                             {"tuple_bounds", named ? TokenStream{} : c.bounds},
                              {"semi", semi}});
 }
 
@@ -164,7 +203,10 @@ TokenStream make_varule_impl(TokenTree ule_name, Item item) {
     // it comes before.
     Optional<Error> borrow_error = check_borrows_back(unsized.fields(), *attrs);
 
-    Companion c{input, ule_name, sized, unsized, *attrs, item_span, nullopt, nullopt};
+    FieldBounds bounds = field_bounds(sized, unsized);
+    Companion c{input,   ule_name, sized,
+                unsized, *attrs,   item_span,
+                nullopt, nullopt,  kestrow::move(bounds.where_clause)};
     if (lt_param) {
         c.lt = lt_param->name;
         static const Template bound{"< $lt >"};
@@ -179,10 +221,12 @@ TokenStream make_varule_impl(TokenTree ule_name, Item item) {
     if (!companion) return companion.error().to_compile_error();
 
     TokenStream out = input.to_tokens();
+    append(out, kestrow::move(bounds.checks));
     append(out, companion->to_tokens());
     if (auto getters = unsized.maybe_multi_getters()) {
-        static const Template getters_impl{"impl $ule_name { $getters }"};
-        getters_impl.expand_into(out, {{"ule_name", ule_name}, {"getters", *getters}});
+        static const Template getters_impl{"impl $ule_name $bounds { $getters }"};
+        getters_impl.expand_into(
+            out, {{"ule_name", ule_name}, {"bounds", c.bounds}, {"getters", *getters}});
     }
     append(out, make_encode_impl(c));
     append(out, make_kest_from_impls(c));
@@ -191,7 +235,7 @@ TokenStream make_varule_impl(TokenTree ule_name, Item item) {
     static const Template with_lifetime{"$name < '_ >"};
     const TokenStream name_ty =
         c.lt ? with_lifetime.expand({{"name", input.ident}}) : TokenStream{input.ident};
-    append(out, make_optional_impls(name_ty, ule_name, *attrs));
+    append(out, make_optional_impls(name_ty, ule_name, *attrs, c.bounds));
     if (borrow_error) append(out, borrow_error->to_compile_error());
     return out;
 }

@@ -21,12 +21,12 @@ struct Bindings {
 
 void ord(TokenStream& out, Bindings b) {
     static const Template t{R"(
-        impl ::core::cmp::PartialOrd for $ule_name {
+        impl ::core::cmp::PartialOrd for $ule_name $bounds {
             fn partial_cmp(&self, other: &Self) -> ::core::option::Option<::core::cmp::Ordering> {
                 ::core::option::Option::Some(<Self as ::core::cmp::Ord>::cmp(self, other))
             }
         }
-        impl ::core::cmp::Ord for $ule_name {
+        impl ::core::cmp::Ord for $ule_name $bounds {
             fn cmp(&self, other: &Self) -> ::core::cmp::Ordering {
                 let this = <$name as kestrow::__kestrow_internal_reexport::KestFrom<'_, $ule_name>>::kest_from(self);
                 let other = <$name as kestrow::__kestrow_internal_reexport::KestFrom<'_, $ule_name>>::kest_from(other);
@@ -39,19 +39,19 @@ void ord(TokenStream& out, Bindings b) {
 
 void eq(TokenStream& out, Bindings b) {
     static const Template t{R"(
-        impl ::core::cmp::PartialEq for $ule_name {
+        impl ::core::cmp::PartialEq for $ule_name $bounds {
             fn eq(&self, other: &Self) -> ::core::primitive::bool {
                 <Self as kestrow::ule::VarULE>::as_bytes(self) == <Self as kestrow::ule::VarULE>::as_bytes(other)
             }
         }
-        impl ::core::cmp::Eq for $ule_name {}
+        impl ::core::cmp::Eq for $ule_name $bounds {}
     )"};
     t.expand_into(out, b.data, b.size);
 }
 
 void kest_map_kv(TokenStream& out, Bindings b) {
     static const Template t{R"(
-        impl<'a> kestrow::maps::KestMapKV<'a> for $ule_name {
+        impl<'a> kestrow::maps::KestMapKV<'a> for $ule_name $bounds {
             type Container = kestrow::VarKestRow<'a, $ule_name>;
             type Slice = kestrow::VarKestSlice<$ule_name>;
             type GetType = $ule_name;
@@ -63,7 +63,7 @@ void kest_map_kv(TokenStream& out, Bindings b) {
 
 void serialize(TokenStream& out, Bindings b) {
     static const Template t{R"(
-        impl kestrow::__kestrow_internal_reexport::serde::Serialize for $ule_name {
+        impl kestrow::__kestrow_internal_reexport::serde::Serialize for $ule_name $bounds {
             fn serialize<$S>(&self, serializer: $S) -> ::core::result::Result<$S::Ok, $S::Error>
             where
                 $S: kestrow::__kestrow_internal_reexport::serde::Serializer
@@ -86,7 +86,7 @@ void deserialize(TokenStream& out, Bindings b) {
     // index format: that is a deserialisation error, not a panic.
     static const Template t{R"(
         impl<'de> kestrow::__kestrow_internal_reexport::serde::Deserialize<'de>
-            for kestrow::__kestrow_internal_reexport::boxed::Box<$ule_name>
+            for kestrow::__kestrow_internal_reexport::boxed::Box<$ule_name> $bounds
         {
             fn deserialize<$D>(deserializer: $D) -> ::core::result::Result<Self, $D::Error>
             where
@@ -102,7 +102,7 @@ void deserialize(TokenStream& out, Bindings b) {
                 }
             }
         }
-        impl<'a, 'de: 'a> kestrow::__kestrow_internal_reexport::serde::Deserialize<'de> for &'a $ule_name {
+        impl<'a, 'de: 'a> kestrow::__kestrow_internal_reexport::serde::Deserialize<'de> for &'a $ule_name $bounds {
             fn deserialize<$D>(deserializer: $D) -> ::core::result::Result<Self, $D::Error>
             where
                 $D: kestrow::__kestrow_internal_reexport::serde::Deserializer<'de>
@@ -122,7 +122,7 @@ void deserialize(TokenStream& out, Bindings b) {
 
 void debug(TokenStream& out, Bindings b) {
     static const Template t{R"(
-        impl ::core::fmt::Debug for $ule_name {
+        impl ::core::fmt::Debug for $ule_name $bounds {
             fn fmt(&self, f: &mut ::core::fmt::Formatter<'_>) -> ::core::fmt::Result {
                 let this = <$name as kestrow::__kestrow_internal_reexport::KestFrom<'_, $ule_name>>::kest_from(self);
                 <$name as ::core::fmt::Debug>::fmt(&this, f)
@@ -134,7 +134,7 @@ void debug(TokenStream& out, Bindings b) {
 
 void to_owned(TokenStream& out, Bindings b) {
     static const Template t{R"(
-        impl kestrow::__kestrow_internal_reexport::borrow::ToOwned for $ule_name {
+        impl kestrow::__kestrow_internal_reexport::borrow::ToOwned for $ule_name $bounds {
             type Owned = kestrow::__kestrow_internal_reexport::boxed::Box<Self>;
             fn to_owned(&self) -> Self::Owned {
                 kestrow::ule::encode_varule_to_box(self)
@@ -147,7 +147,7 @@ void to_owned(TokenStream& out, Bindings b) {
 void hash(TokenStream& out, Bindings b) {
     static const Template t{R"(
         #[allow(clippy::derived_hash_with_manual_eq)]
-        impl ::core::hash::Hash for $ule_name {
+        impl ::core::hash::Hash for $ule_name $bounds {
             fn hash<__H>(&self, state: &mut __H)
             where
                 __H: ::core::hash::Hasher
@@ -187,14 +187,15 @@ TokenTree type_param(Str base, const TokenStream& name, const TokenTree& ule_nam
 }  // namespace
 
 TokenStream make_optional_impls(const TokenStream& name, const TokenTree& ule_name,
-                                const utils::KestRowAttrs& attrs) {
+                                const utils::KestRowAttrs& attrs, const TokenStream& bounds) {
     auto msg = string_literal("&" + ule_name.text + " can only deserialize in zero-copy ways");
-    const Template::Binding names[] = {{"name", name}, {"ule_name", ule_name}};
+    const Template::Binding names[] = {{"name", name}, {"ule_name", ule_name}, {"bounds", bounds}};
     const TokenTree s = type_param("__S", name, ule_name);
     const TokenTree d = type_param("__D", name, ule_name);
-    const Template::Binding with_s[] = {{"name", name}, {"ule_name", ule_name}, {"S", s}};
+    const Template::Binding with_s[] = {
+        {"name", name}, {"ule_name", ule_name}, {"bounds", bounds}, {"S", s}};
     const Template::Binding with_d[] = {
-        {"name", name}, {"ule_name", ule_name}, {"msg", msg}, {"D", d}};
+        {"name", name}, {"ule_name", ule_name}, {"bounds", bounds}, {"msg", msg}, {"D", d}};
     TokenStream out;
     if (!attrs.skip_ord) ord(out, names);
     eq(out, names);

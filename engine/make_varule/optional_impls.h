@@ -8,8 +8,8 @@
 namespace kestrow::make_varule {
 
 // `name` is the item's type as written in an expression: its name, with `<'_>`
-// when it has a lifetime.
+// when it has a lifetime; `bounds` the companion's where clause, perhaps empty.
 TokenStream make_optional_impls(const TokenStream& name, const TokenTree& ule_name,
-                                const utils::KestRowAttrs& attrs);
+                                const utils::KestRowAttrs& attrs, const TokenStream& bounds);
 
 }  // namespace kestrow::make_varule

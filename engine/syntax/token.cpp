@@ -122,6 +122,24 @@ void append(TokenStream& to, TokenStream&& from) {
 
 void append(TokenStream& to, TokenTree tt) { to.push_back(kestrow::move(tt)); }
 
+TokenStream respan(TokenStream ts, SpanId span) {
+    // Iterative, so that no input depth can exhaust the stack.
+    Vec<TokenStream*> pending{&ts};
+    while (!pending.empty()) {
+        TokenStream* stream = pending.back();
+        pending.pop_back();
+        for (TokenTree& tt : *stream) {
+            tt.span = span;
+            if (tt.is_group()) {
+                tt.open = span;
+                tt.close = span;
+                pending.push_back(&tt.stream);
+            }
+        }
+    }
+    return ts;
+}
+
 namespace {
 
 bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }

@@ -119,6 +119,9 @@ void append(TokenStream& to, const TokenStream& from);
 void append(TokenStream& to, const TokenTree* first, const TokenTree* last);
 void append(TokenStream& to, TokenStream&& from);
 void append(TokenStream& to, TokenTree tt);
+// `ts` with every span (groups' delimiters included) set to `span`: generated
+// code that the compiler should report at one place of the user's.
+TokenStream respan(TokenStream ts, SpanId span);
 
 // Literal builders, with the source text the compiler expects.
 TokenTree string_literal(Str value, SpanId span = kCallSite);

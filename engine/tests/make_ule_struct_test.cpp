@@ -5,6 +5,7 @@
 // errors that keep the struct.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -50,19 +51,14 @@ INSTANTIATE_TEST_SUITE_P(
             "#[kestrow::skip_derive(Ord)] #[kestrow::derive(Hash, Debug)] struct Foo { a: u16 }"}),
     [](const testing::TestParamInfo<GoldenCase>& info) { return std::string(info.param.name); });
 
-// The companion as the output holds it: the item after the AsULE impl.
+// The companion as the output holds it: the first struct after the user's.
 Item companion_of(const test::Expansion& e) {
     auto items = test::split_items(e.output);
-    if (items.size() < 3) {
-        ADD_FAILURE() << "no companion in " << e.text;
-        return Item{};
+    for (std::size_t i = 1; i < items.size(); ++i) {
+        if (auto item = parse_item(items[i])) return std::move(item).value();
     }
-    auto item = parse_item(items[2]);
-    if (!item) {
-        ADD_FAILURE() << "the companion does not parse: " << item.error().message;
-        return Item{};
-    }
-    return std::move(item).value();
+    ADD_FAILURE() << "no companion in " << e.text;
+    return Item{};
 }
 
 TEST(MakeUleStruct, CompanionMirrorsTheFields) {
@@ -209,6 +205,70 @@ TEST(MakeUleStruct, AcceptsLookalikesOfVariableSizeTypes) {
         auto e = expand_make_ule(item);
         EXPECT_FALSE(e.error) << item << ": " << e.error->message;
     }
+}
+
+// The first identifier `name` at any depth.
+const TokenTree* find_ident(const TokenStream& ts, const char* name) {
+    for (const auto& tt : ts) {
+        if (tt.is_ident(name)) return &tt;
+        if (tt.is_group()) {
+            if (const TokenTree* found = find_ident(tt.stream, name)) return found;
+        }
+    }
+    return nullptr;
+}
+
+// A field of a type the tokens cannot judge gets a check of its own, first,
+// at its type, and every impl naming the companion is bounded on that type's
+// unaligned form, so that a type without one is reported there alone rather
+// than in each impl. Plain primitives need neither.
+TEST(MakeUleStruct, FieldsOfOtherTypesAreCheckedFirstAndBoundEverywhere) {
+    const std::string item =
+        "#[kestrow::derive(Debug, Hash)] struct Foo { a: u8, colour: Colour, b: char }";
+    auto e = expand_make_ule(item);
+    ASSERT_FALSE(e.error) << e.error->message;
+    auto heads = item_heads(e.output);
+    ASSERT_GE(heads.size(), 3u) << e.text;
+    const std::string check_head = norm("const _: () =");
+    EXPECT_EQ(heads[1], check_head) << e.text;
+    EXPECT_EQ(std::count(heads.begin(), heads.end(), check_head), 1) << "one per such field";
+    // The check's `Colour` is the user's token, and the form around it is
+    // spanned as it, so that the compiler reports the field's type.
+    const TokenTree* written = find_ident(e.source.tokens, "Colour");
+    const TokenStream check = test::split_items(e.output)[1];
+    const TokenTree* checked = find_ident(check, "Colour");
+    const TokenTree* form = find_ident(check, "PhantomData");
+    const TokenTree* projected = find_ident(check, "ULE");
+    ASSERT_TRUE(written && checked && form && projected) << e.text;
+    EXPECT_EQ(checked->span, written->span);
+    EXPECT_EQ(form->span, written->span);
+    EXPECT_EQ(projected->span, written->span);
+
+    const std::string bound = norm("for<'__kestrow> Colour: kestrow::ule::AsULE");
+    int bounded = 0;
+    for (std::size_t i = 2; i < heads.size(); ++i) {
+        if (heads[i].empty()) continue;  // the `;` ending the check
+        EXPECT_NE(heads[i].find(bound), std::string::npos) << heads[i];
+        EXPECT_EQ(heads[i].find("u8 :"), std::string::npos) << heads[i];
+        EXPECT_EQ(heads[i].find("char :"), std::string::npos) << heads[i];
+        ++bounded;
+    }
+    // AsULE, the companion, ULE, PartialOrd, Ord, Hash, Debug, KestMapKV.
+    EXPECT_EQ(bounded, 8) << e.text;
+
+    auto plain = expand_make_ule("#[kestrow::derive(Debug, Hash)] struct Foo { a: u8, b: char }");
+    EXPECT_EQ(plain.text.find("'__kestrow"), std::string::npos) << plain.text;
+    EXPECT_EQ(plain.text.find(check_head), std::string::npos) << plain.text;
+}
+
+// A tuple companion takes its where clause after its fields.
+TEST(MakeUleStruct, TupleCompanionIsBoundAfterItsFields) {
+    auto e = expand_make_ule("struct Foo(Colour, u8);");
+    ASSERT_FALSE(e.error) << e.error->message;
+    Item companion = companion_of(e);
+    EXPECT_EQ(companion.ident.text, "FooULE");
+    EXPECT_EQ(companion.fields.size(), 2u);
+    EXPECT_NE(norm(companion.generics.where_clause).find("Colour"), std::string::npos) << e.text;
 }
 
 // The companion wraps every field type one level deeper, so a type the parser

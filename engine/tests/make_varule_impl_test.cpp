@@ -254,6 +254,63 @@ TEST(MakeVarule, SerializeOfAnOwnedFieldIsReportedAtTheField) {
     }
 }
 
+// Fixed-size fields and slice elements of types the tokens cannot judge get
+// a check each, right after the struct, at the type as written; the
+// companion and every impl naming it are bounded on what it stores them as,
+// so that a type of the wrong kind is reported at its check alone.
+TEST(MakeVarule, OtherTypesAreCheckedFirstAndBoundEverywhere) {
+    const std::string source =
+        "#[kestrow::derive(Debug, Hash, Serialize, Deserialize)] "
+        "struct Foo<'a> { a: u32, colour: Colour, points: Cow<'a, [Point]>, name: &'a str }";
+    auto e = expand(source);
+    ASSERT_FALSE(test::find_compile_error(e.out, e.source.spans).has_value()) << e.text;
+    auto items = test::split_items(e.out);
+    auto heads = test::item_heads(e.out);
+    ASSERT_GE(items.size(), 5u);
+    // Each check (of `Colour`, then of `Point`) is a use of the type spanned
+    // as the user wrote it, where the compiler reports a bound it misses.
+    auto spans_of = [](const TokenStream& ts, auto& self, std::vector<SpanId>& out) -> void {
+        for (const auto& tt : ts) {
+            out.push_back(tt.span);
+            if (tt.is_group()) self(tt.stream, self, out);
+        }
+    };
+    std::vector<SpanId> written;
+    spans_of(e.source.tokens, spans_of, written);
+    for (std::size_t i : {1u, 3u}) {
+        SCOPED_TRACE(heads[i]);
+        EXPECT_EQ(squeeze(heads[i]), squeeze("const _: () =")) << e.text;
+        std::vector<SpanId> used;
+        for (const auto& tt : items[i]) {
+            if (tt.is_group()) spans_of(tt.stream, spans_of, used);
+        }
+        if (!used.empty()) used.pop_back();  // the `;` ending the use
+        ASSERT_FALSE(used.empty());
+        for (SpanId span : used) EXPECT_EQ(span, used.front());
+        EXPECT_TRUE(std::find(written.begin(), written.end(), used.front()) != written.end());
+        EXPECT_NE(used.front(), kCallSite);
+    }
+
+    int bounded = 0;
+    for (std::size_t i = 4; i < heads.size(); ++i) {
+        if (heads[i].empty()) continue;
+        SCOPED_TRACE(heads[i]);
+        const std::string head = squeeze(heads[i]);
+        EXPECT_TRUE(contains(head, "for<'__kestrow> Colour: kestrow::ule::AsULE,"));
+        EXPECT_TRUE(contains(head, "for<'__kestrow> Point: kestrow::ule::ULE,"));
+        EXPECT_FALSE(contains(head, "u32: kestrow"));
+        ++bounded;
+    }
+    // The companion, its getters, the two encoders, KestFrom, From, VarULE,
+    // PartialOrd, Ord, PartialEq, Eq, KestMapKV, Serialize, the two
+    // Deserialize, Debug, ToOwned and Hash.
+    EXPECT_EQ(bounded, 18) << e.text;
+
+    auto plain = expand("struct Foo { a: u32, b: Vec<u8>, c: char }");
+    EXPECT_FALSE(contains(plain.text, "'__kestrow")) << plain.text;
+    EXPECT_FALSE(contains(plain.text, "const _: () =")) << plain.text;
+}
+
 TEST(MakeVarule, FieldErrorsComeAfterTheEmptinessCheckButBeforeClassification) {
     // A bad field attribute wins over a struct with no variable-size field.
     auto e = expand("struct Foo { a: u32, #[kestrow::nope] b: u32 }");
@@ -629,8 +686,8 @@ struct OptionalCase {
 class MakeVaruleOptionalImpls : public testing::TestWithParam<OptionalCase> {};
 
 TEST_P(MakeVaruleOptionalImpls, ExactlyTheAskedForImplsInOrder) {
-    auto out =
-        make_optional_impls(TokenTree::ident("Foo"), TokenTree::ident("FooULE"), GetParam().attrs);
+    auto out = make_optional_impls(TokenTree::ident("Foo"), TokenTree::ident("FooULE"),
+                                   GetParam().attrs, {});
     std::vector<std::string> expected;
     std::string heads = GetParam().expected;
     for (std::size_t start = 0; start <= heads.size();) {

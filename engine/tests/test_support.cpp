@@ -27,24 +27,6 @@ Result<Type> parse_type(const TokenStream& tokens) {
     return ty;
 }
 
-TokenStream respan(TokenStream ts, SpanId span) {
-    // Iterative, so that no input depth can exhaust the stack.
-    Vec<TokenStream*> pending{&ts};
-    while (!pending.empty()) {
-        TokenStream* stream = pending.back();
-        pending.pop_back();
-        for (TokenTree& tt : *stream) {
-            tt.span = span;
-            if (tt.is_group()) {
-                tt.open = span;
-                tt.close = span;
-                pending.push_back(&tt.stream);
-            }
-        }
-    }
-    return ts;
-}
-
 namespace wire {
 
 namespace {

@@ -22,9 +22,6 @@ namespace kestrow {
 // The whole stream as one type, nothing after it.
 Result<Type> parse_type(const TokenStream& tokens);
 
-// A copy of `ts` with every span (groups' delimiters included) set to `span`.
-TokenStream respan(TokenStream ts, SpanId span);
-
 namespace wire {
 // The byte form of `tokens` as a vector.
 std::vector<uint8_t> encode(const TokenStream& tokens);

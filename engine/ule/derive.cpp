@@ -24,7 +24,7 @@ TokenStream derive_impl(const Item& item) {
     // with constants, against 8.4 when a closure over the block captured them
     // (release, `char` and `bool` validators with a one-element path).
     static const Template ule_impl{R"(
-        unsafe impl kestrow::ule::ULE for $name {
+        unsafe impl kestrow::ule::ULE for $name $where {
             const ANY_BYTES_VALID: ::core::primitive::bool = $any_bytes_valid;
 
             #[inline]
@@ -60,6 +60,7 @@ TokenStream derive_impl(const Item& item) {
         }
     )"};
     return ule_impl.expand({{"name", item.ident},
+                            {"where", item.generics.where_clause},
                             {"any_bytes_valid", kestrow::move(v.any_bytes_valid)},
                             {"lets", kestrow::move(v.lets)},
                             {"last_offset", v.last_offset},

@@ -9,6 +9,28 @@
 
 namespace kestrow::utils {
 
+bool is_plain_primitive(const Type& ty) {
+    static const Str kPrimitives[] = {"u8",  "u16", "u32", "u64",  "u128", "i8",
+                                      "i16", "i32", "i64", "i128", "bool", "char"};
+    const Path* path = ty.plain_path();
+    if (!path || path->leading_colon || path->segments.size() != 1 ||
+        path->segments[0].args != PathSegment::Args::None)
+        return false;
+    for (Str primitive : kPrimitives) {
+        if (path->segments[0].ident.is_ident(primitive)) return true;
+    }
+    return false;
+}
+
+TokenStream field_type_check(const Type& ty, const Template& before, const Template& after) {
+    static const Template check{"const _: () = { $use; };"};
+    const SpanRange at = SpanRange::of(ty.tokens);
+    TokenStream use = respan(before.expand(), at.first);
+    append(use, ty.tokens);
+    append(use, respan(after.expand(), at.last));
+    return check.expand({{"use", kestrow::move(use)}});
+}
+
 FieldInfo FieldInfo::new_for_field(const Field& field, size_t index) {
     TokenStream accessor;
     if (field.is_named()) {

@@ -53,7 +53,7 @@ TokenStream derive_impl(const Item& item, Optional<TokenStream> custom_validator
     // struct's own. The tail's metadata is a length, so its pointer casts to
     // a byte slice pointer with the same length.
     static const Template varule_impl{R"(
-        unsafe impl kestrow::ule::VarULE for $name {
+        unsafe impl kestrow::ule::VarULE for $name $where {
             #[inline]
             fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), kestrow::ule::UleError> {
                 $lets
@@ -78,6 +78,7 @@ TokenStream derive_impl(const Item& item, Optional<TokenStream> custom_validator
     )"};
     return varule_impl.expand({{"sizes", kestrow::move(sizes)},
                                {"name", item.ident},
+                               {"where", item.generics.where_clause},
                                {"lets", kestrow::move(v.lets)},
                                {"end_check", kestrow::move(end_check)},
                                {"last_offset", v.last_offset},

@@ -329,15 +329,18 @@ pub mod shapes {
             pub name: Cow<'a, str>,
             pub tags: VarKestRow<'a, str>
         }
+        const _: () = {
+            let _: ::core::marker::PhantomData<<super::Kind as kestrow::ule::AsULE>::ULE>;
+        };
         #[repr(C, packed)]
         ///[`VarULE`](kestrow::ule::VarULE) type for [`Record`]. See [`Record`] for documentation.
         #[allow(missing_docs)]
-        pub struct RecordULE {
+        pub struct RecordULE where for<'__kestrow> super::Kind: kestrow::ule::AsULE, {
             pub id: <u32 as kestrow::ule::AsULE>::ULE,
             pub kind: <super::Kind as kestrow::ule::AsULE>::ULE,
             unsized_fields: kestrow::ule::MultiFieldsULE::<2usize, kestrow::vecs::Index16>
         }
-        impl RecordULE {
+        impl RecordULE where for<'__kestrow> super::Kind: kestrow::ule::AsULE, {
             ///Access the VarULE type behind the unsized `name` field
             pub fn name<'a>(&'a self) -> &'a str {
                 unsafe { self.unsized_fields.get_field::<str>(0usize) }
@@ -349,7 +352,7 @@ pub mod shapes {
                 }
             }
         }
-        unsafe impl<'a> kestrow::ule::EncodeAsVarULE<RecordULE> for Record<'a> {
+        unsafe impl<'a> kestrow::ule::EncodeAsVarULE<RecordULE> for Record<'a> where for<'__kestrow> super::Kind: kestrow::ule::AsULE, {
             fn encode_var_ule_as_slices<R>(&self, _cb: impl ::core::ops::FnOnce(&[&[::core::primitive::u8]]) -> R) -> R {
                 ::core::unreachable!("other two methods implemented")
             }
@@ -387,7 +390,7 @@ pub mod shapes {
                 }
             }
         }
-        unsafe impl<'a> kestrow::ule::EncodeAsVarULE<RecordULE> for &'_ Record<'a> {
+        unsafe impl<'a> kestrow::ule::EncodeAsVarULE<RecordULE> for &'_ Record<'a> where for<'__kestrow> super::Kind: kestrow::ule::AsULE, {
             fn encode_var_ule_as_slices<R>(&self, _cb: impl ::core::ops::FnOnce(&[&[::core::primitive::u8]]) -> R) -> R {
                 ::core::unreachable!("other two methods implemented")
             }
@@ -398,7 +401,7 @@ pub mod shapes {
                 <Record<'a> as kestrow::ule::EncodeAsVarULE<RecordULE> >::encode_var_ule_write(*self, dst)
             }
         }
-        impl<'a> kestrow::__kestrow_internal_reexport::KestFrom<'a, RecordULE> for Record<'a> {
+        impl<'a> kestrow::__kestrow_internal_reexport::KestFrom<'a, RecordULE> for Record<'a> where for<'__kestrow> super::Kind: kestrow::ule::AsULE, {
             fn kest_from(other: &'a RecordULE) -> Self {
                 Self {
                     id: <u32 as kestrow::ule::AsULE>::from_unaligned(other.id),
@@ -408,12 +411,12 @@ pub mod shapes {
                 }
             }
         }
-        impl<'a> ::core::convert::From<&'a RecordULE> for Record<'a> {
+        impl<'a> ::core::convert::From<&'a RecordULE> for Record<'a> where for<'__kestrow> super::Kind: kestrow::ule::AsULE, {
             fn from(other: &'a RecordULE) -> Self {
                 <Self as kestrow::__kestrow_internal_reexport::KestFrom<'a, RecordULE>>::kest_from(other)
             }
         }
-        unsafe impl kestrow::ule::VarULE for RecordULE {
+        unsafe impl kestrow::ule::VarULE for RecordULE where for<'__kestrow> super::Kind: kestrow::ule::AsULE, {
             #[inline]
             fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), kestrow::ule::UleError> {
                 let __kestrow_size_0 = ::core::mem::size_of::< <u32 as kestrow::ule::AsULE>::ULE>();
@@ -453,37 +456,37 @@ pub mod shapes {
                 unsafe { &*entire_struct }
             }
         }
-        impl ::core::cmp::PartialOrd for RecordULE {
+        impl ::core::cmp::PartialOrd for RecordULE where for<'__kestrow> super::Kind: kestrow::ule::AsULE, {
             fn partial_cmp(&self, other: &Self) -> ::core::option::Option<::core::cmp::Ordering> {
                 ::core::option::Option::Some(<Self as ::core::cmp::Ord>::cmp(self, other))
             }
         }
-        impl ::core::cmp::Ord for RecordULE {
+        impl ::core::cmp::Ord for RecordULE where for<'__kestrow> super::Kind: kestrow::ule::AsULE, {
             fn cmp(&self, other: &Self) -> ::core::cmp::Ordering {
                 let this = <Record<'_> as kestrow::__kestrow_internal_reexport::KestFrom<'_, RecordULE>>::kest_from(self);
                 let other = <Record<'_> as kestrow::__kestrow_internal_reexport::KestFrom<'_, RecordULE>>::kest_from(other);
                 <Record<'_> as kestrow::__kestrow_internal_reexport::CompanionOrd>::companion_cmp(&this, &other)
             }
         }
-        impl ::core::cmp::PartialEq for RecordULE {
+        impl ::core::cmp::PartialEq for RecordULE where for<'__kestrow> super::Kind: kestrow::ule::AsULE, {
             fn eq(&self, other: &Self) -> ::core::primitive::bool {
                 <Self as kestrow::ule::VarULE>::as_bytes(self) == <Self as kestrow::ule::VarULE>::as_bytes(other)
             }
         }
-        impl ::core::cmp::Eq for RecordULE {}
-        impl<'a> kestrow::maps::KestMapKV<'a> for RecordULE {
+        impl ::core::cmp::Eq for RecordULE where for<'__kestrow> super::Kind: kestrow::ule::AsULE, {}
+        impl<'a> kestrow::maps::KestMapKV<'a> for RecordULE where for<'__kestrow> super::Kind: kestrow::ule::AsULE, {
             type Container = kestrow::VarKestRow<'a, RecordULE>;
             type Slice = kestrow::VarKestSlice<RecordULE>;
             type GetType = RecordULE;
             type OwnedType = kestrow::__kestrow_internal_reexport::boxed::Box<RecordULE>;
         }
-        impl ::core::fmt::Debug for RecordULE {
+        impl ::core::fmt::Debug for RecordULE where for<'__kestrow> super::Kind: kestrow::ule::AsULE, {
             fn fmt(&self, f: &mut ::core::fmt::Formatter<'_>) -> ::core::fmt::Result {
                 let this = <Record<'_> as kestrow::__kestrow_internal_reexport::KestFrom<'_, RecordULE>>::kest_from(self);
                 <Record<'_> as ::core::fmt::Debug>::fmt(&this, f)
             }
         }
-        impl kestrow::__kestrow_internal_reexport::borrow::ToOwned for RecordULE {
+        impl kestrow::__kestrow_internal_reexport::borrow::ToOwned for RecordULE where for<'__kestrow> super::Kind: kestrow::ule::AsULE, {
             type Owned = kestrow::__kestrow_internal_reexport::boxed::Box<Self>;
             fn to_owned(&self) -> Self::Owned { kestrow::ule::encode_varule_to_box(self) }
         }

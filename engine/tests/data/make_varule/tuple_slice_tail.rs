@@ -2,11 +2,14 @@
 // | pub struct Foo(pub u32, char, pub Box<[U16ULE]>);
 
 pub struct Foo(pub u32, char, pub Box<[U16ULE]>);
+const _: () = {
+    let _ = <U16ULE as kestrow::ule::ULE>::validate_bytes;
+};
 #[repr(C, packed)]
 ///[`VarULE`](kestrow::ule::VarULE) type for [`Foo`]. See [`Foo`] for documentation.
 #[allow(missing_docs)]
-pub struct FooULE(pub < u32 as kestrow::ule::AsULE >::ULE, <char as kestrow::ule::AsULE>::ULE, pub[U16ULE]);
-unsafe impl kestrow::ule::EncodeAsVarULE<FooULE> for Foo {
+pub struct FooULE(pub < u32 as kestrow::ule::AsULE >::ULE, <char as kestrow::ule::AsULE>::ULE, pub[U16ULE]) where for<'__kestrow> U16ULE: kestrow::ule::ULE, ;
+unsafe impl kestrow::ule::EncodeAsVarULE<FooULE> for Foo where for<'__kestrow> U16ULE: kestrow::ule::ULE, {
     fn encode_var_ule_as_slices<R>(&self, _cb: impl ::core::ops::FnOnce(&[&[::core::primitive::u8]]) -> R) -> R {
         ::core::unreachable!("other two methods implemented")
     }
@@ -38,7 +41,7 @@ unsafe impl kestrow::ule::EncodeAsVarULE<FooULE> for Foo {
         <[U16ULE] as kestrow::ule::EncodeAsVarULE<[U16ULE]>>::encode_var_ule_write(value_2, out)
     }
 }
-unsafe impl kestrow::ule::EncodeAsVarULE<FooULE> for &'_ Foo {
+unsafe impl kestrow::ule::EncodeAsVarULE<FooULE> for &'_ Foo where for<'__kestrow> U16ULE: kestrow::ule::ULE, {
     fn encode_var_ule_as_slices<R>(&self, _cb: impl ::core::ops::FnOnce(&[&[::core::primitive::u8]]) -> R) -> R {
         ::core::unreachable!("other two methods implemented")
     }
@@ -49,7 +52,7 @@ unsafe impl kestrow::ule::EncodeAsVarULE<FooULE> for &'_ Foo {
         <Foo as kestrow::ule::EncodeAsVarULE<FooULE> >::encode_var_ule_write(*self, dst)
     }
 }
-unsafe impl kestrow::ule::VarULE for FooULE {
+unsafe impl kestrow::ule::VarULE for FooULE where for<'__kestrow> U16ULE: kestrow::ule::ULE, {
     #[inline]
     fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), kestrow::ule::UleError> {
         let __kestrow_size_0 = ::core::mem::size_of::< <u32 as kestrow::ule::AsULE>::ULE>();
@@ -85,31 +88,31 @@ unsafe impl kestrow::ule::VarULE for FooULE {
         unsafe { &*entire_struct }
     }
 }
-impl ::core::cmp::PartialOrd for FooULE {
+impl ::core::cmp::PartialOrd for FooULE where for<'__kestrow> U16ULE: kestrow::ule::ULE, {
     fn partial_cmp(&self, other: &Self) -> ::core::option::Option<::core::cmp::Ordering> {
         ::core::option::Option::Some(<Self as ::core::cmp::Ord>::cmp(self, other))
     }
 }
-impl ::core::cmp::Ord for FooULE {
+impl ::core::cmp::Ord for FooULE where for<'__kestrow> U16ULE: kestrow::ule::ULE, {
     fn cmp(&self, other: &Self) -> ::core::cmp::Ordering {
         let this = <Foo as kestrow::__kestrow_internal_reexport::KestFrom<'_, FooULE>>::kest_from(self);
         let other = <Foo as kestrow::__kestrow_internal_reexport::KestFrom<'_, FooULE>>::kest_from(other);
         <Foo as kestrow::__kestrow_internal_reexport::CompanionOrd>::companion_cmp(&this, &other)
     }
 }
-impl ::core::cmp::PartialEq for FooULE {
+impl ::core::cmp::PartialEq for FooULE where for<'__kestrow> U16ULE: kestrow::ule::ULE, {
     fn eq(&self, other: &Self) -> ::core::primitive::bool {
         <Self as kestrow::ule::VarULE>::as_bytes(self) == <Self as kestrow::ule::VarULE>::as_bytes(other)
     }
 }
-impl ::core::cmp::Eq for FooULE {}
-impl<'a> kestrow::maps::KestMapKV<'a> for FooULE {
+impl ::core::cmp::Eq for FooULE where for<'__kestrow> U16ULE: kestrow::ule::ULE, {}
+impl<'a> kestrow::maps::KestMapKV<'a> for FooULE where for<'__kestrow> U16ULE: kestrow::ule::ULE, {
     type Container = kestrow::VarKestRow<'a, FooULE>;
     type Slice = kestrow::VarKestSlice<FooULE>;
     type GetType = FooULE;
     type OwnedType = kestrow::__kestrow_internal_reexport::boxed::Box<FooULE>;
 }
-impl kestrow::__kestrow_internal_reexport::borrow::ToOwned for FooULE {
+impl kestrow::__kestrow_internal_reexport::borrow::ToOwned for FooULE where for<'__kestrow> U16ULE: kestrow::ule::ULE, {
     type Owned = kestrow::__kestrow_internal_reexport::boxed::Box<Self>;
     fn to_owned(&self) -> Self::Owned { kestrow::ule::encode_varule_to_box(self) }
 }
