@@ -278,7 +278,8 @@ impl<'a, T: VarULE + ?Sized, F: VarKestFormat> Iterator for Iter<'a, T, F> {
     /// takes 3.0, one load where this takes two), 327 in a debug build (429 with range
     /// loops and a range index per element; rkyv 92). The fields are spread over the
     /// whole list, so every cache line of it is read (about 40 bytes per record against
-    /// rkyv's 20): out of cache, the lines bound it, not the instructions. Measured side
+    /// rkyv's 20): from L2 or further, the memory bounds it, not the instructions (the
+    /// same time as by elements there; 15% less in L1, BENCHMARKS.md). Measured side
     /// by side and not kept, none beating the noise of a loaded machine: two starts per
     /// 8-byte load, and software prefetches 16 or 48 elements ahead (from the index) or
     /// 512 to 2048 bytes ahead of the element.
