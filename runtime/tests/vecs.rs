@@ -135,6 +135,63 @@ fn every_short_byte_string_is_rejected_or_reads_back_exactly() {
     );
 }
 
+/// A fold walks the elements in blocks; it must call the closure once per element, in
+/// order, with each element's own bytes, whatever the length and wherever the iterator
+/// already stands. Every list of 0 to 40 elements (several blocks and every remainder),
+/// some empty, folded after every number of steps from either end.
+fn check_folds<F: kestrow::vecs::VarKestFormat>(max_len: usize) {
+    fn push<'a>(mut all: Vec<&'a str>, e: &'a str) -> Vec<&'a str> {
+        all.push(e);
+        all
+    }
+    let elements: Vec<String> = (0..max_len)
+        .map(|i| match i % 5 {
+            3 => String::new(),
+            _ => format!("{i}{}", "ab".repeat(i % 4)),
+        })
+        .collect();
+    for len in 0..=max_len {
+        let row = VarKestRow::<str, F>::from_elements(&elements[..len]);
+        let list = VarKestSlice::<str, F>::parse_bytes(row.as_bytes()).unwrap();
+        for front in 0..=len {
+            for back in 0..=len - front {
+                let mut iter = list.iter();
+                for _ in 0..front {
+                    iter.next();
+                }
+                for _ in 0..back {
+                    iter.next_back();
+                }
+                let expected = &elements[front..len - back];
+                assert_eq!(
+                    iter.fold(Vec::new(), push),
+                    expected,
+                    "{} of {len} after {front} + {back} steps",
+                    F::NAME
+                );
+            }
+        }
+        // What users call: folds through adapters.
+        let total: usize = list.iter().map(str::len).sum();
+        assert_eq!(
+            total,
+            elements[..len].iter().map(String::len).sum::<usize>()
+        );
+        let mut seen = 0;
+        list.iter().enumerate().for_each(|(i, e)| {
+            assert_eq!(e, elements[i], "{len}: element {i}");
+            seen += 1;
+        });
+        assert_eq!(seen, len);
+    }
+}
+
+#[test]
+fn folds_call_the_closure_once_per_element_in_order() {
+    check_folds::<Index16>(native_or_miri(40, 18));
+    check_folds::<Index32>(native_or_miri(40, 18));
+}
+
 #[test]
 fn random_byte_strings_are_rejected_or_read_back_exactly() {
     let mut rng = Rng::new(7);

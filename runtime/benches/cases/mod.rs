@@ -19,7 +19,10 @@
 //! every record), and for `var` also `sum_id` (the fixed field of every record),
 //! `sum_scores` (every list element) and `encode` (records to bytes). `floor`, where it
 //! appears, is the sum of the 64-bit words of kestrow's bytes: the memory bandwidth that
-//! bounds any pass over them.
+//! bounds any pass over them. `var/sum_id` also runs `lines`, one word of each 64-byte
+//! line of kestrow's bytes: the least any pass costs that touches every line, as a read
+//! of the records' fixed fields does when records are shorter than a line (criterion's
+//! own output shows it; the tables leave it out).
 //!
 //! Every case runs at two scales (`KESTROW_BENCH_SCALE`, default `cache,memory`):
 //! `cache`, 16,384 records (1,000 and 20,000 for `var`), which stay in the L2 cache, and
@@ -73,6 +76,15 @@ fn prefix(words: &[u64], len: usize) -> &[u8] {
 #[inline(never)]
 fn sum_words(words: &[u64]) -> u64 {
     words.iter().fold(0u64, |acc, w| acc.wrapping_add(*w))
+}
+
+/// The sum of the first word of every 64-byte line.
+#[inline(never)]
+fn sum_lines(words: &[u64]) -> u64 {
+    words
+        .iter()
+        .step_by(8)
+        .fold(0u64, |acc, w| acc.wrapping_add(*w))
 }
 
 /// The `make_ule` enum of the shapes: five levels, discriminants 0 to 4.
@@ -1008,6 +1020,7 @@ fn var_size(runner: &mut Runner<'_>, n: usize, size: &str) {
             ("kestrow", Box::new(|| k::sum_id(black_box(k_list)))),
             ("rkyv", Box::new(|| rk::sum_id(black_box(rk_list)))),
             ("floor", Box::new(|| sum_words(black_box(&floor_words)))),
+            ("lines", Box::new(|| sum_lines(black_box(&floor_words)))),
         ],
     );
     runner.case(

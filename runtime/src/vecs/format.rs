@@ -258,12 +258,13 @@ pub(crate) unsafe fn read_unchecked<F: VarKestFormat>(index: &[u8], i: usize) ->
     tests::READS.with(|reads| reads.set(reads.get() + 1));
     debug_assert!((i + 1) * F::WIDTH <= index.len());
     // SAFETY: the caller guarantees that the `F::WIDTH` bytes at `i * F::WIDTH` are in
-    // `index`; they are read unaligned as an array.
+    // `index`; they are read as an array of alignment 1, by a plain dereference, which a
+    // debug build does not turn into calls as it does `read`.
     unsafe {
         let at = index.as_ptr().add(i * F::WIDTH);
         match F::WIDTH {
-            2 => usize::from(u16::from_le_bytes(at.cast::<[u8; 2]>().read())),
-            4 => u32::from_le_bytes(at.cast::<[u8; 4]>().read()) as usize,
+            2 => usize::from(u16::from_le_bytes(*(at as *const [u8; 2]))),
+            4 => u32::from_le_bytes(*(at as *const [u8; 4])) as usize,
             width => (0..width)
                 .rev()
                 .fold(0usize, |acc, k| (acc << 8) | usize::from(*at.add(k))),

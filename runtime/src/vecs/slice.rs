@@ -8,6 +8,7 @@ use alloc::vec;
 use alloc::vec::Vec;
 use core::fmt;
 use core::marker::PhantomData;
+use core::ptr;
 
 /// A list of variable-size `T` values behind an index, read in place.
 ///
@@ -160,8 +161,12 @@ impl<T: VarULE + ?Sized, F: VarKestFormat> VarKestSlice<T, F> {
     unsafe fn element(data: &[u8], start: usize, end: usize) -> &T {
         debug_assert!(start <= end && end <= data.len());
         // SAFETY: the range is in `data` (the caller's guarantee), and validation checked
-        // every element's range with `T::validate_bytes`.
-        unsafe { T::from_bytes_unchecked(data.get_unchecked(start..end)) }
+        // every element's range with `T::validate_bytes`. A pointer and a length, not a
+        // range index: in a debug build that is three calls and a check per element.
+        unsafe {
+            let bytes = ptr::slice_from_raw_parts(data.as_ptr().add(start), end - start);
+            T::from_bytes_unchecked(&*bytes)
+        }
     }
 
     /// Checks the count and the starts (errors of the list's own type) and each element
@@ -264,39 +269,68 @@ impl<'a, T: VarULE + ?Sized, F: VarKestFormat> Iterator for Iter<'a, T, F> {
     }
 
     /// One stored start read per element, and no test for the last element inside the
-    /// loop: every element but the last ends where the next starts.
+    /// loop: every element but the last ends where the next starts. The elements go
+    /// `BLOCK` at a time, so that the loop's own count and test come once per block.
     ///
     /// Summing a fixed field of each record (`var/sum_id` in the runtime benchmarks,
-    /// `scripts/bench-runtime-instructions.sh`) takes 3.8 instructions per record: two
-    /// loads (the start, then the field) and an add, where rkyv's dense array of fixed
-    /// parts takes 3.0 with one load. What is left is the layout: the fields are spread
-    /// over the whole list, so every cache line of it is read (about 40 bytes per record
-    /// against rkyv's 20). Measured side by side and not kept, none beating the noise of
-    /// a loaded machine: two starts per 8-byte load, and software prefetches 16 or 48
-    /// elements ahead (from the index) or 512 to 2048 bytes ahead of the element.
+    /// `scripts/bench-runtime-instructions.sh`): 3.4 instructions per record in release
+    /// (3.8 by elements, which LLVM unrolled by four; rkyv's dense array of fixed parts
+    /// takes 3.0, one load where this takes two), 327 in a debug build (429 with range
+    /// loops and a range index per element; rkyv 92). The fields are spread over the
+    /// whole list, so every cache line of it is read (about 40 bytes per record against
+    /// rkyv's 20): from L2 or further, the memory bounds it, not the instructions (the
+    /// same time as by elements there; 15% less in L1, BENCHMARKS.md). Measured side
+    /// by side and not kept, none beating the noise of a loaded machine: two starts per
+    /// 8-byte load, and software prefetches 16 or 48 elements ahead (from the index) or
+    /// 512 to 2048 bytes ahead of the element.
     #[inline]
     fn fold<B, G: FnMut(B, &'a T) -> B>(self, init: B, mut g: G) -> B {
         if self.front == self.back {
             return init;
         }
+        let (starts, data) = (self.starts, self.data);
+        // Element `last` ends at `back_end`; every one before it where the next starts.
+        let last = self.back - 1;
         let mut acc = init;
         let mut start = self.front_start;
-        for i in self.front..self.back - 1 {
-            // SAFETY: `i + 1 < back <= count`, so start `i + 1` is number `i` of the
-            // `count - 1` stored starts.
-            let end = unsafe { format::read_unchecked::<F>(self.starts, i) };
+        let mut i = self.front;
+        // `while` loops rather than ranges: a debug build runs each range step as calls.
+        let blocks_end = i + (last - i) / BLOCK * BLOCK;
+        while i < blocks_end {
+            let mut k = 0;
+            while k < BLOCK {
+                // SAFETY: `i + k < last < back <= count`, so start `i + k + 1` is number
+                // `i + k` of the `count - 1` stored starts.
+                let end = unsafe { format::read_unchecked::<F>(starts, i + k) };
+                // SAFETY: the range of element `i + k` of the validated list.
+                acc = g(acc, unsafe {
+                    VarKestSlice::<T, F>::element(data, start, end)
+                });
+                start = end;
+                k += 1;
+            }
+            i += BLOCK;
+        }
+        while i < last {
+            // SAFETY: `i < last`, so start `i + 1` is number `i` of the stored starts.
+            let end = unsafe { format::read_unchecked::<F>(starts, i) };
             // SAFETY: the range of element `i` of the validated list.
             acc = g(acc, unsafe {
-                VarKestSlice::<T, F>::element(self.data, start, end)
+                VarKestSlice::<T, F>::element(data, start, end)
             });
             start = end;
+            i += 1;
         }
-        // SAFETY: the range of element `back - 1`, which ends at `back_end`.
+        // SAFETY: the range of element `last`, which ends at `back_end`.
         g(acc, unsafe {
-            VarKestSlice::<T, F>::element(self.data, start, self.back_end)
+            VarKestSlice::<T, F>::element(data, start, self.back_end)
         })
     }
 }
+
+/// Elements per step of [`Iter::fold`]: eight cut its loop to 3.4 instructions per
+/// element in `var/sum_id`, from 3.8 by elements.
+const BLOCK: usize = 8;
 
 impl<T: VarULE + ?Sized, F: VarKestFormat> DoubleEndedIterator for Iter<'_, T, F> {
     #[inline]
