@@ -148,6 +148,13 @@ pub(crate) fn load<U: ULE>(value: &U) -> U {
     }
 }
 
+/// Whether `load` reads a `U` as two overlapping words: a size of 5 to 7 or 9 to 15.
+#[inline(always)]
+pub(crate) const fn load_is_split<U>() -> bool {
+    let size = core::mem::size_of::<U>();
+    (size > 4 && size < 8) || (size > 8 && size < 16)
+}
+
 /// Reads a `U` from the first `size_of::<U>()` bytes of `bytes`.
 ///
 /// # Safety
