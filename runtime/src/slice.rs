@@ -179,15 +179,25 @@ impl<T: AsULE> Iterator for Iter<'_, T> {
         let mut blocks = values.chunks_exact(8);
         let mut acc = init;
         for block in &mut blocks {
-            if let [a, b, c, d, e, f, h, i] = block {
-                acc = g(acc, read(a));
-                acc = g(acc, read(b));
-                acc = g(acc, read(c));
-                acc = g(acc, read(d));
-                acc = g(acc, read(e));
-                acc = g(acc, read(f));
-                acc = g(acc, read(h));
-                acc = g(acc, read(i));
+            if cfg!(debug_assertions) {
+                // Debug builds: one check of the block's length, not one per value, and
+                // `load` for every value, where the window's checks would cost more than
+                // the four-byte load saves (`char`: 229 instructions per value, 835
+                // through the window).
+                if let [a, b, c, d, e, f, h, i] = block {
+                    acc = g(acc, read(a));
+                    acc = g(acc, read(b));
+                    acc = g(acc, read(c));
+                    acc = g(acc, read(d));
+                    acc = g(acc, read(e));
+                    acc = g(acc, read(f));
+                    acc = g(acc, read(h));
+                    acc = g(acc, read(i));
+                }
+            } else {
+                for index in 0..8 {
+                    acc = g(acc, read_in(block, index));
+                }
             }
         }
         fold_one_at_a_time(blocks.remainder(), acc, g)
@@ -203,6 +213,12 @@ fn fold_one_at_a_time<T: AsULE, B, G: FnMut(B, T) -> B>(values: &[T::ULE], init:
         acc = g(acc, read(u));
     }
     acc
+}
+
+/// The value stored in `block[index]`.
+#[inline(always)]
+fn read_in<T: AsULE>(block: &[T::ULE], index: usize) -> T {
+    T::from_unaligned(crate::ule::load_in(block, index))
 }
 
 /// The value stored in `u`.
