@@ -182,7 +182,7 @@ impl<T: AsULE> Iterator for Iter<'_, T> {
             if cfg!(debug_assertions) {
                 // Debug builds: one check of the block's length, not one per value, and
                 // `load` for every value, where the window's checks would cost more than
-                // the four-byte load saves (`char`: 229 instructions per value, 835
+                // the four-byte load saves (`char`: 225 instructions per value, 835
                 // through the window).
                 if let [a, b, c, d, e, f, h, i] = block {
                     acc = g(acc, read(a));
