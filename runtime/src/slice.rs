@@ -149,26 +149,82 @@ impl<T: AsULE> Iterator for Iter<'_, T> {
     }
 
     /// Folds a short slice (the lists inside records, which hold a few values) in a
-    /// plain loop, which leaves the loop once; the compiler's vectorised loop, kept for
-    /// longer slices, branches on the length up to three times before it has read a
-    /// value, and those branches miss when lengths vary from one list to the next.
+    /// plain loop, which leaves the loop once; the compiler's vectorised loop branches on
+    /// the length up to three times before it has read a value, and those branches miss
+    /// when lengths vary from one list to the next.
+    ///
+    /// A longer slice goes eight values per loop step, the calls of `g` in order, which
+    /// spreads the loop's own instructions over eight values: instructions per value
+    /// (release) 14 to 11.4 for a 24-byte record of integers, 17.5 to 16.4 for eight
+    /// `bool`s, 5.8 to 5.4 for `char`, 2.4 to 0.8 for `bool`. Elements that `load` reads
+    /// as two overlapping words stay in the standard library's counted loop, which the
+    /// compiler vectorises better for them (9 bytes: 9.8 against 10.7 unrolled; 13
+    /// bytes: 11.3 against 12.7).
     #[inline]
     fn fold<B, G: FnMut(B, T) -> B>(self, init: B, mut g: G) -> B {
-        if self.inner.len() > SHORT {
-            // The standard library's fold, a counted loop that the compiler vectorises
-            // even for elements of a size that is not a power of two.
-            return self
-                .inner
-                .map(|u| T::from_unaligned(crate::ule::load(u)))
-                .fold(init, g);
+        if self.inner.len() <= SHORT {
+            // The slice iterator itself: a debug build reads a list of four `u32`s in
+            // ~130 fewer instructions than through `as_slice`.
+            let mut acc = init;
+            for u in self.inner {
+                one_at_a_time();
+                acc = g(acc, read(u));
+            }
+            return acc;
         }
+        let values = self.inner.as_slice();
+        if crate::ule::load_is_split::<T::ULE>() {
+            return values.iter().map(read).fold(init, g);
+        }
+        let mut blocks = values.chunks_exact(8);
         let mut acc = init;
-        for u in self.inner {
-            one_at_a_time();
-            acc = g(acc, T::from_unaligned(crate::ule::load(u)));
+        for block in &mut blocks {
+            if cfg!(debug_assertions) {
+                // Debug builds: one check of the block's length, not one per value, and
+                // `load` for every value, where the window's checks would cost more than
+                // the four-byte load saves (`char`: 225 instructions per value, 835
+                // through the window).
+                if let [a, b, c, d, e, f, h, i] = block {
+                    acc = g(acc, read(a));
+                    acc = g(acc, read(b));
+                    acc = g(acc, read(c));
+                    acc = g(acc, read(d));
+                    acc = g(acc, read(e));
+                    acc = g(acc, read(f));
+                    acc = g(acc, read(h));
+                    acc = g(acc, read(i));
+                }
+            } else {
+                for index in 0..8 {
+                    acc = g(acc, read_in(block, index));
+                }
+            }
         }
-        acc
+        fold_one_at_a_time(blocks.remainder(), acc, g)
     }
+}
+
+/// Folds `values` in a plain loop of one value per step, as the short path does.
+#[inline(always)]
+fn fold_one_at_a_time<T: AsULE, B, G: FnMut(B, T) -> B>(values: &[T::ULE], init: B, mut g: G) -> B {
+    let mut acc = init;
+    for u in values {
+        one_at_a_time();
+        acc = g(acc, read(u));
+    }
+    acc
+}
+
+/// The value stored in `block[index]`.
+#[inline(always)]
+fn read_in<T: AsULE>(block: &[T::ULE], index: usize) -> T {
+    T::from_unaligned(crate::ule::load_in(block, index))
+}
+
+/// The value stored in `u`.
+#[inline(always)]
+fn read<T: AsULE>(u: &T::ULE) -> T {
+    T::from_unaligned(crate::ule::load(u))
 }
 
 impl<T: AsULE> DoubleEndedIterator for Iter<'_, T> {

@@ -88,8 +88,26 @@ fn a_slice_is_a_variable_size_value_of_its_unaligned_bytes() {
 }
 
 /// Records of every size that slices read in two overlapping words (5 to 7 and 9 to 15
-/// bytes), with a `char` at the end where its bytes meet the second word.
+/// bytes), with a `char` at the end where its bytes meet the second word; and records
+/// that slices read whole, whose folds go eight elements per step.
 mod odd_sizes {
+    #[kestrow_derive::make_ule(Bools8ULE)]
+    #[derive(Copy, Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
+    pub struct Bools8(
+        pub bool,
+        pub bool,
+        pub bool,
+        pub bool,
+        pub bool,
+        pub bool,
+        pub bool,
+        pub bool,
+    );
+
+    #[kestrow_derive::make_ule(Ints24ULE)]
+    #[derive(Copy, Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
+    pub struct Ints24(pub u64, pub u32, pub u32, pub u16, pub u16, pub i32);
+
     #[kestrow_derive::make_ule(FiveULE)]
     #[derive(Copy, Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
     pub struct Five(pub u32, pub bool);
@@ -143,16 +161,15 @@ fn elements_of_odd_sizes_read_back_whole() {
             assert_eq!(slice.get(i), Some(*value), "{size}: get({i})");
         }
         assert_eq!(slice.get(values.len()), None);
-        // Folds take short slices one element at a time and longer ones in the
-        // compiler's loop: both, whole and after a step from each end.
+        // Folds take short slices (up to 16) one element at a time and longer ones in
+        // the compiler's loop or eight at a time with the rest one at a time: every
+        // length through three steps of eight past the short ones, whole and after a
+        // step from each end, each element once and in order.
         let push = |mut all: Vec<T>, v| {
             all.push(v);
             all
         };
-        for len in [0, 1, 2, 16, 17, values.len()] {
-            if len > values.len() {
-                continue;
-            }
+        for len in 0..=values.len() {
             let part = KestSlice::<T>::parse_bytes(&buffer[1..1 + len * size]).unwrap();
             let folded = part.iter().fold(Vec::new(), push);
             assert_eq!(folded, values[..len], "{size}: fold {len}");
@@ -174,7 +191,7 @@ fn elements_of_odd_sizes_read_back_whole() {
 
     // Values whose bytes differ from one element to the next and from 0xFF.
     let letters = ['a', 'é', '中', '🦀', '\u{10FFFF}', '\0'];
-    let n = 37;
+    let n = 41;
     // Three-byte elements, next to bytes that differ.
     check((0..n).map(|i| letters[i as usize % 6]).collect());
     check((0..n).map(|i| Five(0x0403_0201 * i, i % 2 == 1)).collect());
@@ -197,6 +214,39 @@ fn elements_of_odd_sizes_read_back_whole() {
     check(
         (0..n)
             .map(|i| Fifteen(!u64::from(i), i * 7, letters[i as usize % 6]))
+            .collect(),
+    );
+    // Elements read whole: one byte, four, eight and 24.
+    check((0..n).map(|i| i % 3 == 1).collect());
+    check((0..n).map(|i| i.wrapping_mul(0x0301_0201)).collect());
+    check(
+        (0..n)
+            .map(|i| {
+                Bools8(
+                    i % 2 == 0,
+                    i % 3 == 0,
+                    i % 5 == 0,
+                    i % 7 == 0,
+                    i & 1 == 1,
+                    i & 2 == 2,
+                    i & 4 == 4,
+                    i & 8 == 8,
+                )
+            })
+            .collect(),
+    );
+    check(
+        (0..n)
+            .map(|i| {
+                Ints24(
+                    !u64::from(i) << 8,
+                    i,
+                    !i,
+                    i as u16,
+                    !(i as u16),
+                    -(i as i32),
+                )
+            })
             .collect(),
     );
     // A single element, where both words are the element itself.
