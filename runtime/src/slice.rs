@@ -172,36 +172,44 @@ impl<T: AsULE> Iterator for Iter<'_, T> {
             }
             return acc;
         }
-        let values = self.inner.as_slice();
-        if crate::ule::load_is_split::<T::ULE>() {
-            return values.iter().map(read).fold(init, g);
-        }
-        let mut blocks = values.chunks_exact(8);
-        let mut acc = init;
-        for block in &mut blocks {
-            if cfg!(debug_assertions) {
-                // Debug builds: one check of the block's length, not one per value, and
-                // `load` for every value, where the window's checks would cost more than
-                // the four-byte load saves (`char`: 225 instructions per value, 835
-                // through the window).
-                if let [a, b, c, d, e, f, h, i] = block {
-                    acc = g(acc, read(a));
-                    acc = g(acc, read(b));
-                    acc = g(acc, read(c));
-                    acc = g(acc, read(d));
-                    acc = g(acc, read(e));
-                    acc = g(acc, read(f));
-                    acc = g(acc, read(h));
-                    acc = g(acc, read(i));
-                }
-            } else {
-                for index in 0..8 {
-                    acc = g(acc, read_in(block, index));
-                }
+        fold_long(self.inner.as_slice(), init, g)
+    }
+}
+
+/// The fold of a slice longer than `SHORT`, out of line: inlined, its blocks of eight
+/// made the fold of every short list inside a record bigger, and a pass over such
+/// lists (`var/sum_scores`) 44.2 -> 46.8 instructions per record slower once the
+/// list's own fold was unrolled too; one call per long slice costs nothing measurable.
+#[inline(never)]
+fn fold_long<T: AsULE, B, G: FnMut(B, T) -> B>(values: &[T::ULE], init: B, mut g: G) -> B {
+    if crate::ule::load_is_split::<T::ULE>() {
+        return values.iter().map(read).fold(init, g);
+    }
+    let mut blocks = values.chunks_exact(8);
+    let mut acc = init;
+    for block in &mut blocks {
+        if cfg!(debug_assertions) {
+            // Debug builds: one check of the block's length, not one per value, and
+            // `load` for every value, where the window's checks would cost more than
+            // the four-byte load saves (`char`: 225 instructions per value, 835
+            // through the window).
+            if let [a, b, c, d, e, f, h, i] = block {
+                acc = g(acc, read(a));
+                acc = g(acc, read(b));
+                acc = g(acc, read(c));
+                acc = g(acc, read(d));
+                acc = g(acc, read(e));
+                acc = g(acc, read(f));
+                acc = g(acc, read(h));
+                acc = g(acc, read(i));
+            }
+        } else {
+            for index in 0..8 {
+                acc = g(acc, read_in(block, index));
             }
         }
-        fold_one_at_a_time(blocks.remainder(), acc, g)
     }
+    fold_one_at_a_time(blocks.remainder(), acc, g)
 }
 
 /// Folds `values` in a plain loop of one value per step, as the short path does.
