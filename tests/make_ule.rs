@@ -260,6 +260,32 @@ mod enums {
     }
 
     byte_enum!(FromMacro, FromMacroULE, X = 2, Y = 0x3, Z = 4u8);
+    // The largest discriminant just past a power of two, and one at the top byte.
+    byte_enum!(PastSix, PastSixULE, L = 62, M = 63, N = 64);
+    byte_enum!(TopByte, TopByteULE, P = 254, Q = 255);
+
+    /// Every discriminant reads back, one at a time and in a row long enough for the
+    /// fold of eight values a step, up to the top byte.
+    #[test]
+    fn every_discriminant_reads_back() {
+        fn check<T: kestrow::ule::AsULE + PartialEq + core::fmt::Debug>(all: &[T]) {
+            for &value in all {
+                let ule = T::to_unaligned(value);
+                assert_eq!(T::from_unaligned(ule), value);
+            }
+            let values: Vec<T> = all.iter().copied().cycle().take(41).collect();
+            let row: kestrow::KestRow<'_, T> = values.iter().copied().collect();
+            assert_eq!(row.iter().collect::<Vec<T>>(), values);
+            assert_eq!(
+                row.iter().fold(0, |n, v| n + usize::from(v == all[0])),
+                41_usize.div_ceil(all.len())
+            );
+        }
+        check(&ALL);
+        check(&[FromMacro::X, FromMacro::Y, FromMacro::Z]);
+        check(&[PastSix::L, PastSix::M, PastSix::N]);
+        check(&[TopByte::P, TopByte::Q]);
+    }
 
     fn validate<T: kestrow::ule::ULE>(bytes: &[u8]) -> bool {
         <T as kestrow::ule::ULE>::validate_bytes(bytes).is_ok()
