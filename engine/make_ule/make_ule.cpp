@@ -54,9 +54,12 @@ TokenStream make_ule_impl(TokenTree ule_name, Item item) {
     if (!attrs) return attrs.error().to_compile_error();
 
     Result<TokenStream> generated = TokenStream{};
+    const utils::FieldBounds bounds =
+        item.kind == Item::Kind::Struct ? field_bounds(item.fields) : utils::FieldBounds{};
     switch (item.kind) {
         case Item::Kind::Struct:
-            generated = make_ule_struct_impl(item.ident, ule_name, item, item.fields, *attrs);
+            generated =
+                make_ule_struct_impl(item.ident, ule_name, item, item.fields, *attrs, bounds);
             break;
         case Item::Kind::Enum:
             generated = make_ule_enum_impl(item.ident, ule_name, item, item.variants, *attrs);
@@ -73,10 +76,9 @@ TokenStream make_ule_impl(TokenTree ule_name, Item item) {
         return out;
     }
     append(out, kestrow::move(generated).value());
-    const TokenStream bounds =
-        item.kind == Item::Kind::Struct ? field_bounds(item.fields) : TokenStream{};
-    if (attrs->derive_debug) append(out, debug_impl(item.ident, ule_name, bounds));
-    if (!attrs->skip_kest_map_kv) append(out, kest_map_kv_impl(item.ident, ule_name, bounds));
+    const TokenStream& where = bounds.where_clause;
+    if (attrs->derive_debug) append(out, debug_impl(item.ident, ule_name, where));
+    if (!attrs->skip_kest_map_kv) append(out, kest_map_kv_impl(item.ident, ule_name, where));
     return out;
 }
 

@@ -129,21 +129,6 @@ TokenStream hash_impl(const TokenTree& ule_name, const TokenStream& bounds) {
     return tmpl.expand({{"ule_name", ule_name}, {"bounds", bounds}});
 }
 
-// For each field of a type the tokens cannot judge, a use of its unaligned
-// form at the field's type, which the compiler reports there for a type
-// without one: the one report, as every impl assumes the form (see
-// field_bounds).
-TokenStream field_checks(const Vec<FieldInfo>& infos) {
-    static const Template before{"let _: ::core::marker::PhantomData<<"};
-    static const Template after{"as kestrow::ule::AsULE>::ULE>"};
-    TokenStream out;
-    for (const auto& info : infos) {
-        const Type& ty = info.field->ty;
-        if (!utils::is_plain_primitive(ty)) append(out, utils::field_type_check(ty, before, after));
-    }
-    return out;
-}
-
 // The owned and borrowed forms of data kept elsewhere, which a field of a
 // fixed-size companion cannot hold: references, and `String`, `Vec`, `Box`
 // and `Cow` written bare or from `std` or `alloc`. Another crate's type of
@@ -181,40 +166,33 @@ Optional<Error> check_fixed_size(const Fields& fields) {
 
 }  // namespace
 
-TokenStream field_bounds(const Fields& fields) {
-    static const Template clause{"where"};
-    static const Template bound{R"(
-        for<'__kestrow> $ty: kestrow::ule::AsULE,
-    )"};
-    TokenStream out;
-    for (const Field& field : fields.list) {
-        if (utils::is_plain_primitive(field.ty)) continue;
-        if (out.empty()) clause.expand_into(out);
-        bound.expand_into(out, {{"ty", field.ty.tokens}});
-    }
+utils::FieldBounds field_bounds(const Fields& fields) {
+    utils::FieldBounds out;
+    for (const Field& field : fields.list) out.add_unaligned_form(field.ty);
     return out;
 }
 
 Result<TokenStream> make_ule_struct_impl(const TokenTree& name, const TokenTree& ule_name,
                                          const Item& item, const Fields& fields,
-                                         const utils::KestRowAttrs& attrs) {
+                                         const utils::KestRowAttrs& attrs,
+                                         const utils::FieldBounds& bounds) {
     if (fields.empty()) {
         return Error("#[make_ule] must be applied to a non-empty struct", item.span());
     }
     if (auto error = check_fixed_size(fields)) return *error;
     const auto infos = FieldInfo::make_list(fields.list);
-    const TokenStream bounds = field_bounds(fields);
-    TokenStream companion = companion_struct(name, ule_name, item, fields, infos, bounds);
+    TokenStream companion =
+        companion_struct(name, ule_name, item, fields, infos, bounds.where_clause);
 
     auto ule_impl = companion_ule_impl(companion);
     if (!ule_impl) return ule_impl.error();
 
-    TokenStream out = field_checks(infos);
-    append(out, as_ule_impl(name, ule_name, fields, infos, bounds));
+    TokenStream out = bounds.checks;
+    append(out, as_ule_impl(name, ule_name, fields, infos, bounds.where_clause));
     append(out, kestrow::move(companion));
     append(out, kestrow::move(ule_impl).value());
-    if (!attrs.skip_ord) append(out, ord_impls(name, ule_name, bounds));
-    if (attrs.derive_hash) append(out, hash_impl(ule_name, bounds));
+    if (!attrs.skip_ord) append(out, ord_impls(name, ule_name, bounds.where_clause));
+    if (attrs.derive_hash) append(out, hash_impl(ule_name, bounds.where_clause));
     return out;
 }
 

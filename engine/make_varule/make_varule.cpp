@@ -84,37 +84,14 @@ Result<FieldSplit> split_fields(const Fields& fields,
     return split;
 }
 
-// For each fixed-size field and each slice element of a type the tokens
-// cannot judge, a use of what the companion stores it as, at the type as the
-// user wrote it, and the bound of the companion's where clause that assumes
-// it. A bound written higher-ranked that fails is assumed, not reported, so
-// a type of the wrong kind is reported once, by its check, not in every impl.
-struct FieldBounds {
-    TokenStream checks;
-    TokenStream where_clause;
-};
-
-FieldBounds field_bounds(const Vec<utils::FieldInfo>& sized, const UnsizedFields& unsized) {
-    static const Template clause{"where"};
-    static const Template sized_before{"let _: ::core::marker::PhantomData<<"};
-    static const Template sized_after{"as kestrow::ule::AsULE>::ULE>"};
-    static const Template sized_bound{"for<'__kestrow> $ty: kestrow::ule::AsULE,"};
-    static const Template element_before{"let _ = <"};
-    static const Template element_after{"as kestrow::ule::ULE>::validate_bytes"};
-    static const Template element_bound{"for<'__kestrow> $ty: kestrow::ule::ULE,"};
-    FieldBounds out;
-    auto add = [&](const Type& ty, const Template& before, const Template& after,
-                   const Template& bound) {
-        if (utils::is_plain_primitive(ty)) return;
-        append(out.checks, utils::field_type_check(ty, before, after));
-        if (out.where_clause.empty()) clause.expand_into(out.where_clause);
-        bound.expand_into(out.where_clause, {{"ty", ty.tokens}});
-    };
-    for (const auto& info : sized) add(info.field->ty, sized_before, sized_after, sized_bound);
+// The fixed-size fields are stored as their unaligned forms, a slice's
+// elements as they are written.
+utils::FieldBounds field_bounds(const Vec<utils::FieldInfo>& sized, const UnsizedFields& unsized) {
+    utils::FieldBounds out;
+    for (const auto& info : sized) out.add_unaligned_form(info.field->ty);
     for (const auto& field : unsized.fields()) {
         const OwnULETy* own = field.kind.own();
-        if (own && own->kind == OwnULETy::Kind::Slice)
-            add(*own->elem, element_before, element_after, element_bound);
+        if (own && own->kind == OwnULETy::Kind::Slice) out.add_ule(*own->elem);
     }
     return out;
 }
@@ -203,7 +180,7 @@ TokenStream make_varule_impl(TokenTree ule_name, Item item) {
     // it comes before.
     Optional<Error> borrow_error = check_borrows_back(unsized.fields(), *attrs);
 
-    FieldBounds bounds = field_bounds(sized, unsized);
+    utils::FieldBounds bounds = field_bounds(sized, unsized);
     Companion c{input,   ule_name, sized,
                 unsized, *attrs,   item_span,
                 nullopt, nullopt,  kestrow::move(bounds.where_clause)};

@@ -163,10 +163,6 @@ void hash(TokenStream& out, Bindings b) {
 bool names(const TokenStream& tokens, Str ident) {
     for (const TokenTree& tt : tokens) {
         if (tt.is_group() ? names(tt.stream, ident) : tt.is_ident(ident)) return true;
-        if (tt.is_ident() && tt.text.view().starts_with("r#") &&
-            tt.text.view().substr(2) == ident) {
-            return true;
-        }
     }
     return false;
 }

@@ -22,13 +22,32 @@ bool is_plain_primitive(const Type& ty) {
     return false;
 }
 
-TokenStream field_type_check(const Type& ty, const Template& before, const Template& after) {
+void FieldBounds::add(const Type& ty, const Template& before, const Template& after,
+                      const Template& bound) {
+    if (is_plain_primitive(ty)) return;
     static const Template check{"const _: () = { $use; };"};
+    static const Template clause{"where"};
     const SpanRange at = SpanRange::of(ty.tokens);
     TokenStream use = respan(before.expand(), at.first);
     append(use, ty.tokens);
     append(use, respan(after.expand(), at.last));
-    return check.expand({{"use", kestrow::move(use)}});
+    check.expand_into(checks, {{"use", kestrow::move(use)}});
+    if (where_clause.empty()) clause.expand_into(where_clause);
+    bound.expand_into(where_clause, {{"ty", ty.tokens}});
+}
+
+void FieldBounds::add_unaligned_form(const Type& ty) {
+    static const Template before{"let _: ::core::marker::PhantomData<<"};
+    static const Template after{"as kestrow::ule::AsULE>::ULE>"};
+    static const Template bound{"for<'__kestrow> $ty: kestrow::ule::AsULE,"};
+    add(ty, before, after, bound);
+}
+
+void FieldBounds::add_ule(const Type& ty) {
+    static const Template before{"let _ = <"};
+    static const Template after{"as kestrow::ule::ULE>::validate_bytes"};
+    static const Template bound{"for<'__kestrow> $ty: kestrow::ule::ULE,"};
+    add(ty, before, after, bound);
 }
 
 FieldInfo FieldInfo::new_for_field(const Field& field, size_t index) {

@@ -18,11 +18,27 @@ namespace kestrow::utils {
 // The generators bound fields of every other type on that form.
 bool is_plain_primitive(const Type& ty);
 
-// `const _: () = { $before $ty $after; };`, every token of the use spanned as
-// the type as the user wrote it, so that a bound the use needs and the type
-// does not meet is reported there. Next to nothing for the compiler: 120 of
-// them add 0.5% to the check of a crate of 120 companions.
-TokenStream field_type_check(const Type& ty, const Template& before, const Template& after);
+// What a generator assumes of the field types the tokens cannot judge, and the
+// checks that report a type that does not meet it. The bounds go in the where
+// clause of the companion and of every item naming it, written higher-ranked:
+// the compiler takes a bound that fails there for a fact to assume rather than
+// an error, so a type of the wrong kind is reported once, at the type as the
+// user wrote it, by its check, not in every impl. A check is a use of the type
+// in an empty constant, every token spanned as the type: 120 of them add 0.5%
+// to the check of a crate of 120 companions. Both stay empty for the bare
+// primitives.
+struct FieldBounds {
+    TokenStream checks;        // constants, to stand before the companion
+    TokenStream where_clause;  // `where ...`, or nothing
+
+    // `ty` has an unaligned form (`AsULE`), stored as `<ty as AsULE>::ULE`.
+    void add_unaligned_form(const Type& ty);
+    // `ty` is itself an unaligned type (`ULE`), as a slice's elements are stored.
+    void add_ule(const Type& ty);
+
+private:
+    void add(const Type& ty, const Template& before, const Template& after, const Template& bound);
+};
 
 struct FieldInfo {
     TokenStream accessor;  // `name`, or the unsuffixed position `0`, `1`, ...
