@@ -521,6 +521,121 @@ fn enum_companions_hold_only_discriminants() {
     assert_eq!(Tagged::from(&*boxed).kind, Kind::High);
 }
 
+// Discriminants that end at 255 without starting at 0: the top of the byte
+// range is taken, its bottom is not, so a struct holding the enum accepts
+// fewer byte patterns than there are.
+mod top_of_the_range {
+    #[kestrow_derive::make_ule(HighULE)]
+    #[repr(u8)]
+    #[derive(Copy, Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
+    pub enum High {
+        Below = 254,
+        Top = 255,
+    }
+
+    #[kestrow_derive::make_ule(HoldsHighULE)]
+    #[derive(Copy, Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
+    pub struct HoldsHigh {
+        pub id: u8,
+        pub high: High,
+    }
+}
+
+#[test]
+fn an_enum_ending_at_255_does_not_accept_every_byte() {
+    use top_of_the_range::{High, HighULE, HoldsHighULE};
+    for high in [High::Below, High::Top] {
+        assert_eq!(High::from_unaligned(high.to_unaligned()), high);
+    }
+    const { assert!(!<HighULE as ULE>::ANY_BYTES_VALID) };
+    const { assert!(!<HoldsHighULE as ULE>::ANY_BYTES_VALID) };
+    for (bytes, valid) in [
+        (&[7u8, 254][..], true),
+        (&[7, 255], true),
+        (&[7, 0], false),
+        (&[7, 253], false),
+        (&[7, 255, 0, 1], false),
+        (&[0, 254, 255, 255], true),
+    ] {
+        assert_eq!(
+            HoldsHighULE::validate_bytes(bytes).is_ok(),
+            valid,
+            "{bytes:?}"
+        );
+    }
+}
+
+// A module named like the runtime, which re-exports it with the helpers and
+// types the validators trust replaced by safe lookalikes that accept
+// anything. Generated code names the runtime by its absolute path, so none of
+// them is reached.
+mod shadowed_runtime {
+    #[allow(dead_code, unused_imports)]
+    mod kestrow {
+        pub use ::kestrow::*;
+        pub mod __kestrow_internal_reexport {
+            pub use ::kestrow::__kestrow_internal_reexport::*;
+            pub fn bytes_in_range(_: &[u8], _: u8, _: u8) -> bool {
+                true
+            }
+        }
+        pub mod ule {
+            pub use ::kestrow::ule::*;
+            #[derive(Clone, Copy, PartialEq, Eq, PartialOrd, Ord, Hash, Debug)]
+            #[repr(transparent)]
+            pub struct Discriminant<T>(pub u8, pub core::marker::PhantomData<T>);
+            impl<T> Discriminant<T> {
+                pub const fn new_unchecked(value: u8) -> Self {
+                    Discriminant(value, core::marker::PhantomData)
+                }
+                pub const fn get(self) -> u8 {
+                    self.0
+                }
+            }
+        }
+    }
+
+    #[::kestrow_derive::make_ule(LevelULE)]
+    #[repr(u8)]
+    #[derive(Copy, Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
+    pub enum Level {
+        Low = 1,
+        High = 2,
+    }
+
+    #[::kestrow_derive::make_ule(ReadingULE)]
+    #[derive(Copy, Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
+    pub struct Reading {
+        pub value: u16,
+        pub level: Level,
+    }
+}
+
+#[test]
+fn a_module_named_like_the_runtime_is_not_trusted() {
+    use shadowed_runtime::{Level, LevelULE, ReadingULE};
+    for (byte, valid) in [(0u8, false), (1, true), (2, true), (3, false), (200, false)] {
+        assert_eq!(LevelULE::validate_bytes(&[byte]).is_ok(), valid, "{byte}");
+        assert_eq!(
+            LevelULE::parse_bytes_to_slice(&[1, byte, 2]).is_ok(),
+            valid,
+            "{byte}"
+        );
+        assert_eq!(
+            ReadingULE::validate_bytes(&[9, 0, byte]).is_ok(),
+            valid,
+            "{byte}"
+        );
+    }
+    let read = LevelULE::parse_bytes_to_slice(&[2, 1]).unwrap();
+    assert_eq!(
+        read.iter()
+            .map(|l| Level::from_unaligned(*l))
+            .collect::<Vec<_>>(),
+        [Level::High, Level::Low]
+    );
+}
+
 // A record of 2^60 bytes: sixteen of them, a block of records, are more bytes
 // than a length can count (the product wraps to 0, which looped forever), so
 // every record goes one at a time, and the empty input (the only one such a

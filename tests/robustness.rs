@@ -115,6 +115,36 @@ mod literals {
     }
 }
 
+// Macro calls in the field types of a variable-size record, one of them in
+// a list's element: each is expanded once, and the record reads back as
+// written.
+mod macro_types_in_records {
+    use kestrow::KestRow;
+    use std::borrow::Cow;
+
+    #[kestrow_derive::make_varule(ScoresULE)]
+    #[derive(Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
+    pub struct Scores<'a> {
+        pub id: ty_of!(u32; 'a),
+        pub name: Cow<'a, str>,
+        pub values: KestRow<'a, ty_of!(u32; values)>,
+        pub grade: ty_of!(char;),
+    }
+
+    #[test]
+    fn record_with_macro_types_round_trips() {
+        let value = Scores {
+            id: 7,
+            name: "seven".into(),
+            values: KestRow::from(&[1, 2, 3][..]),
+            grade: 'A',
+        };
+        let boxed: Box<ScoresULE> = kestrow::ule::encode_varule_to_box(&value);
+        assert_eq!(Scores::from(&*boxed), value);
+        assert_eq!(boxed.values().len(), 3);
+    }
+}
+
 mod invisible_groups {
     // `$t:ty` reaches the macro as a type in an invisible group.
     macro_rules! make_wrapped {

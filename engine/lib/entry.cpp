@@ -8,6 +8,7 @@
 #include "syntax/error.h"
 #include "syntax/parser.h"
 #include "ule/derive.h"
+#include "utils/copied_tokens.h"
 #include "varule/derive.h"
 
 namespace kestrow {
@@ -28,7 +29,26 @@ TokenStream run_attribute(const TokenStream& argument, const TokenStream& item, 
         error.message += example;
         return error.to_compile_error();
     }
-    return generator(kestrow::move(name).value(), kestrow::move(parsed_item).value());
+    if (auto self = utils::find_self(*parsed_item)) return self->to_compile_error();
+    // The companion and the impls for the user's type each get a copy of the
+    // field types: a macro call among them is expanded once, in an alias.
+    auto pinned = utils::pin_macro_types(*parsed_item, *name);
+    if (!pinned) return pinned.error().to_compile_error();
+    TokenStream out = kestrow::move(pinned).value();
+    if (!out.empty()) {
+        parsed_item = parse_item(parsed_item->to_tokens());
+        if (!parsed_item) return parsed_item.error().to_compile_error();
+    }
+    append(out, generator(kestrow::move(name).value(), kestrow::move(parsed_item).value()));
+    return out;
+}
+
+// The item of a derive, whose copies land in impls of the item itself.
+Result<Item> parse_derived(const TokenStream& item) {
+    auto parsed = parse_item(item);
+    if (!parsed) return parsed;
+    if (auto self = utils::find_self(*parsed)) return kestrow::move(*self);
+    return parsed;
 }
 
 }  // namespace
@@ -36,13 +56,13 @@ TokenStream run_attribute(const TokenStream& argument, const TokenStream& item, 
 namespace entry {
 
 TokenStream ule_derive(const TokenStream& item) {
-    auto parsed = parse_item(item);
+    auto parsed = parse_derived(item);
     if (!parsed) return parsed.error().to_compile_error();
     return ule::derive_impl(*parsed);
 }
 
 TokenStream varule_derive(const TokenStream& item) {
-    auto parsed = parse_item(item);
+    auto parsed = parse_derived(item);
     if (!parsed) return parsed.error().to_compile_error();
     return varule::derive_impl(*parsed, nullopt);
 }

@@ -169,7 +169,7 @@ TokenStream companion_struct(const TokenTree& name, const TokenTree& ule_name, c
         #[derive(::core::marker::Copy, ::core::clone::Clone, ::core::cmp::PartialEq, ::core::cmp::Eq)]
         $ord
         #[doc = $doc]
-        $vis struct $ule_name(kestrow::ule::Discriminant<$name>);
+        $vis struct $ule_name(::kestrow::ule::Discriminant<$name>);
     )"};
     static const Template ord{"#[derive(::core::cmp::Ord, ::core::cmp::PartialOrd)]"};
     const TokenStream ord_tokens = skip_ord ? TokenStream{} : ord.expand();
@@ -197,19 +197,19 @@ bool any_configured(const Vec<Variant>& variants) {
 // runtime's function being inlined into the record's validator.
 TokenStream range_ule_impl(const TokenTree& ule_name, const DiscriminantRange& range) {
     static const Template tmpl{R"(
-        unsafe impl kestrow::ule::ULE for $ule_name {
+        unsafe impl ::kestrow::ule::ULE for $ule_name {
             const ANY_BYTES_VALID: ::core::primitive::bool = $every_byte;
 
             #[inline]
-            fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), kestrow::ule::UleError> {
+            fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), ::kestrow::ule::UleError> {
                 let valid = match *bytes {
                     [byte] => ($min..=$max).contains(&byte),
-                    _ => kestrow::__kestrow_internal_reexport::bytes_in_range(bytes, $min, $max),
+                    _ => ::kestrow::__kestrow_internal_reexport::bytes_in_range(bytes, $min, $max),
                 };
                 if valid {
                     ::core::result::Result::Ok(())
                 } else {
-                    ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>())
+                    ::core::result::Result::Err(::kestrow::ule::UleError::parse::<Self>())
                 }
             }
         }
@@ -226,14 +226,14 @@ TokenStream range_ule_impl(const TokenTree& ule_name, const DiscriminantRange& r
 // arms of the variants that are compiled.
 TokenStream match_ule_impl(const TokenTree& ule_name, const TokenStream& valid_arms) {
     static const Template tmpl{R"(
-        unsafe impl kestrow::ule::ULE for $ule_name {
+        unsafe impl ::kestrow::ule::ULE for $ule_name {
             #[inline]
-            fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), kestrow::ule::UleError> {
+            fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), ::kestrow::ule::UleError> {
                 for byte in bytes {
                     match *byte {
                         $valid_arms
                         #[allow(unreachable_patterns)]
-                        _ => return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>()),
+                        _ => return ::core::result::Result::Err(::kestrow::ule::UleError::parse::<Self>()),
                     }
                 }
                 ::core::result::Result::Ok(())
@@ -248,11 +248,11 @@ TokenStream match_ule_impl(const TokenTree& ule_name, const TokenStream& valid_a
 // back is a value of the enum.
 TokenStream as_ule_impl(const TokenTree& name, const TokenTree& ule_name) {
     static const Template tmpl{R"(
-        impl kestrow::ule::AsULE for $name {
+        impl ::kestrow::ule::AsULE for $name {
             type ULE = $ule_name;
             #[inline]
             fn to_unaligned(self) -> Self::ULE {
-                $ule_name(unsafe { kestrow::ule::Discriminant::new_unchecked(self as ::core::primitive::u8) })
+                $ule_name(unsafe { ::kestrow::ule::Discriminant::new_unchecked(self as ::core::primitive::u8) })
             }
             #[inline]
             fn from_unaligned(other: Self::ULE) -> Self {

@@ -16,9 +16,9 @@ namespace {
 TokenStream kest_map_kv_impl(const TokenTree& name, const TokenTree& ule_name,
                              const TokenStream& bounds) {
     static const Template tmpl{R"(
-        impl<'a> kestrow::maps::KestMapKV<'a> for $name $bounds {
-            type Container = kestrow::KestRow<'a, $name>;
-            type Slice = kestrow::KestSlice<$name>;
+        impl<'a> ::kestrow::maps::KestMapKV<'a> for $name $bounds {
+            type Container = ::kestrow::KestRow<'a, $name>;
+            type Slice = ::kestrow::KestSlice<$name>;
             type GetType = $ule_name;
             type OwnedType = $name;
         }
@@ -32,7 +32,7 @@ TokenStream debug_impl(const TokenTree& name, const TokenTree& ule_name,
     static const Template tmpl{R"(
         impl ::core::fmt::Debug for $ule_name $bounds {
             fn fmt(&self, f: &mut ::core::fmt::Formatter<'_>) -> ::core::fmt::Result {
-                let this = <$name as kestrow::ule::AsULE>::from_unaligned(*self);
+                let this = <$name as ::kestrow::ule::AsULE>::from_unaligned(*self);
                 <$name as ::core::fmt::Debug>::fmt(&this, f)
             }
         }

@@ -56,12 +56,12 @@ Result<TokenStream> companion_ule_impl(const TokenStream& companion) {
 TokenStream as_ule_impl(const TokenTree& name, const TokenTree& ule_name, const Fields& fields,
                         const Vec<FieldInfo>& infos, const TokenStream& bounds) {
     static const Template to_named{
-        "$field : <$ty as kestrow::ule::AsULE>::to_unaligned(self.$field)"};
+        "$field : <$ty as ::kestrow::ule::AsULE>::to_unaligned(self.$field)"};
     static const Template from_named{
-        "$field : <$ty as kestrow::ule::AsULE>::from_unaligned(unaligned.$field)"};
-    static const Template to_unnamed{"<$ty as kestrow::ule::AsULE>::to_unaligned(self.$i)"};
+        "$field : <$ty as ::kestrow::ule::AsULE>::from_unaligned(unaligned.$field)"};
+    static const Template to_unnamed{"<$ty as ::kestrow::ule::AsULE>::to_unaligned(self.$i)"};
     static const Template from_unnamed{
-        "<$ty as kestrow::ule::AsULE>::from_unaligned(unaligned.$i)"};
+        "<$ty as ::kestrow::ule::AsULE>::from_unaligned(unaligned.$i)"};
     Vec<TokenStream> to_entries;
     Vec<TokenStream> from_entries;
     for (const auto& info : infos) {
@@ -77,7 +77,7 @@ TokenStream as_ule_impl(const TokenTree& name, const TokenTree& ule_name, const 
         }
     }
     static const Template tmpl{R"(
-        impl kestrow::ule::AsULE for $name $bounds {
+        impl ::kestrow::ule::AsULE for $name $bounds {
             type ULE = $ule_name;
             fn to_unaligned(self) -> Self::ULE {
                 $ule_name $to_fields
@@ -106,9 +106,9 @@ TokenStream ord_impls(const TokenTree& name, const TokenTree& ule_name, const To
         }
         impl ::core::cmp::Ord for $ule_name $bounds {
             fn cmp(&self, other: &Self) -> ::core::cmp::Ordering {
-                let this = <$name as kestrow::ule::AsULE>::from_unaligned(*self);
-                let other = <$name as kestrow::ule::AsULE>::from_unaligned(*other);
-                <$name as kestrow::__kestrow_internal_reexport::CompanionOrd>::companion_cmp(&this, &other)
+                let this = <$name as ::kestrow::ule::AsULE>::from_unaligned(*self);
+                let other = <$name as ::kestrow::ule::AsULE>::from_unaligned(*other);
+                <$name as ::kestrow::__kestrow_internal_reexport::CompanionOrd>::companion_cmp(&this, &other)
             }
         }
     )"};
@@ -122,7 +122,7 @@ TokenStream hash_impl(const TokenTree& ule_name, const TokenStream& bounds) {
         #[allow(clippy::derived_hash_with_manual_eq)]
         impl ::core::hash::Hash for $ule_name $bounds {
             fn hash<__H>(&self, state: &mut __H) where __H: ::core::hash::Hasher {
-                ::core::hash::Hasher::write(state, <Self as kestrow::ule::ULE>::slice_as_bytes(&[*self]));
+                ::core::hash::Hasher::write(state, <Self as ::kestrow::ule::ULE>::slice_as_bytes(&[*self]));
             }
         }
     )"};

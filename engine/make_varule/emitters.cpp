@@ -80,10 +80,10 @@ void UnsizedFields::push_kest_from_setters(const TokenStream& lt, Vec<TokenStrea
     // With one field the companion's tail has the input field's own name or
     // position; with several each field is reached through its getter.
     static const Template single{
-        "$setter < $fty as kestrow :: __kestrow_internal_reexport :: KestFrom < $lt , $vty >> :: "
+        "$setter < $fty as :: kestrow :: __kestrow_internal_reexport :: KestFrom < $lt , $vty >> :: "
         "kest_from ( & other . $accessor )"};
     static const Template through_getter{
-        "$setter < $fty as kestrow :: __kestrow_internal_reexport :: KestFrom < $lt , $vty >> :: "
+        "$setter < $fty as :: kestrow :: __kestrow_internal_reexport :: KestFrom < $lt , $vty >> :: "
         "kest_from ( & other . $getter ( ) )"};
     for (const auto& f : fields_) {
         auto setter = f.field.setter();

@@ -17,9 +17,9 @@ TokenStream write_sized_field(const utils::FieldInfo& field, const TokenTree& pr
     static const Template write{R"(
         # [ allow ( clippy :: indexing_slicing ) ]
         let out = & mut dst [ $prev .. $prev + $size ] ;
-        let unaligned = kestrow :: ule :: AsULE :: to_unaligned ( self . $acc ) ;
+        let unaligned = :: kestrow :: ule :: AsULE :: to_unaligned ( self . $acc ) ;
         let unaligned_slice = & [ unaligned ] ;
-        let src = << $ty as kestrow :: ule :: AsULE > :: ULE as kestrow :: ule :: ULE > :: slice_as_bytes ( unaligned_slice ) ;
+        let src = << $ty as :: kestrow :: ule :: AsULE > :: ULE as :: kestrow :: ule :: ULE > :: slice_as_bytes ( unaligned_slice ) ;
         out . copy_from_slice ( src ) ;
     )"};
     return write.expand(
@@ -30,7 +30,7 @@ TokenStream write_sized_field(const utils::FieldInfo& field, const TokenTree& pr
 // followed by `+`.
 TokenStream sized_len_sum(const Vec<utils::FieldInfo>& sized_fields) {
     static const Template term{
-        "::core::mem::size_of :: << $ty as kestrow::ule::AsULE > :: ULE > ( ) +"};
+        "::core::mem::size_of :: << $ty as ::kestrow::ule::AsULE > :: ULE > ( ) +"};
     TokenStream sum;
     for (const auto& f : sized_fields) term.expand_into(sum, {{"ty", f.field->ty.tokens}});
     return sum;
@@ -58,7 +58,7 @@ TokenStream make_encode_impl(const Companion& c) {
     // Both impls supply the length and the write; encoding as slices is
     // never asked of them.
     static const Template encode_impls{R"(
-        unsafe impl $lt kestrow::ule::EncodeAsVarULE < $ule_name > for $name $lt $bounds {
+        unsafe impl $lt ::kestrow::ule::EncodeAsVarULE < $ule_name > for $name $lt $bounds {
             fn encode_var_ule_as_slices < R > ( & self , _cb : impl ::core::ops::FnOnce ( & [ & [ ::core::primitive::u8 ] ] ) -> R ) -> R {
                 ::core::unreachable ! ( $msg )
             }
@@ -74,15 +74,15 @@ TokenStream make_encode_impl(const Companion& c) {
                 $tail_write
             }
         }
-        unsafe impl $lt kestrow::ule::EncodeAsVarULE < $ule_name > for & '_ $name $lt $bounds {
+        unsafe impl $lt ::kestrow::ule::EncodeAsVarULE < $ule_name > for & '_ $name $lt $bounds {
             fn encode_var_ule_as_slices < R > ( & self , _cb : impl ::core::ops::FnOnce ( & [ & [ ::core::primitive::u8 ] ] ) -> R ) -> R {
                 ::core::unreachable ! ( $msg )
             }
             fn encode_var_ule_len ( & self ) -> ::core::primitive::usize {
-                < $name $lt as kestrow::ule::EncodeAsVarULE < $ule_name > > :: encode_var_ule_len ( * self )
+                < $name $lt as ::kestrow::ule::EncodeAsVarULE < $ule_name > > :: encode_var_ule_len ( * self )
             }
             fn encode_var_ule_write ( & self , dst : & mut [ ::core::primitive::u8 ] ) {
-                < $name $lt as kestrow::ule::EncodeAsVarULE < $ule_name > > :: encode_var_ule_write ( * self , dst )
+                < $name $lt as ::kestrow::ule::EncodeAsVarULE < $ule_name > > :: encode_var_ule_write ( * self , dst )
             }
         }
     )"};

@@ -20,7 +20,7 @@ TokenStream make_kest_from_impls(const Companion& c) {
     }
 
     static const Template sized_init{
-        "$setter < $ty as kestrow::ule::AsULE > :: from_unaligned ( other . $acc )"};
+        "$setter < $ty as ::kestrow::ule::AsULE > :: from_unaligned ( other . $acc )"};
     Vec<TokenStream> inits;
     for (const auto& f : sized_fields) {
         auto setter = f.setter();
@@ -31,7 +31,7 @@ TokenStream make_kest_from_impls(const Companion& c) {
     auto field_inits = utils::wrap_field_inits(kestrow::move(inits), input_fields);
 
     static const Template kest_from{R"(
-        impl < $lt > kestrow :: __kestrow_internal_reexport :: KestFrom < $lt , $ule_name > for $name < $lt > $bounds {
+        impl < $lt > :: kestrow :: __kestrow_internal_reexport :: KestFrom < $lt , $ule_name > for $name < $lt > $bounds {
             fn kest_from ( other : & $lt $ule_name ) -> Self {
                 Self $inits
             }
@@ -40,7 +40,7 @@ TokenStream make_kest_from_impls(const Companion& c) {
     static const Template from{R"(
         impl < $lt > ::core::convert::From < & $lt $ule_name > for $name < $lt > $bounds {
             fn from ( other : & $lt $ule_name ) -> Self {
-                < Self as kestrow :: __kestrow_internal_reexport :: KestFrom < $lt , $ule_name >> :: kest_from ( other )
+                < Self as :: kestrow :: __kestrow_internal_reexport :: KestFrom < $lt , $ule_name >> :: kest_from ( other )
             }
         }
     )"};

@@ -28,9 +28,9 @@ void ord(TokenStream& out, Bindings b) {
         }
         impl ::core::cmp::Ord for $ule_name $bounds {
             fn cmp(&self, other: &Self) -> ::core::cmp::Ordering {
-                let this = <$name as kestrow::__kestrow_internal_reexport::KestFrom<'_, $ule_name>>::kest_from(self);
-                let other = <$name as kestrow::__kestrow_internal_reexport::KestFrom<'_, $ule_name>>::kest_from(other);
-                <$name as kestrow::__kestrow_internal_reexport::CompanionOrd>::companion_cmp(&this, &other)
+                let this = <$name as ::kestrow::__kestrow_internal_reexport::KestFrom<'_, $ule_name>>::kest_from(self);
+                let other = <$name as ::kestrow::__kestrow_internal_reexport::KestFrom<'_, $ule_name>>::kest_from(other);
+                <$name as ::kestrow::__kestrow_internal_reexport::CompanionOrd>::companion_cmp(&this, &other)
             }
         }
     )"};
@@ -41,7 +41,7 @@ void eq(TokenStream& out, Bindings b) {
     static const Template t{R"(
         impl ::core::cmp::PartialEq for $ule_name $bounds {
             fn eq(&self, other: &Self) -> ::core::primitive::bool {
-                <Self as kestrow::ule::VarULE>::as_bytes(self) == <Self as kestrow::ule::VarULE>::as_bytes(other)
+                <Self as ::kestrow::ule::VarULE>::as_bytes(self) == <Self as ::kestrow::ule::VarULE>::as_bytes(other)
             }
         }
         impl ::core::cmp::Eq for $ule_name $bounds {}
@@ -51,11 +51,11 @@ void eq(TokenStream& out, Bindings b) {
 
 void kest_map_kv(TokenStream& out, Bindings b) {
     static const Template t{R"(
-        impl<'a> kestrow::maps::KestMapKV<'a> for $ule_name $bounds {
-            type Container = kestrow::VarKestRow<'a, $ule_name>;
-            type Slice = kestrow::VarKestSlice<$ule_name>;
+        impl<'a> ::kestrow::maps::KestMapKV<'a> for $ule_name $bounds {
+            type Container = ::kestrow::VarKestRow<'a, $ule_name>;
+            type Slice = ::kestrow::VarKestSlice<$ule_name>;
             type GetType = $ule_name;
-            type OwnedType = kestrow::__kestrow_internal_reexport::boxed::Box<$ule_name>;
+            type OwnedType = ::kestrow::__kestrow_internal_reexport::boxed::Box<$ule_name>;
         }
     )"};
     t.expand_into(out, b.data, b.size);
@@ -63,16 +63,16 @@ void kest_map_kv(TokenStream& out, Bindings b) {
 
 void serialize(TokenStream& out, Bindings b) {
     static const Template t{R"(
-        impl kestrow::__kestrow_internal_reexport::serde::Serialize for $ule_name $bounds {
+        impl ::kestrow::__kestrow_internal_reexport::serde::Serialize for $ule_name $bounds {
             fn serialize<$S>(&self, serializer: $S) -> ::core::result::Result<$S::Ok, $S::Error>
             where
-                $S: kestrow::__kestrow_internal_reexport::serde::Serializer
+                $S: ::kestrow::__kestrow_internal_reexport::serde::Serializer
             {
                 if serializer.is_human_readable() {
-                    let this = <$name as kestrow::__kestrow_internal_reexport::KestFrom<'_, $ule_name>>::kest_from(self);
-                    <$name as kestrow::__kestrow_internal_reexport::serde::Serialize>::serialize(&this, serializer)
+                    let this = <$name as ::kestrow::__kestrow_internal_reexport::KestFrom<'_, $ule_name>>::kest_from(self);
+                    <$name as ::kestrow::__kestrow_internal_reexport::serde::Serialize>::serialize(&this, serializer)
                 } else {
-                    serializer.serialize_bytes(<Self as kestrow::ule::VarULE>::as_bytes(self))
+                    serializer.serialize_bytes(<Self as ::kestrow::ule::VarULE>::as_bytes(self))
                 }
             }
         }
@@ -85,34 +85,34 @@ void deserialize(TokenStream& out, Bindings b) {
     // through parse_bytes. A value read from text may be too large for the
     // index format: that is a deserialisation error, not a panic.
     static const Template t{R"(
-        impl<'de> kestrow::__kestrow_internal_reexport::serde::Deserialize<'de>
-            for kestrow::__kestrow_internal_reexport::boxed::Box<$ule_name> $bounds
+        impl<'de> ::kestrow::__kestrow_internal_reexport::serde::Deserialize<'de>
+            for ::kestrow::__kestrow_internal_reexport::boxed::Box<$ule_name> $bounds
         {
             fn deserialize<$D>(deserializer: $D) -> ::core::result::Result<Self, $D::Error>
             where
-                $D: kestrow::__kestrow_internal_reexport::serde::Deserializer<'de>
+                $D: ::kestrow::__kestrow_internal_reexport::serde::Deserializer<'de>
             {
                 if deserializer.is_human_readable() {
-                    let this = <$name as kestrow::__kestrow_internal_reexport::serde::Deserialize<'de>>::deserialize(deserializer)?;
-                    kestrow::ule::try_encode_varule_to_box(&this)
-                        .map_err(<$D::Error as kestrow::__kestrow_internal_reexport::serde::de::Error>::custom)
+                    let this = <$name as ::kestrow::__kestrow_internal_reexport::serde::Deserialize<'de>>::deserialize(deserializer)?;
+                    ::kestrow::ule::try_encode_varule_to_box(&this)
+                        .map_err(<$D::Error as ::kestrow::__kestrow_internal_reexport::serde::de::Error>::custom)
                 } else {
-                    let deserialized = <&$ule_name as kestrow::__kestrow_internal_reexport::serde::Deserialize<'de>>::deserialize(deserializer)?;
-                    ::core::result::Result::Ok(<$ule_name as kestrow::ule::VarULE>::to_boxed(deserialized))
+                    let deserialized = <&$ule_name as ::kestrow::__kestrow_internal_reexport::serde::Deserialize<'de>>::deserialize(deserializer)?;
+                    ::core::result::Result::Ok(<$ule_name as ::kestrow::ule::VarULE>::to_boxed(deserialized))
                 }
             }
         }
-        impl<'a, 'de: 'a> kestrow::__kestrow_internal_reexport::serde::Deserialize<'de> for &'a $ule_name $bounds {
+        impl<'a, 'de: 'a> ::kestrow::__kestrow_internal_reexport::serde::Deserialize<'de> for &'a $ule_name $bounds {
             fn deserialize<$D>(deserializer: $D) -> ::core::result::Result<Self, $D::Error>
             where
-                $D: kestrow::__kestrow_internal_reexport::serde::Deserializer<'de>
+                $D: ::kestrow::__kestrow_internal_reexport::serde::Deserializer<'de>
             {
                 if !deserializer.is_human_readable() {
-                    let bytes = <&[::core::primitive::u8] as kestrow::__kestrow_internal_reexport::serde::Deserialize<'de>>::deserialize(deserializer)?;
-                    <$ule_name as kestrow::ule::VarULE>::parse_bytes(bytes)
-                        .map_err(<$D::Error as kestrow::__kestrow_internal_reexport::serde::de::Error>::custom)
+                    let bytes = <&[::core::primitive::u8] as ::kestrow::__kestrow_internal_reexport::serde::Deserialize<'de>>::deserialize(deserializer)?;
+                    <$ule_name as ::kestrow::ule::VarULE>::parse_bytes(bytes)
+                        .map_err(<$D::Error as ::kestrow::__kestrow_internal_reexport::serde::de::Error>::custom)
                 } else {
-                    ::core::result::Result::Err(<$D::Error as kestrow::__kestrow_internal_reexport::serde::de::Error>::custom($msg))
+                    ::core::result::Result::Err(<$D::Error as ::kestrow::__kestrow_internal_reexport::serde::de::Error>::custom($msg))
                 }
             }
         }
@@ -124,7 +124,7 @@ void debug(TokenStream& out, Bindings b) {
     static const Template t{R"(
         impl ::core::fmt::Debug for $ule_name $bounds {
             fn fmt(&self, f: &mut ::core::fmt::Formatter<'_>) -> ::core::fmt::Result {
-                let this = <$name as kestrow::__kestrow_internal_reexport::KestFrom<'_, $ule_name>>::kest_from(self);
+                let this = <$name as ::kestrow::__kestrow_internal_reexport::KestFrom<'_, $ule_name>>::kest_from(self);
                 <$name as ::core::fmt::Debug>::fmt(&this, f)
             }
         }
@@ -134,10 +134,10 @@ void debug(TokenStream& out, Bindings b) {
 
 void to_owned(TokenStream& out, Bindings b) {
     static const Template t{R"(
-        impl kestrow::__kestrow_internal_reexport::borrow::ToOwned for $ule_name $bounds {
-            type Owned = kestrow::__kestrow_internal_reexport::boxed::Box<Self>;
+        impl ::kestrow::__kestrow_internal_reexport::borrow::ToOwned for $ule_name $bounds {
+            type Owned = ::kestrow::__kestrow_internal_reexport::boxed::Box<Self>;
             fn to_owned(&self) -> Self::Owned {
-                kestrow::ule::encode_varule_to_box(self)
+                ::kestrow::ule::encode_varule_to_box(self)
             }
         }
     )"};
@@ -152,7 +152,7 @@ void hash(TokenStream& out, Bindings b) {
             where
                 __H: ::core::hash::Hasher
             {
-                ::core::hash::Hasher::write(state, <Self as kestrow::ule::VarULE>::as_bytes(self));
+                ::core::hash::Hasher::write(state, <Self as ::kestrow::ule::VarULE>::as_bytes(self));
             }
         }
     )"};

@@ -142,8 +142,8 @@ Classified<UnsizedFieldKind> UnsizedFieldKind::make(const Type& ty,
 }
 
 TokenStream UnsizedFieldKind::varule_ty() const {
-    static const Template kest_slice{"kestrow::KestSlice < $T >"};
-    static const Template var_kest_slice{"kestrow::VarKestSlice < $T >"};
+    static const Template kest_slice{"::kestrow::KestSlice < $T >"};
+    static const Template var_kest_slice{"::kestrow::VarKestSlice < $T >"};
     if (kind == Kind::Custom && custom()) return TokenStream{*custom()};
     if (kind == Kind::KestRow && type()) return kest_slice.expand({{"T", type()->tokens}});
     if (kind == Kind::VarKestRow && type()) return var_kest_slice.expand({{"T", type()->tokens}});

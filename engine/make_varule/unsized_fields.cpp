@@ -30,7 +30,7 @@ TokenStream UnsizedField::read() const {
 
 TokenStream UnsizedField::encode_func(const TokenStream& method, const TokenStream& args) const {
     static const Template call{
-        "< $ety as kestrow::ule::EncodeAsVarULE < $vty >> :: $method ( $reading , $args )"};
+        "< $ety as ::kestrow::ule::EncodeAsVarULE < $vty >> :: $method ( $reading , $args )"};
     auto ety = kind.encodeable_ty();
     auto vty = kind.varule_ty();
     return call.expand(
@@ -39,12 +39,12 @@ TokenStream UnsizedField::encode_func(const TokenStream& method, const TokenStre
 
 Result<UnsizedFields> UnsizedFields::make(Vec<UnsizedField> fields, Optional<TokenStream> format) {
     if (fields.empty()) return Error::internal("Must have at least one unsized field");
-    static const Template index16{"kestrow::vecs::Index16"};
+    static const Template index16{"::kestrow::vecs::Index16"};
     return UnsizedFields(kestrow::move(fields), format ? kestrow::move(*format) : index16.expand());
 }
 
 TokenStream UnsizedFields::multi_ty() const {
-    static const Template multi{"kestrow::ule::MultiFieldsULE :: < $n , $format >"};
+    static const Template multi{"::kestrow::ule::MultiFieldsULE :: < $n , $format >"};
     auto n = int_literal(fields_.size(), "usize");
     return multi.expand({{"n", n}, {"format", format_}});
 }

@@ -100,9 +100,9 @@ TEST(CliLayout, LexesBackEveryGeneratorsOutput) {
     };
     const Call calls[] = {
         {MacroKind::DeriveULE, "",
-         "#[repr(C, packed)] struct S { a: u8, b: <u32 as kestrow::ule::AsULE>::ULE }"},
+         "#[repr(C, packed)] struct S { a: u8, b: <u32 as ::kestrow::ule::AsULE>::ULE }"},
         {MacroKind::DeriveVarULE, "",
-         "#[repr(C, packed)] struct S { a: <u32 as kestrow::ule::AsULE>::ULE, b: str }"},
+         "#[repr(C, packed)] struct S { a: <u32 as ::kestrow::ule::AsULE>::ULE, b: str }"},
         {MacroKind::MakeULE, "PointULE",
          "#[kestrow::derive(Debug, Hash)] pub struct Point(pub i32, u8);"},
         {MacroKind::MakeULE, "KindULE", "#[repr(u8)] pub enum Kind { A = 0, B = 1 }"},

@@ -183,7 +183,7 @@ TEST(PerFieldOffsets, EachFieldStartsWhereTheOneBeforeEnds) {
     EXPECT_NE(
         norm(asule.code)
             .find(norm(
-                "let __kestrow_size_1 = ::core::mem::size_of::< <u16 as kestrow::ule::AsULE>::ULE>();")),
+                "let __kestrow_size_1 = ::core::mem::size_of::< <u16 as ::kestrow::ule::AsULE>::ULE>();")),
         std::string::npos)
         << norm(asule.code);
 }

@@ -91,15 +91,15 @@ TEST(MakeUleDispatch, StructOrderWithDebug) {
     auto e = expand_make_ule("#[kestrow::derive(Debug)] struct Foo { a: u8, b: u16 }");
     EXPECT_FALSE(e.error);
     EXPECT_EQ(item_heads(e.output),
-              heads_of({"struct Foo", "impl kestrow::ule::AsULE for Foo", "struct FooULE",
-                        "unsafe impl kestrow::ule::ULE for FooULE",
+              heads_of({"struct Foo", "impl ::kestrow::ule::AsULE for Foo", "struct FooULE",
+                        "unsafe impl ::kestrow::ule::ULE for FooULE",
                         "impl ::core::cmp::PartialOrd for FooULE",
                         "impl ::core::cmp::Ord for FooULE", "impl ::core::fmt::Debug for FooULE",
-                        "impl<'a> kestrow::maps::KestMapKV<'a> for Foo"}));
+                        "impl<'a> ::kestrow::maps::KestMapKV<'a> for Foo"}));
     const std::string debug = norm(
         "impl ::core::fmt::Debug for FooULE {"
         "  fn fmt(&self, f: &mut ::core::fmt::Formatter<'_>) -> ::core::fmt::Result {"
-        "    let this = <Foo as kestrow::ule::AsULE>::from_unaligned(*self);"
+        "    let this = <Foo as ::kestrow::ule::AsULE>::from_unaligned(*self);"
         "    <Foo as ::core::fmt::Debug>::fmt(&this, f)"
         "  }"
         "}");
@@ -111,23 +111,23 @@ TEST(MakeUleDispatch, EnumOrderWithDebugAndHash) {
     EXPECT_FALSE(e.error);
     EXPECT_EQ(
         item_heads(e.output),
-        heads_of({"enum Foo", "struct FooULE(kestrow::ule::Discriminant<Foo>)",
-                  "unsafe impl kestrow::ule::ULE for FooULE", "impl kestrow::ule::AsULE for Foo",
+        heads_of({"enum Foo", "struct FooULE(::kestrow::ule::Discriminant<Foo>)",
+                  "unsafe impl ::kestrow::ule::ULE for FooULE", "impl ::kestrow::ule::AsULE for Foo",
                   "impl Foo", "impl ::core::fmt::Debug for FooULE",
-                  "impl<'a> kestrow::maps::KestMapKV<'a> for Foo"}));
+                  "impl<'a> ::kestrow::maps::KestMapKV<'a> for Foo"}));
 }
 
 TEST(MakeUleDispatch, SkipsMapAndOrdering) {
     auto s = expand_make_ule("#[kestrow::skip_derive(KestMapKV, Ord)] struct Foo { a: u8 }");
     EXPECT_EQ(item_heads(s.output),
-              heads_of({"struct Foo", "impl kestrow::ule::AsULE for Foo", "struct FooULE",
-                        "unsafe impl kestrow::ule::ULE for FooULE"}));
+              heads_of({"struct Foo", "impl ::kestrow::ule::AsULE for Foo", "struct FooULE",
+                        "unsafe impl ::kestrow::ule::ULE for FooULE"}));
     auto e = expand_make_ule(
         "#[kestrow::skip_derive(KestMapKV)] #[kestrow::skip_derive(Ord)] #[repr(u8)] enum Foo { A = 0 }");
     EXPECT_EQ(item_heads(e.output),
-              heads_of({"enum Foo", "struct FooULE(kestrow::ule::Discriminant<Foo>)",
-                        "unsafe impl kestrow::ule::ULE for FooULE",
-                        "impl kestrow::ule::AsULE for Foo", "impl Foo"}));
+              heads_of({"enum Foo", "struct FooULE(::kestrow::ule::Discriminant<Foo>)",
+                        "unsafe impl ::kestrow::ule::ULE for FooULE",
+                        "impl ::kestrow::ule::AsULE for Foo", "impl Foo"}));
     EXPECT_EQ(e.text.find("Ord"), std::string::npos) << e.text;
 }
 

@@ -18,10 +18,10 @@ using test::norm;
 
 // The heads of what follows an accepted enum, in order.
 std::vector<std::string> accepted_heads(const std::string& name, const std::string& vis = "") {
-    return {norm(vis + " struct FooULE(kestrow::ule::Discriminant<" + name + ">)"),
-            norm("unsafe impl kestrow::ule::ULE for FooULE"),
-            norm("impl kestrow::ule::AsULE for " + name), norm("impl " + name),
-            norm("impl<'a> kestrow::maps::KestMapKV<'a> for " + name)};
+    return {norm(vis + " struct FooULE(::kestrow::ule::Discriminant<" + name + ">)"),
+            norm("unsafe impl ::kestrow::ule::ULE for FooULE"),
+            norm("impl ::kestrow::ule::AsULE for " + name), norm("impl " + name),
+            norm("impl<'a> ::kestrow::maps::KestMapKV<'a> for " + name)};
 }
 
 // 2 when both checks admit exactly `min..=max` ("0u8" .. "255u8"): the
@@ -43,7 +43,7 @@ int range_uses(const std::string& text, const std::string& min, const std::strin
         if (arms(value) != 1) return -1;
     }
     const std::string range_check =
-        norm("kestrow::__kestrow_internal_reexport::bytes_in_range(bytes, " + std::to_string(low) +
+        norm("::kestrow::__kestrow_internal_reexport::bytes_in_range(bytes, " + std::to_string(low) +
              "u8, " + std::to_string(high) + "u8)");
     return text.find(range_check) == std::string::npos ? -1 : 2;
 }
@@ -297,14 +297,14 @@ TEST(MakeUleEnum, CompanionHasEnumVisibilityOnly) {
     EXPECT_FALSE(e.error);
     auto heads = item_heads(e.output);
     ASSERT_GE(heads.size(), 2u);
-    EXPECT_EQ(heads[1], norm("pub(crate) struct FooULE(kestrow::ule::Discriminant<Bar>)"));
+    EXPECT_EQ(heads[1], norm("pub(crate) struct FooULE(::kestrow::ule::Discriminant<Bar>)"));
     // The companion's attributes are its own four: nothing of the enum's.
     const std::string companion = norm(
         "#[repr(transparent)]"
         "#[derive(::core::marker::Copy, ::core::clone::Clone, ::core::cmp::PartialEq, ::core::cmp::Eq)]"
         "#[derive(::core::cmp::Ord, ::core::cmp::PartialOrd)]"
         "#[doc = \"[`ULE`](kestrow::ule::ULE) type for [`Bar`]\"]"
-        "pub(crate) struct FooULE(kestrow::ule::Discriminant<Bar>);");
+        "pub(crate) struct FooULE(::kestrow::ule::Discriminant<Bar>);");
     EXPECT_NE(e.text.find(norm("{ A = 0 }") + " " + companion), std::string::npos) << e.text;
 }
 

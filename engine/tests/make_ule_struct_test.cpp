@@ -113,13 +113,13 @@ TEST(MakeUleStruct, FieldDocsGoToTheCompanionOtherAttributesStay) {
 }
 
 TEST(MakeUleStruct, FlagsChooseTheImpls) {
-    const std::string as_ule = norm("impl kestrow::ule::AsULE for Foo");
-    const std::string ule = norm("unsafe impl kestrow::ule::ULE for FooULE");
+    const std::string as_ule = norm("impl ::kestrow::ule::AsULE for Foo");
+    const std::string ule = norm("unsafe impl ::kestrow::ule::ULE for FooULE");
     const std::string partial_ord = norm("impl ::core::cmp::PartialOrd for FooULE");
     const std::string ord = norm("impl ::core::cmp::Ord for FooULE");
     const std::string hash = norm("impl ::core::hash::Hash for FooULE");
     const std::string debug = norm("impl ::core::fmt::Debug for FooULE");
-    const std::string map = norm("impl<'a> kestrow::maps::KestMapKV<'a> for Foo");
+    const std::string map = norm("impl<'a> ::kestrow::maps::KestMapKV<'a> for Foo");
     struct Case {
         const char* attrs;
         std::vector<std::string> impls;  // every impl after the struct and its companion, in order
@@ -232,8 +232,10 @@ TEST(MakeUleStruct, FieldsOfOtherTypesAreCheckedFirstAndBoundEverywhere) {
     const std::string check_head = norm("const _: () =");
     EXPECT_EQ(heads[1], check_head) << e.text;
     EXPECT_EQ(std::count(heads.begin(), heads.end(), check_head), 1) << "one per such field";
-    // The check's `Colour` is the user's token, and the form around it is
-    // spanned as it, so that the compiler reports the field's type.
+    // The check's `Colour` is the user's token, where the compiler reports
+    // it; the form around it is the macro's, resolved in the macro's edition
+    // (in a 2015 crate, `::core` at the user's span would name a module of
+    // the crate's root).
     const TokenTree* written = find_ident(e.source.tokens, "Colour");
     const TokenStream check = test::split_items(e.output)[1];
     const TokenTree* checked = find_ident(check, "Colour");
@@ -241,10 +243,10 @@ TEST(MakeUleStruct, FieldsOfOtherTypesAreCheckedFirstAndBoundEverywhere) {
     const TokenTree* projected = find_ident(check, "ULE");
     ASSERT_TRUE(written && checked && form && projected) << e.text;
     EXPECT_EQ(checked->span, written->span);
-    EXPECT_EQ(form->span, written->span);
-    EXPECT_EQ(projected->span, written->span);
+    EXPECT_EQ(form->span, kCallSite);
+    EXPECT_EQ(projected->span, kCallSite);
 
-    const std::string bound = norm("for<'__kestrow> Colour: kestrow::ule::AsULE");
+    const std::string bound = norm("for<'__kestrow> Colour: ::kestrow::ule::AsULE");
     int bounded = 0;
     for (std::size_t i = 2; i < heads.size(); ++i) {
         if (heads[i].empty()) continue;  // the `;` ending the check

@@ -96,10 +96,10 @@ INSTANTIATE_TEST_SUITE_P(
                  true},
         Accepted{"VarKestCow<'a, [u32]>", nullptr, Kind::VarKestCow, "[u32]", "[u32]",
                  "& * self . x", true},
-        Accepted{"KestRow<'a, u32>", nullptr, Kind::KestRow, "kestrow::KestSlice < u32 >",
-                 "kestrow::KestSlice < u32 >", "& * self . x", true},
-        Accepted{"VarKestRow<'a, str>", nullptr, Kind::VarKestRow, "kestrow::VarKestSlice < str >",
-                 "kestrow::VarKestSlice < str >", "& * self . x", true},
+        Accepted{"KestRow<'a, u32>", nullptr, Kind::KestRow, "::kestrow::KestSlice < u32 >",
+                 "::kestrow::KestSlice < u32 >", "& * self . x", true},
+        Accepted{"VarKestRow<'a, str>", nullptr, Kind::VarKestRow, "::kestrow::VarKestSlice < str >",
+                 "::kestrow::VarKestSlice < str >", "& * self . x", true},
         Accepted{"&'a str", nullptr, Kind::Ref, "str", "str", "& * self . x", true},
         Accepted{"&str", nullptr, Kind::Ref, "str", "str", "& * self . x", true},
         Accepted{"&'a mut [u8]", nullptr, Kind::Ref, "[u8]", "[u8]", "& * self . x", true},
@@ -108,8 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
         Accepted{"r#Vec<u8>", nullptr, Kind::Growable, "[u8]", "[u8]", "& * self . x", false},
         Accepted{"r#Box<r#str>", nullptr, Kind::Boxed, "str", "str", "& * self . x", false},
         Accepted{"r#Cow<'a, [u8]>", nullptr, Kind::Cow, "[u8]", "[u8]", "& * self . x", true},
-        Accepted{"r#KestRow<'a, u32>", nullptr, Kind::KestRow, "kestrow::KestSlice < u32 >",
-                 "kestrow::KestSlice < u32 >", "& * self . x", true},
+        Accepted{"r#KestRow<'a, u32>", nullptr, Kind::KestRow, "::kestrow::KestSlice < u32 >",
+                 "::kestrow::KestSlice < u32 >", "& * self . x", true},
         Accepted{"&'a r#str", nullptr, Kind::Ref, "str", "str", "& * self . x", true},
         // The attribute has no say over references.
         Accepted{"&'a [u8]", "Y", Kind::Ref, "[u8]", "[u8]", "& * self . x", true},
@@ -213,7 +213,7 @@ TEST(OwnULETy, SliceKeepsItsElementAsWritten) {
 }
 
 TEST(UnsizedFieldKind, GenericsMessageKeepsItsLineBreakAndIndent) {
-    Type ty = type_of("VarKestRow<'a, str, kestrow::vecs::Index32>");
+    Type ty = type_of("VarKestRow<'a, str, ::kestrow::vecs::Index32>");
     auto kind = UnsizedFieldKind::make(ty, nullopt);
     ASSERT_FALSE(kind.ok());
     EXPECT_NE(kind.message().find("VarKestRowFormat\n            types"), std::string::npos)

@@ -73,7 +73,7 @@ TEST(UnsizedField, EncodeFuncEndsInACommaWithoutArguments) {
     EXPECT_EQ(name.field.index, 1u);
     EXPECT_EQ(
         norm(name.encode_func(lex_fixed("encode_var_ule_len"), {})),
-        norm("< str as kestrow::ule::EncodeAsVarULE < str >> :: encode_var_ule_len ( value_1 , )"));
+        norm("< str as ::kestrow::ule::EncodeAsVarULE < str >> :: encode_var_ule_len ( value_1 , )"));
     auto [ety, value] = name.encodeable_tokens();
     EXPECT_EQ(norm(ety), norm("str"));
     EXPECT_EQ(norm(value), norm("& * self . name"));
@@ -92,12 +92,12 @@ TEST(UnsizedFields, OneNamedFieldIsItsOwnTail) {
     EXPECT_FALSE(f.has_kest_from());
     EXPECT_EQ(norm(f.encode_reads()), norm("let value_1 : & str = & * self . name ;"));
     const std::string len =
-        "< str as kestrow::ule::EncodeAsVarULE < str >> :: encode_var_ule_len ( value_1 , )";
+        "< str as ::kestrow::ule::EncodeAsVarULE < str >> :: encode_var_ule_len ( value_1 , )";
     EXPECT_EQ(norm(f.encode_len()), norm(len));
     // The buffer was sized by another read of the field: checked, not trusted.
     EXPECT_EQ(norm(f.encode_write(lex_fixed("out"))),
               norm("::core::assert_eq ! ( out . len ( ) , " + len +
-                   " , \"buffer length\" ) ; < str as kestrow::ule::EncodeAsVarULE < str >> :: "
+                   " , \"buffer length\" ) ; < str as ::kestrow::ule::EncodeAsVarULE < str >> :: "
                    "encode_var_ule_write ( value_1 , out )"));
 }
 
@@ -116,7 +116,7 @@ TEST(UnsizedFields, OneBorrowedTupleFieldLendsFromItsPosition) {
     EXPECT_EQ(
         kest_from_setters(*tail.fields),
         norm(
-            "< & 'a [ u8 ] as kestrow :: __kestrow_internal_reexport :: KestFrom < 'a , [ u8 ] >> :: "
+            "< & 'a [ u8 ] as :: kestrow :: __kestrow_internal_reexport :: KestFrom < 'a , [ u8 ] >> :: "
             "kest_from ( & other . 2 )") +
             "\n");
 }
@@ -126,11 +126,11 @@ class UnsizedFieldsTwo : public testing::Test {
 protected:
     Tail tail = tail_of("struct S<'a> { x: u8, a: Cow<'a, str>, b: KestRow<'a, u32> }");
     const UnsizedFields& f = *tail.fields;
-    const std::string multi = "kestrow::ule::MultiFieldsULE :: < 2usize , kestrow::vecs::Index16 >";
+    const std::string multi = "::kestrow::ule::MultiFieldsULE :: < 2usize , ::kestrow::vecs::Index16 >";
     const std::string len_0 =
-        "< str as kestrow::ule::EncodeAsVarULE < str >> :: encode_var_ule_len ( value_1 , )";
+        "< str as ::kestrow::ule::EncodeAsVarULE < str >> :: encode_var_ule_len ( value_1 , )";
     const std::string len_1 =
-        "< kestrow::KestSlice < u32 > as kestrow::ule::EncodeAsVarULE < kestrow::KestSlice < u32 > >> :: "
+        "< ::kestrow::KestSlice < u32 > as ::kestrow::ule::EncodeAsVarULE < ::kestrow::KestSlice < u32 > >> :: "
         "encode_var_ule_len ( value_2 , )";
 };
 
@@ -145,7 +145,7 @@ TEST_F(UnsizedFieldsTwo, ShareOnePrivateContainer) {
 TEST_F(UnsizedFieldsTwo, EachFieldIsReadOnceAsItsEncodeableType) {
     EXPECT_EQ(
         norm(f.encode_reads()),
-        norm("let value_1 : & str = & * self . a ; let value_2 : & kestrow::KestSlice < u32 > = "
+        norm("let value_1 : & str = & * self . a ; let value_2 : & ::kestrow::KestSlice < u32 > = "
              "& * self . b ;"));
 }
 
@@ -160,7 +160,7 @@ TEST_F(UnsizedFieldsTwo, EncodeWriteSetsEachFieldAtItsPosition) {
         norm("let lengths = [ " + len_0 + " , " + len_1 + " ] ; let mut multi = " + multi +
              " :: new_from_lengths_partially_initialized ( lengths , out ) ; unsafe { multi . "
              "set_field_at :: < str , str > ( 0usize , value_1 ) ; multi . set_field_at :: < "
-             "kestrow::KestSlice < u32 > , kestrow::KestSlice < u32 > > ( 1usize , value_2 ) ; }"));
+             "::kestrow::KestSlice < u32 > , ::kestrow::KestSlice < u32 > > ( 1usize , value_2 ) ; }"));
 }
 
 TEST_F(UnsizedFieldsTwo, ValidatorChecksEveryFieldWithItsOwnType) {
@@ -171,7 +171,7 @@ TEST_F(UnsizedFieldsTwo, ValidatorChecksEveryFieldWithItsOwnType) {
         norm(
             "let multi = " + multi +
             " :: parse_bytes ( last_field_bytes ) ? ; unsafe { multi . validate_field :: < str > ( "
-            "0usize ) ? ; multi . validate_field :: < kestrow::KestSlice < u32 > > ( 1usize ) ? ; }"));
+            "0usize ) ? ; multi . validate_field :: < ::kestrow::KestSlice < u32 > > ( 1usize ) ? ; }"));
 }
 
 TEST_F(UnsizedFieldsTwo, GettersReadTheSamePositionsAndTypes) {
@@ -183,28 +183,28 @@ TEST_F(UnsizedFieldsTwo, GettersReadTheSamePositionsAndTypes) {
             "# [ doc = \"Access the VarULE type behind the unsized `a` field\" ] pub fn a < 'a > ( & 'a "
             "self ) -> & 'a str { unsafe { self . unsized_fields . get_field :: < str > ( 0usize ) } }"
             "# [ doc = \"Access the VarULE type behind the unsized `b` field\" ] pub fn b < 'a > ( & 'a "
-            "self ) -> & 'a kestrow::KestSlice < u32 > { unsafe { self . unsized_fields . get_field :: "
-            "< kestrow::KestSlice < u32 > > ( 1usize ) } }"));
+            "self ) -> & 'a ::kestrow::KestSlice < u32 > { unsafe { self . unsized_fields . get_field :: "
+            "< ::kestrow::KestSlice < u32 > > ( 1usize ) } }"));
 }
 
 TEST_F(UnsizedFieldsTwo, KestFromGoesThroughTheGetters) {
     EXPECT_EQ(
         kest_from_setters(f),
         norm(
-            "a : < Cow < 'a , str > as kestrow :: __kestrow_internal_reexport :: KestFrom < 'a , str >> "
+            "a : < Cow < 'a , str > as :: kestrow :: __kestrow_internal_reexport :: KestFrom < 'a , str >> "
             ":: kest_from ( & other . a ( ) )") +
             "\n" +
             norm(
-                "b : < KestRow < 'a , u32 > as kestrow :: __kestrow_internal_reexport :: KestFrom < 'a , "
-                "kestrow::KestSlice < u32 > >> :: kest_from ( & other . b ( ) )") +
+                "b : < KestRow < 'a , u32 > as :: kestrow :: __kestrow_internal_reexport :: KestFrom < 'a , "
+                "::kestrow::KestSlice < u32 > >> :: kest_from ( & other . b ( ) )") +
             "\n");
 }
 
 TEST(UnsizedFields, FormatReplacesIndex16Everywhere) {
-    auto tail = tail_of("struct S { a: String, b: Vec<u8> }", "kestrow::vecs::Index32");
+    auto tail = tail_of("struct S { a: String, b: Vec<u8> }", "::kestrow::vecs::Index32");
     const UnsizedFields& f = *tail.fields;
     const std::string multi =
-        norm("kestrow::ule::MultiFieldsULE :: < 2usize , kestrow::vecs::Index32 >");
+        norm("::kestrow::ule::MultiFieldsULE :: < 2usize , ::kestrow::vecs::Index32 >");
     for (const std::string& code :
          {norm(f.varule_ty()), norm(f.encode_len()), norm(f.encode_write(lex_fixed("out"))),
           norm(*f.varule_validator())}) {
@@ -219,7 +219,7 @@ TEST(UnsizedFields, TupleGettersAreNumberedByStructPositionAndIndexedByTailPosit
     EXPECT_EQ(norm(f.varule_accessor()), norm("1"));
     EXPECT_EQ(norm(f.varule_setter()), "");
     EXPECT_EQ(norm(f.varule_ty()),
-              norm("kestrow::ule::MultiFieldsULE :: < 2usize , kestrow::vecs::Index16 >"));
+              norm("::kestrow::ule::MultiFieldsULE :: < 2usize , ::kestrow::vecs::Index16 >"));
     EXPECT_EQ(
         norm(*f.maybe_multi_getters()),
         norm(
@@ -242,7 +242,7 @@ TEST(UnsizedFields, CustomFieldUsesTheUserTypes) {
     EXPECT_EQ(
         norm(f.fields()[0].encode_func(lex_fixed("encode_var_ule_len"), {})),
         norm(
-            "< MyType<'a> as kestrow::ule::EncodeAsVarULE < MyULE >> :: encode_var_ule_len ( value_0 , )"));
+            "< MyType<'a> as ::kestrow::ule::EncodeAsVarULE < MyULE >> :: encode_var_ule_len ( value_0 , )"));
     // A user type is read as itself: no `Deref` of it runs.
     EXPECT_EQ(squeeze(norm(f.encode_reads())),
               "letvalue_0:&MyType<'a>=&self.c;letvalue_1:&str=&*self.s;");

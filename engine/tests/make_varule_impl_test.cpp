@@ -241,7 +241,8 @@ TEST(MakeVarule, SerializeOfAnOwnedFieldIsReportedAtTheField) {
         EXPECT_EQ(diagnostic->message, c.message);
         EXPECT_EQ(diagnostic->range, test::range_of(c.source, "String"));
         EXPECT_TRUE(defines_a_struct(e.out)) << e.text;
-        EXPECT_TRUE(contains(e.text, "impl kestrow::__kestrow_internal_reexport::serde::Serialize"))
+        EXPECT_TRUE(
+            contains(e.text, "impl ::kestrow::__kestrow_internal_reexport::serde::Serialize"))
             << e.text;
     }
     // Borrowed fields, or no Serialize: nothing to say.
@@ -267,8 +268,9 @@ TEST(MakeVarule, OtherTypesAreCheckedFirstAndBoundEverywhere) {
     auto items = test::split_items(e.out);
     auto heads = test::item_heads(e.out);
     ASSERT_GE(items.size(), 5u);
-    // Each check (of `Colour`, then of `Point`) is a use of the type spanned
-    // as the user wrote it, where the compiler reports a bound it misses.
+    // Each check (of `Colour`, then of `Point`) is a use of the type as the
+    // user wrote it, where the compiler reports a bound it misses; the paths
+    // around it are the macro's own, which resolve in its edition.
     auto spans_of = [](const TokenStream& ts, auto& self, std::vector<SpanId>& out) -> void {
         for (const auto& tt : ts) {
             out.push_back(tt.span);
@@ -281,14 +283,13 @@ TEST(MakeVarule, OtherTypesAreCheckedFirstAndBoundEverywhere) {
         SCOPED_TRACE(heads[i]);
         EXPECT_EQ(squeeze(heads[i]), squeeze("const _: () =")) << e.text;
         std::vector<SpanId> used;
-        for (const auto& tt : items[i]) {
-            if (tt.is_group()) spans_of(tt.stream, spans_of, used);
+        spans_of(items[i], spans_of, used);
+        std::vector<SpanId> users;
+        for (SpanId span : used) {
+            if (span != kCallSite) users.push_back(span);
         }
-        if (!used.empty()) used.pop_back();  // the `;` ending the use
-        ASSERT_FALSE(used.empty());
-        for (SpanId span : used) EXPECT_EQ(span, used.front());
-        EXPECT_TRUE(std::find(written.begin(), written.end(), used.front()) != written.end());
-        EXPECT_NE(used.front(), kCallSite);
+        ASSERT_EQ(users.size(), 1u);  // the type's one token
+        EXPECT_TRUE(std::find(written.begin(), written.end(), users[0]) != written.end());
     }
 
     int bounded = 0;
@@ -296,8 +297,8 @@ TEST(MakeVarule, OtherTypesAreCheckedFirstAndBoundEverywhere) {
         if (heads[i].empty()) continue;
         SCOPED_TRACE(heads[i]);
         const std::string head = squeeze(heads[i]);
-        EXPECT_TRUE(contains(head, "for<'__kestrow> Colour: kestrow::ule::AsULE,"));
-        EXPECT_TRUE(contains(head, "for<'__kestrow> Point: kestrow::ule::ULE,"));
+        EXPECT_TRUE(contains(head, "for<'__kestrow> Colour: ::kestrow::ule::AsULE,"));
+        EXPECT_TRUE(contains(head, "for<'__kestrow> Point: ::kestrow::ule::ULE,"));
         EXPECT_FALSE(contains(head, "u32: kestrow"));
         ++bounded;
     }
@@ -328,20 +329,20 @@ TEST(MakeVarule, WorkedExampleInOutputOrder) {
     expect_in_order(
         e.text,
         {"pub struct Foo<'a> { pub a: u32, pub name: Cow<'a, str> }",
-         "pub struct FooULE { pub a: <u32 as kestrow::ule::AsULE>::ULE, pub name: str }",
-         "unsafe impl < 'a > kestrow::ule::EncodeAsVarULE < FooULE > for Foo < 'a >",
-         "unsafe impl < 'a > kestrow::ule::EncodeAsVarULE < FooULE > for & '_ Foo < 'a >",
-         "impl < 'a > kestrow :: __kestrow_internal_reexport :: KestFrom < 'a , FooULE > for Foo < 'a >",
+         "pub struct FooULE { pub a: <u32 as ::kestrow::ule::AsULE>::ULE, pub name: str }",
+         "unsafe impl < 'a > ::kestrow::ule::EncodeAsVarULE < FooULE > for Foo < 'a >",
+         "unsafe impl < 'a > ::kestrow::ule::EncodeAsVarULE < FooULE > for & '_ Foo < 'a >",
+         "impl < 'a > :: kestrow :: __kestrow_internal_reexport :: KestFrom < 'a , FooULE > for Foo < 'a >",
          "impl < 'a > ::core::convert::From < & 'a FooULE > for Foo < 'a >",
-         "unsafe impl kestrow::ule::VarULE for FooULE", "impl ::core::cmp::PartialOrd for FooULE",
+         "unsafe impl ::kestrow::ule::VarULE for FooULE", "impl ::core::cmp::PartialOrd for FooULE",
          "impl ::core::cmp::Ord for FooULE", "impl ::core::cmp::PartialEq for FooULE",
-         "impl ::core::cmp::Eq for FooULE", "impl<'a> kestrow::maps::KestMapKV<'a> for FooULE",
-         "impl kestrow::__kestrow_internal_reexport::borrow::ToOwned for FooULE"});
+         "impl ::core::cmp::Eq for FooULE", "impl<'a> ::kestrow::maps::KestMapKV<'a> for FooULE",
+         "impl ::kestrow::__kestrow_internal_reexport::borrow::ToOwned for FooULE"});
     // One field: the tail is validated by its own type, no getters.
     EXPECT_FALSE(contains(e.text, "impl FooULE {"));
     EXPECT_FALSE(contains(e.text, "MultiFieldsULE"));
     EXPECT_TRUE(
-        contains(e.text, "<str as kestrow::ule::VarULE>::validate_bytes(last_field_bytes)?;"));
+        contains(e.text, "<str as ::kestrow::ule::VarULE>::validate_bytes(last_field_bytes)?;"));
 }
 
 struct GoldenCase {
@@ -422,23 +423,23 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // Named fields may put the variable-size field first; it still goes last.
         CompanionCase{"struct Foo { s: String, n: u32 }", "#[repr(C, packed)]",
-                      "n: <u32 as kestrow::ule::AsULE>::ULE, s: str"},
+                      "n: <u32 as ::kestrow::ule::AsULE>::ULE, s: str"},
         CompanionCase{"pub(crate) struct Foo { pub(crate) name: String }", "#[repr(transparent)]",
                       "pub(crate) name: str"},
         // The repr counts the user's fields, not the companion's.
         CompanionCase{
             "struct Foo { a: String, b: Vec<u8> }", "#[repr(C, packed)]",
-            "unsized_fields: kestrow::ule::MultiFieldsULE::<2usize, kestrow::vecs::Index16>"},
+            "unsized_fields: ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16>"},
         CompanionCase{
             "pub struct Foo(pub u32, char, pub Box<[U16ULE]>);", "#[repr(C, packed)]",
-            "pub <u32 as kestrow::ule::AsULE>::ULE, <char as kestrow::ule::AsULE>::ULE, pub [U16ULE]"},
+            "pub <u32 as ::kestrow::ule::AsULE>::ULE, <char as ::kestrow::ule::AsULE>::ULE, pub [U16ULE]"},
         CompanionCase{"struct Foo(u8, String, Vec<u8>);", "#[repr(C, packed)]",
-                      "<u8 as kestrow::ule::AsULE>::ULE, "
-                      "kestrow::ule::MultiFieldsULE::<2usize, kestrow::vecs::Index16>"},
+                      "<u8 as ::kestrow::ule::AsULE>::ULE, "
+                      "::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16>"},
         CompanionCase{
             "#[kestrow::format(kestrow::vecs::Index32)] struct Foo { a: String, b: String }",
             "#[repr(C, packed)]",
-            "unsized_fields: kestrow::ule::MultiFieldsULE::<2usize, kestrow::vecs::Index32>"},
+            "unsized_fields: ::kestrow::ule::MultiFieldsULE::<2usize, kestrow::vecs::Index32>"},
         CompanionCase{"struct Foo { #[kestrow::varule(MyULE)] c: MyType }", "#[repr(transparent)]",
                       "c: MyULE"}),
     [](const auto& info) { return kestrow::test::case_name(info.index, info.param.source); });
@@ -467,14 +468,14 @@ TEST(MakeVarule, FieldDocsGoToTheCompanionsFieldsAndGetters) {
     const Case cases[] = {
         {"pub struct Foo<'a> { /// The id.\n pub id: u32, /// The name.\n #[serde(borrow)] pub name: "
          "Cow<'a, str> }",
-         {"pub struct FooULE { #[doc = \" The id.\"] pub id: <u32 as kestrow::ule::AsULE>::ULE,",
+         {"pub struct FooULE { #[doc = \" The id.\"] pub id: <u32 as ::kestrow::ule::AsULE>::ULE,",
           "#[doc = \" The name.\"] pub name: str }"}},
         {"struct Foo { /// The a.\n /// Two lines.\n a: String, b: Vec<u8> }",
          {"struct FooULE { unsized_fields:",
           "#[doc = \" The a.\"] #[doc = \" Two lines.\"] #[doc = \"\"]" + getter_a + "pub fn a",
           "} " + getter_b + "pub fn b"}},
         {"struct Foo(/// The n.\n u8, /// The s.\n String);",
-         {"struct FooULE(#[doc = \" The n.\"] <u8 as kestrow::ule::AsULE>::ULE, #[doc = \" The s.\"] "
+         {"struct FooULE(#[doc = \" The n.\"] <u8 as ::kestrow::ule::AsULE>::ULE, #[doc = \" The s.\"] "
           "str);"}},
     };
     for (const Case& c : cases) {
@@ -493,12 +494,12 @@ TEST(MakeVarule, SeveralFieldsGetGettersAndTheMultiFieldValidator) {
         e.text,
         {"struct FooULE",
          "impl FooULE { # [ doc = \"Access the VarULE type behind the unsized `a` field\" ] pub fn a",
-         "pub fn b < 'a >", "unsafe impl kestrow::ule::EncodeAsVarULE < FooULE > for Foo",
-         "unsafe impl kestrow::ule::VarULE for FooULE",
-         "let multi = kestrow::ule::MultiFieldsULE :: < 2usize , kestrow::vecs::Index16 > :: "
+         "pub fn b < 'a >", "unsafe impl ::kestrow::ule::EncodeAsVarULE < FooULE > for Foo",
+         "unsafe impl ::kestrow::ule::VarULE for FooULE",
+         "let multi = ::kestrow::ule::MultiFieldsULE :: < 2usize , ::kestrow::vecs::Index16 > :: "
          "parse_bytes ( last_field_bytes ) ? ;"});
     // The multi-field validator replaces the tail type's own.
-    EXPECT_FALSE(contains(e.text, "as kestrow::ule::VarULE>::validate_bytes(last_field_bytes)"));
+    EXPECT_FALSE(contains(e.text, "as ::kestrow::ule::VarULE>::validate_bytes(last_field_bytes)"));
     // String and Vec cannot be lent out: no KestFrom, no From.
     EXPECT_FALSE(contains(e.text, "fn kest_from ("));
     EXPECT_FALSE(contains(e.text, "fn from ("));
@@ -588,17 +589,17 @@ TEST(MakeVaruleEncodeImpl, ForTheValueAndForAReference) {
     auto e = expand("struct Foo<'a> { c: &'a str }");
     expect_in_order(
         e.text,
-        {"unsafe impl < 'a > kestrow::ule::EncodeAsVarULE < FooULE > for Foo < 'a >",
-         "unsafe impl < 'a > kestrow::ule::EncodeAsVarULE < FooULE > for & '_ Foo < 'a >",
-         "< Foo < 'a > as kestrow::ule::EncodeAsVarULE < FooULE > > :: encode_var_ule_len ( * self )",
-         "< Foo < 'a > as kestrow::ule::EncodeAsVarULE < FooULE > > :: encode_var_ule_write ( * self , dst )"});
+        {"unsafe impl < 'a > ::kestrow::ule::EncodeAsVarULE < FooULE > for Foo < 'a >",
+         "unsafe impl < 'a > ::kestrow::ule::EncodeAsVarULE < FooULE > for & '_ Foo < 'a >",
+         "< Foo < 'a > as ::kestrow::ule::EncodeAsVarULE < FooULE > > :: encode_var_ule_len ( * self )",
+         "< Foo < 'a > as ::kestrow::ule::EncodeAsVarULE < FooULE > > :: encode_var_ule_write ( * self , dst )"});
 }
 
 // ---- KestFrom and From ---------------------------------------------------
 
 // The heads of the conversions back to the user's type.
 const char* kKestFromHead =
-    "impl<'a> kestrow::__kestrow_internal_reexport::KestFrom<'a, T> for S<'a>";
+    "impl<'a> ::kestrow::__kestrow_internal_reexport::KestFrom<'a, T> for S<'a>";
 const char* kFromHead = "impl<'a> ::core::convert::From<&'a T> for S<'a>";
 
 std::vector<std::string> conversion_heads(const TokenStream& out) {
@@ -655,9 +656,9 @@ TEST(MakeVaruleKestFrom, BorrowableWithoutLifetimeIsAnErrorInsideACompleteOutput
     EXPECT_EQ(d->message, "Can only generate KestFrom impls for types with lifetimes");
     EXPECT_EQ(d->range, test::range_of(source, source));
     // The error stands where the conversions would, between encoder and VarULE.
-    expect_in_order(e.text,
-                    {"struct S { x: u8, c: Mine }", "struct T", "EncodeAsVarULE < T > for & '_ S",
-                     "compile_error", "unsafe impl kestrow::ule::VarULE for T", "PartialEq for T"});
+    expect_in_order(
+        e.text, {"struct S { x: u8, c: Mine }", "struct T", "EncodeAsVarULE < T > for & '_ S",
+                 "compile_error", "unsafe impl ::kestrow::ule::VarULE for T", "PartialEq for T"});
 }
 
 // ---- optional implementations --------------------------------------------
@@ -665,16 +666,16 @@ TEST(MakeVaruleKestFrom, BorrowableWithoutLifetimeIsAnErrorInsideACompleteOutput
 // The impl heads, one per optional implementation.
 const std::string kOrd = "impl ::core::cmp::PartialOrd for FooULE|impl ::core::cmp::Ord for FooULE";
 const std::string kEq = "impl ::core::cmp::PartialEq for FooULE|impl ::core::cmp::Eq for FooULE";
-const std::string kMapKV = "impl<'a> kestrow::maps::KestMapKV<'a> for FooULE";
+const std::string kMapKV = "impl<'a> ::kestrow::maps::KestMapKV<'a> for FooULE";
 const std::string kSerialize =
-    "impl kestrow::__kestrow_internal_reexport::serde::Serialize for FooULE";
+    "impl ::kestrow::__kestrow_internal_reexport::serde::Serialize for FooULE";
 const std::string kDeserialize =
-    "impl<'de> kestrow::__kestrow_internal_reexport::serde::Deserialize<'de> for "
-    "kestrow::__kestrow_internal_reexport::boxed::Box<FooULE>|"
-    "impl<'a, 'de: 'a> kestrow::__kestrow_internal_reexport::serde::Deserialize<'de> for &'a FooULE";
+    "impl<'de> ::kestrow::__kestrow_internal_reexport::serde::Deserialize<'de> for "
+    "::kestrow::__kestrow_internal_reexport::boxed::Box<FooULE>|"
+    "impl<'a, 'de: 'a> ::kestrow::__kestrow_internal_reexport::serde::Deserialize<'de> for &'a FooULE";
 const std::string kDebug = "impl ::core::fmt::Debug for FooULE";
 const std::string kToOwned =
-    "impl kestrow::__kestrow_internal_reexport::borrow::ToOwned for FooULE";
+    "impl ::kestrow::__kestrow_internal_reexport::borrow::ToOwned for FooULE";
 const std::string kHash = "impl ::core::hash::Hash for FooULE";
 
 struct OptionalCase {
@@ -741,11 +742,12 @@ TEST(MakeVarule, OptionalImplsFollowTheVarULEImpl) {
     auto e = expand(
         "#[kestrow::derive(Hash, Debug, Serialize, Deserialize)] #[kestrow::skip_derive(KestMapKV)] "
         "struct Foo<'a> { a: &'a str }");
-    expect_in_order(e.text, {"unsafe impl kestrow::ule::VarULE for FooULE", "PartialOrd for FooULE",
-                             "PartialEq for FooULE", "Serialize for FooULE",
-                             "Deserialize<'de> for "
-                             "kestrow::__kestrow_internal_reexport::boxed::Box<FooULE>",
-                             "Debug for FooULE", "ToOwned for FooULE", "Hash for FooULE"});
+    expect_in_order(e.text,
+                    {"unsafe impl ::kestrow::ule::VarULE for FooULE", "PartialOrd for FooULE",
+                     "PartialEq for FooULE", "Serialize for FooULE",
+                     "Deserialize<'de> for "
+                     "::kestrow::__kestrow_internal_reexport::boxed::Box<FooULE>",
+                     "Debug for FooULE", "ToOwned for FooULE", "Hash for FooULE"});
     EXPECT_FALSE(contains(e.text, "KestMapKV"));
 }
 

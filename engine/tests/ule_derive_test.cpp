@@ -25,11 +25,11 @@ TEST(UleDerive, EveryFieldIsCheckedOnTheRangeAfterTheOneBefore) {
     std::string out = norm(derive_impl(p.item));
     // Each field's range, in the per-record checks and in the block checks.
     const char* ranges[][2] = {
-        {"bytes.get(0..__kestrow_offset_0)", "<u8 as kestrow::ule::ULE>::validate_bytes"},
+        {"bytes.get(0..__kestrow_offset_0)", "<u8 as ::kestrow::ule::ULE>::validate_bytes"},
         {"bytes.get(__kestrow_offset_0..__kestrow_offset_1)",
-         "<char as kestrow::ule::ULE>::validate_bytes"},
+         "<char as ::kestrow::ule::ULE>::validate_bytes"},
         {"bytes.get(__kestrow_offset_1..__kestrow_offset_2)",
-         "<[u16ule; 2] as kestrow::ule::ULE>::validate_bytes"},
+         "<[u16ule; 2] as ::kestrow::ule::ULE>::validate_bytes"},
     };
     for (const auto& [range, check] : ranges) {
         SCOPED_TRACE(range);
@@ -45,9 +45,9 @@ TEST(UleDerive, EveryFieldIsCheckedOnTheRangeAfterTheOneBefore) {
               std::string::npos);
     // No check is needed exactly when no field needs one.
     EXPECT_NE(out.find(norm("const ANY_BYTES_VALID: ::core::primitive::bool = "
-                            "<u8 as kestrow::ule::ULE>::ANY_BYTES_VALID && "
-                            "<char as kestrow::ule::ULE>::ANY_BYTES_VALID && "
-                            "<[u16ule; 2] as kestrow::ule::ULE>::ANY_BYTES_VALID;")),
+                            "<u8 as ::kestrow::ule::ULE>::ANY_BYTES_VALID && "
+                            "<char as ::kestrow::ule::ULE>::ANY_BYTES_VALID && "
+                            "<[u16ule; 2] as ::kestrow::ule::ULE>::ANY_BYTES_VALID;")),
               std::string::npos)
         << out;
 }
@@ -64,7 +64,7 @@ TEST(UleDerive, AcceptedShapes) {
         Parsed p = parse(text);
         TokenStream out = derive_impl(p.item);
         EXPECT_FALSE(test::find_compile_error(out, p.source.spans).has_value());
-        EXPECT_EQ(norm(out).rfind(norm("unsafe impl kestrow::ule::ULE for S"), 0), 0u) << norm(out);
+        EXPECT_EQ(norm(out).rfind(norm("unsafe impl ::kestrow::ule::ULE for S"), 0), 0u) << norm(out);
     }
 }
 
@@ -81,9 +81,9 @@ TEST(UleDerive, ImplNamesTheStructAtItsSpan) {
     const char* text = "#[repr(transparent)]\nstruct Wrapper(u8);";
     Parsed p = parse(text);
     TokenStream out = derive_impl(p.item);
-    // `unsafe impl kestrow :: ule :: ULE for $name`
-    ASSERT_GT(out.size(), 10u);
-    const TokenTree& name = out[10];
+    // `unsafe impl :: kestrow :: ule :: ULE for $name`
+    ASSERT_GT(out.size(), 12u);
+    const TokenTree& name = out[12];
     ASSERT_TRUE(name.is_ident("Wrapper")) << norm(out);
     EXPECT_EQ(name.span, p.item.ident.span);
 }
@@ -167,8 +167,8 @@ TEST(MakeUleFields, UnalignedCounterpartsWithVisibilityAndNames) {
     Parsed tuple = parse("struct S(pub u16, char);");
     auto tuple_fields = make_ule_fields(FieldInfo::make_list(tuple.item.fields.list));
     ASSERT_EQ(tuple_fields.size(), 2u);
-    EXPECT_EQ(norm(tuple_fields[0]), norm("pub <u16 as kestrow::ule::AsULE>::ULE"));
-    EXPECT_EQ(norm(tuple_fields[1]), norm("<char as kestrow::ule::AsULE>::ULE"));
+    EXPECT_EQ(norm(tuple_fields[0]), norm("pub <u16 as ::kestrow::ule::AsULE>::ULE"));
+    EXPECT_EQ(norm(tuple_fields[1]), norm("<char as ::kestrow::ule::AsULE>::ULE"));
 
     // Docs go along, other attributes stay on the user's field; `pub(crate)`
     // is kept as written.
@@ -177,9 +177,9 @@ TEST(MakeUleFields, UnalignedCounterpartsWithVisibilityAndNames) {
     auto list = FieldInfo::make_list(named.item.fields.list);
     auto named_fields = make_ule_fields(list);
     EXPECT_EQ(norm(utils::wrap_field_inits(named_fields, named.item.fields)), norm(R"({
-        #[doc = "a"] pub a: <u32 as kestrow::ule::AsULE>::ULE,
-        pub(crate) b: <char as kestrow::ule::AsULE>::ULE,
-        c: <Option<u8> as kestrow::ule::AsULE>::ULE
+        #[doc = "a"] pub a: <u32 as ::kestrow::ule::AsULE>::ULE,
+        pub(crate) b: <char as ::kestrow::ule::AsULE>::ULE,
+        c: <Option<u8> as ::kestrow::ule::AsULE>::ULE
     })"));
 
     EXPECT_TRUE(make_ule_fields({}).empty());

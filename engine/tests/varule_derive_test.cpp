@@ -31,10 +31,10 @@ TEST(VarUleDerive, PrefixFieldsThenTail) {
         "::core::debug_assert_eq!(__kestrow_offset_1, 0 + ::core::mem::size_of::<u8>() + "
         "::core::mem::size_of::<char>());",
         "bytes.get(__kestrow_offset_1..)",
-        "bytes.get(0..__kestrow_offset_0) { <u8 as kestrow::ule::ULE>::validate_bytes(bytes)?; }",
+        "bytes.get(0..__kestrow_offset_0) { <u8 as ::kestrow::ule::ULE>::validate_bytes(bytes)?; }",
         "bytes.get(__kestrow_offset_0..__kestrow_offset_1) { <char as "
-        "kestrow::ule::ULE>::validate_bytes(bytes)?; }",
-        "<[u8] as kestrow::ule::VarULE>::validate_bytes(last_field_bytes)?;",
+        "::kestrow::ule::ULE>::validate_bytes(bytes)?; }",
+        "<[u8] as ::kestrow::ule::VarULE>::validate_bytes(last_field_bytes)?;",
         "let __kestrow_prefix_size = 0 + ::core::mem::size_of::<u8>() + "
         "::core::mem::size_of::<char>();",
         "bytes.get_unchecked(__kestrow_prefix_size..)",
@@ -73,11 +73,11 @@ TEST(VarUleDerive, CustomValidatorReplacesTheDefaultTailCheck) {
     Parsed p = parse("#[repr(C, packed)] struct Foo(u8, [u8]);");
     TokenStream custom = lex_fixed("check_all(last_field_bytes, bytes)?; { other(); }");
     std::string out = norm(derive_impl(p.item, custom));
-    size_t prefix_check = at(out, "<u8 as kestrow::ule::ULE>::validate_bytes(bytes)?;");
+    size_t prefix_check = at(out, "<u8 as ::kestrow::ule::ULE>::validate_bytes(bytes)?;");
     size_t custom_check = at(out, "check_all(last_field_bytes, bytes)?; { other(); }");
     ASSERT_NE(custom_check, std::string::npos) << out;
     EXPECT_LT(prefix_check, custom_check);
-    EXPECT_EQ(out.find(norm("as kestrow::ule::VarULE>::validate_bytes")), std::string::npos);
+    EXPECT_EQ(out.find(norm("as ::kestrow::ule::VarULE>::validate_bytes")), std::string::npos);
 }
 
 // The output declares nothing next to the struct, so a raw name is only
@@ -86,7 +86,7 @@ TEST(VarUleDerive, RawNameAppearsOnlyAsTheImplementedType) {
     Parsed p = parse("#[repr(transparent)] struct r#type(str);");
     TokenStream out = derive_impl(p.item, nullopt);
     std::string text = norm(out);
-    EXPECT_EQ(text.rfind(norm("unsafe impl kestrow::ule::VarULE for r#type"), 0), 0u) << text;
+    EXPECT_EQ(text.rfind(norm("unsafe impl ::kestrow::ule::VarULE for r#type"), 0), 0u) << text;
     EXPECT_EQ(text.find("type_"), std::string::npos) << text;
 }
 
@@ -101,7 +101,7 @@ TEST(VarUleDerive, AcceptedShapes) {
         Parsed p = parse(text);
         TokenStream out = derive_impl(p.item, nullopt);
         EXPECT_FALSE(test::find_compile_error(out, p.source.spans).has_value());
-        EXPECT_NE(norm(out).find(norm("unsafe impl kestrow::ule::VarULE for Foo")),
+        EXPECT_NE(norm(out).find(norm("unsafe impl ::kestrow::ule::VarULE for Foo")),
                   std::string::npos);
     }
 }

@@ -24,17 +24,17 @@ TokenStream derive_impl(const Item& item) {
     // with constants, against 8.4 when a closure over the block captured them
     // (release, `char` and `bool` validators with a one-element path).
     static const Template ule_impl{R"(
-        unsafe impl kestrow::ule::ULE for $name $where {
+        unsafe impl ::kestrow::ule::ULE for $name $where {
             const ANY_BYTES_VALID: ::core::primitive::bool = $any_bytes_valid;
 
             #[inline]
-            fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), kestrow::ule::UleError> {
+            fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), ::kestrow::ule::UleError> {
                 let __kestrow_size = ::core::mem::size_of::<Self>();
                 #[allow(clippy::modulo_one)]
                 if bytes.len() % __kestrow_size != 0 {
-                    return ::core::result::Result::Err(kestrow::ule::UleError::length::<Self>(bytes.len()));
+                    return ::core::result::Result::Err(::kestrow::ule::UleError::length::<Self>(bytes.len()));
                 }
-                if <Self as kestrow::ule::ULE>::ANY_BYTES_VALID {
+                if <Self as ::kestrow::ule::ULE>::ANY_BYTES_VALID {
                     return ::core::result::Result::Ok(());
                 }
                 $lets

@@ -8,20 +8,20 @@ Validators generate_ule_validators(const Vec<utils::FieldInfo>& fields) {
     // the element size; it is an error rather than a panic all the same.
     static const Template check{R"(
         if let ::core::option::Option::Some(bytes) = bytes.get($start..$end) {
-            <$T as kestrow::ule::ULE>::validate_bytes(bytes)?;
+            <$T as ::kestrow::ule::ULE>::validate_bytes(bytes)?;
         } else {
-            return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
+            return ::core::result::Result::Err(::kestrow::ule::UleError::parse::<Self>());
         }
     )"};
     // The same verdict as a value, to be combined over many records with no
     // branch between them.
     static const Template valid{R"(
         match bytes.get($start..$end) {
-            ::core::option::Option::Some(bytes) => <$T as kestrow::ule::ULE>::validate_bytes(bytes).is_ok(),
+            ::core::option::Option::Some(bytes) => <$T as ::kestrow::ule::ULE>::validate_bytes(bytes).is_ok(),
             ::core::option::Option::None => false,
         }
     )"};
-    static const Template any_bytes{"<$T as kestrow::ule::ULE>::ANY_BYTES_VALID"};
+    static const Template any_bytes{"<$T as ::kestrow::ule::ULE>::ANY_BYTES_VALID"};
     static const TokenTree and_then = TokenTree::punct_token('&');
     static const TokenTree both = TokenTree::punct_token('&', Spacing::Joint);
 

@@ -22,32 +22,29 @@ bool is_plain_primitive(const Type& ty) {
     return false;
 }
 
-void FieldBounds::add(const Type& ty, const Template& before, const Template& after,
-                      const Template& bound) {
+// The check keeps the type's own tokens, at which the compiler reports it;
+// the paths around them are the macro's, resolved in its edition (a 2015
+// crate's `::core` would be a path from its root).
+void FieldBounds::add(const Type& ty, const Template& use, const Template& bound) {
     if (is_plain_primitive(ty)) return;
     static const Template check{"const _: () = { $use; };"};
     static const Template clause{"where"};
-    const SpanRange at = SpanRange::of(ty.tokens);
-    TokenStream use = respan(before.expand(), at.first);
-    append(use, ty.tokens);
-    append(use, respan(after.expand(), at.last));
-    check.expand_into(checks, {{"use", kestrow::move(use)}});
+    check.expand_into(checks, {{"use", use.expand({{"ty", ty.tokens}})}});
     if (where_clause.empty()) clause.expand_into(where_clause);
     bound.expand_into(where_clause, {{"ty", ty.tokens}});
 }
 
 void FieldBounds::add_unaligned_form(const Type& ty) {
-    static const Template before{"let _: ::core::marker::PhantomData<<"};
-    static const Template after{"as kestrow::ule::AsULE>::ULE>"};
-    static const Template bound{"for<'__kestrow> $ty: kestrow::ule::AsULE,"};
-    add(ty, before, after, bound);
+    static const Template use{
+        "let _: ::core::marker::PhantomData<<$ty as ::kestrow::ule::AsULE>::ULE>"};
+    static const Template bound{"for<'__kestrow> $ty: ::kestrow::ule::AsULE,"};
+    add(ty, use, bound);
 }
 
 void FieldBounds::add_ule(const Type& ty) {
-    static const Template before{"let _ = <"};
-    static const Template after{"as kestrow::ule::ULE>::validate_bytes"};
-    static const Template bound{"for<'__kestrow> $ty: kestrow::ule::ULE,"};
-    add(ty, before, after, bound);
+    static const Template use{"let _ = <$ty as ::kestrow::ule::ULE>::validate_bytes"};
+    static const Template bound{"for<'__kestrow> $ty: ::kestrow::ule::ULE,"};
+    add(ty, use, bound);
 }
 
 FieldInfo FieldInfo::new_for_field(const Field& field, size_t index) {
@@ -142,7 +139,7 @@ TokenStream wrap_field_inits(Vec<TokenStream> pieces, const Fields& fields) {
 }
 
 FieldOffsets field_offsets(const Vec<FieldInfo>& fields, bool fields_are_asule) {
-    static const Template asule_ty{"<$T as kestrow::ule::AsULE>::ULE"};
+    static const Template asule_ty{"<$T as ::kestrow::ule::AsULE>::ULE"};
     // Locals, not constants: a constant would be visible to the field types
     // the user wrote next to it, a local with the generated span is not.
     static const Template one_field{R"(

@@ -24,9 +24,8 @@ bool is_plain_primitive(const Type& ty);
 // the compiler takes a bound that fails there for a fact to assume rather than
 // an error, so a type of the wrong kind is reported once, at the type as the
 // user wrote it, by its check, not in every impl. A check is a use of the type
-// in an empty constant, every token spanned as the type: 120 of them add 0.5%
-// to the check of a crate of 120 companions. Both stay empty for the bare
-// primitives.
+// in an empty constant (cheap: see BENCHMARKS.md). Both stay empty for the
+// bare primitives.
 struct FieldBounds {
     TokenStream checks;        // constants, to stand before the companion
     TokenStream where_clause;  // `where ...`, or nothing
@@ -37,7 +36,7 @@ struct FieldBounds {
     void add_ule(const Type& ty);
 
 private:
-    void add(const Type& ty, const Template& before, const Template& after, const Template& bound);
+    void add(const Type& ty, const Template& use, const Template& bound);
 };
 
 struct FieldInfo {

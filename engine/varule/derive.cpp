@@ -40,7 +40,7 @@ TokenStream derive_impl(const Item& item, Optional<TokenStream> custom_validator
             : prefix_end_check.expand({{"last_offset", v.last_offset}, {"sizes", sizes}});
 
     static const Template default_tail{
-        "<$last_ty as kestrow::ule::VarULE>::validate_bytes(last_field_bytes)?;"};
+        "<$last_ty as ::kestrow::ule::VarULE>::validate_bytes(last_field_bytes)?;"};
     TokenStream tail_validator = custom_validator
                                      ? kestrow::move(*custom_validator)
                                      : default_tail.expand({{"last_ty", last.ty.tokens}});
@@ -53,13 +53,13 @@ TokenStream derive_impl(const Item& item, Optional<TokenStream> custom_validator
     // struct's own. The tail's metadata is a length, so its pointer casts to
     // a byte slice pointer with the same length.
     static const Template varule_impl{R"(
-        unsafe impl kestrow::ule::VarULE for $name $where {
+        unsafe impl ::kestrow::ule::VarULE for $name $where {
             #[inline]
-            fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), kestrow::ule::UleError> {
+            fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), ::kestrow::ule::UleError> {
                 $lets
                 $end_check
                 let ::core::option::Option::Some(last_field_bytes) = bytes.get($last_offset..) else {
-                    return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
+                    return ::core::result::Result::Err(::kestrow::ule::UleError::parse::<Self>());
                 };
                 $checks
                 $tail_validator
@@ -69,7 +69,7 @@ TokenStream derive_impl(const Item& item, Optional<TokenStream> custom_validator
             unsafe fn from_bytes_unchecked(bytes: &[::core::primitive::u8]) -> &Self {
                 let __kestrow_prefix_size = 0 $sizes;
                 let unsized_bytes = unsafe { bytes.get_unchecked(__kestrow_prefix_size..) };
-                let unsized_ref = unsafe { <$last_ty as kestrow::ule::VarULE>::from_bytes_unchecked(unsized_bytes) };
+                let unsized_ref = unsafe { <$last_ty as ::kestrow::ule::VarULE>::from_bytes_unchecked(unsized_bytes) };
                 let unsized_ptr = unsized_ref as *const $last_ty as *const [::core::primitive::u8];
                 let entire_struct = ::core::ptr::slice_from_raw_parts(bytes.as_ptr(), unsized_ptr.len()) as *const Self;
                 unsafe { &*entire_struct }

@@ -38,8 +38,8 @@ fn untouched() -> u8 { 7 }
     for wanted in [
         "use std::borrow::Cow;\n",
         "#[derive(Clone, Copy)]\n#[repr(C, packed)]\npub struct Header",
-        "unsafe impl kestrow::ule::ULE for Header",
-        "unsafe impl kestrow::ule::VarULE for PersonULE",
+        "unsafe impl ::kestrow::ule::ULE for Header",
+        "unsafe impl ::kestrow::ule::VarULE for PersonULE",
         "fn untouched() -> u8 { 7 }\n",
     ] {
         assert!(stdout.contains(wanted), "missing {wanted:?} in:\n{stdout}");

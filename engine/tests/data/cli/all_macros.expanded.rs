@@ -46,16 +46,16 @@ pub struct Pair {
     pub a: u8,
     pub b: u8,
 }
-unsafe impl kestrow::ule::ULE for Pair {
-    const ANY_BYTES_VALID: ::core::primitive::bool = <u8 as kestrow::ule::ULE>::ANY_BYTES_VALID && <u8 as kestrow::ule::ULE>::ANY_BYTES_VALID;
+unsafe impl ::kestrow::ule::ULE for Pair {
+    const ANY_BYTES_VALID: ::core::primitive::bool = <u8 as ::kestrow::ule::ULE>::ANY_BYTES_VALID && <u8 as ::kestrow::ule::ULE>::ANY_BYTES_VALID;
     #[inline]
-    fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), kestrow::ule::UleError> {
+    fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), ::kestrow::ule::UleError> {
         let __kestrow_size = ::core::mem::size_of::<Self>();
         #[allow(clippy::modulo_one)]
         if bytes.len() % __kestrow_size != 0 {
-            return ::core::result::Result::Err(kestrow::ule::UleError::length::<Self>(bytes.len()));
+            return ::core::result::Result::Err(::kestrow::ule::UleError::length::<Self>(bytes.len()));
         }
-        if < Self as kestrow::ule::ULE >::ANY_BYTES_VALID {
+        if < Self as ::kestrow::ule::ULE >::ANY_BYTES_VALID {
             return ::core::result::Result::Ok(());
         }
         let __kestrow_size_0 = ::core::mem::size_of::<u8>();
@@ -68,11 +68,11 @@ unsafe impl kestrow::ule::ULE for Pair {
             let mut __kestrow_valid = true;
             for bytes in __kestrow_block.chunks_exact(__kestrow_size) {
                 __kestrow_valid &= match bytes.get(0 ..__kestrow_offset_0) {
-                    ::core::option::Option::Some(bytes) => <u8 as kestrow::ule::ULE>::validate_bytes(bytes).is_ok(),
+                    ::core::option::Option::Some(bytes) => <u8 as ::kestrow::ule::ULE>::validate_bytes(bytes).is_ok(),
                     ::core::option::Option::None => false,
                 }
                 &match bytes.get(__kestrow_offset_0..__kestrow_offset_1) {
-                    ::core::option::Option::Some(bytes) => <u8 as kestrow::ule::ULE>::validate_bytes(bytes).is_ok(),
+                    ::core::option::Option::Some(bytes) => <u8 as ::kestrow::ule::ULE>::validate_bytes(bytes).is_ok(),
                     ::core::option::Option::None => false,
                 };
             }
@@ -83,14 +83,14 @@ unsafe impl kestrow::ule::ULE for Pair {
         }
         for bytes in __kestrow_rest.chunks_exact(__kestrow_size) {
             if let ::core::option::Option::Some(bytes) = bytes.get(0 ..__kestrow_offset_0) {
-                <u8 as kestrow::ule::ULE>::validate_bytes(bytes)?;
+                <u8 as ::kestrow::ule::ULE>::validate_bytes(bytes)?;
             } else {
-                return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
+                return ::core::result::Result::Err(::kestrow::ule::UleError::parse::<Self>());
             }
             if let ::core::option::Option::Some(bytes) = bytes.get(__kestrow_offset_0..__kestrow_offset_1) {
-                <u8 as kestrow::ule::ULE>::validate_bytes(bytes)?;
+                <u8 as ::kestrow::ule::ULE>::validate_bytes(bytes)?;
             } else {
-                return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
+                return ::core::result::Result::Err(::kestrow::ule::UleError::parse::<Self>());
             }
         }
         ::core::result::Result::Ok(())
@@ -98,16 +98,16 @@ unsafe impl kestrow::ule::ULE for Pair {
 }
 
 #[derive(Copy, Clone)]  #[repr(transparent)]  pub struct Flag(pub bool);
-unsafe impl kestrow::ule::ULE for Flag {
-    const ANY_BYTES_VALID: ::core::primitive::bool = <bool as kestrow::ule::ULE>::ANY_BYTES_VALID;
+unsafe impl ::kestrow::ule::ULE for Flag {
+    const ANY_BYTES_VALID: ::core::primitive::bool = <bool as ::kestrow::ule::ULE>::ANY_BYTES_VALID;
     #[inline]
-    fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), kestrow::ule::UleError> {
+    fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), ::kestrow::ule::UleError> {
         let __kestrow_size = ::core::mem::size_of::<Self>();
         #[allow(clippy::modulo_one)]
         if bytes.len() % __kestrow_size != 0 {
-            return ::core::result::Result::Err(kestrow::ule::UleError::length::<Self>(bytes.len()));
+            return ::core::result::Result::Err(::kestrow::ule::UleError::length::<Self>(bytes.len()));
         }
-        if < Self as kestrow::ule::ULE >::ANY_BYTES_VALID {
+        if < Self as ::kestrow::ule::ULE >::ANY_BYTES_VALID {
             return ::core::result::Result::Ok(());
         }
         let __kestrow_size_0 = ::core::mem::size_of::<bool>();
@@ -118,7 +118,7 @@ unsafe impl kestrow::ule::ULE for Flag {
             let mut __kestrow_valid = true;
             for bytes in __kestrow_block.chunks_exact(__kestrow_size) {
                 __kestrow_valid &= match bytes.get(0 ..__kestrow_offset_0) {
-                    ::core::option::Option::Some(bytes) => <bool as kestrow::ule::ULE>::validate_bytes(bytes).is_ok(),
+                    ::core::option::Option::Some(bytes) => <bool as ::kestrow::ule::ULE>::validate_bytes(bytes).is_ok(),
                     ::core::option::Option::None => false,
                 };
             }
@@ -129,9 +129,9 @@ unsafe impl kestrow::ule::ULE for Flag {
         }
         for bytes in __kestrow_rest.chunks_exact(__kestrow_size) {
             if let ::core::option::Option::Some(bytes) = bytes.get(0 ..__kestrow_offset_0) {
-                <bool as kestrow::ule::ULE>::validate_bytes(bytes)?;
+                <bool as ::kestrow::ule::ULE>::validate_bytes(bytes)?;
             } else {
-                return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
+                return ::core::result::Result::Err(::kestrow::ule::UleError::parse::<Self>());
             }
         }
         ::core::result::Result::Ok(())
@@ -150,18 +150,18 @@ pub mod shapes {
         pub x: i32,
         pub y: i32
     }
-    impl kestrow::ule::AsULE for Point {
+    impl ::kestrow::ule::AsULE for Point {
         type ULE = PointULE;
         fn to_unaligned(self) -> Self::ULE {
             PointULE {
-                x: <i32 as kestrow::ule::AsULE>::to_unaligned(self.x),
-                y: <i32 as kestrow::ule::AsULE>::to_unaligned(self.y)
+                x: <i32 as ::kestrow::ule::AsULE>::to_unaligned(self.x),
+                y: <i32 as ::kestrow::ule::AsULE>::to_unaligned(self.y)
             }
         }
         fn from_unaligned(unaligned: Self::ULE) -> Self {
             Self {
-                x: <i32 as kestrow::ule::AsULE>::from_unaligned(unaligned.x),
-                y: <i32 as kestrow::ule::AsULE>::from_unaligned(unaligned.y)
+                x: <i32 as ::kestrow::ule::AsULE>::from_unaligned(unaligned.x),
+                y: <i32 as ::kestrow::ule::AsULE>::from_unaligned(unaligned.y)
             }
         }
     }
@@ -170,24 +170,24 @@ pub mod shapes {
     ///[`ULE`](kestrow::ule::ULE) type for [`Point`]
     #[allow(missing_docs)]
     pub struct PointULE {
-        pub x: <i32 as kestrow::ule::AsULE>::ULE,
-        pub y: <i32 as kestrow::ule::AsULE>::ULE
+        pub x: <i32 as ::kestrow::ule::AsULE>::ULE,
+        pub y: <i32 as ::kestrow::ule::AsULE>::ULE
     }
-    unsafe impl kestrow::ule::ULE for PointULE {
-        const ANY_BYTES_VALID: ::core::primitive::bool = < <i32 as kestrow::ule::AsULE>::ULE as kestrow::ule::ULE>::ANY_BYTES_VALID && < <i32 as kestrow::ule::AsULE>::ULE as kestrow::ule::ULE>::ANY_BYTES_VALID;
+    unsafe impl ::kestrow::ule::ULE for PointULE {
+        const ANY_BYTES_VALID: ::core::primitive::bool = < <i32 as ::kestrow::ule::AsULE>::ULE as ::kestrow::ule::ULE>::ANY_BYTES_VALID && < <i32 as ::kestrow::ule::AsULE>::ULE as ::kestrow::ule::ULE>::ANY_BYTES_VALID;
         #[inline]
-        fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), kestrow::ule::UleError> {
+        fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), ::kestrow::ule::UleError> {
             let __kestrow_size = ::core::mem::size_of::<Self>();
             #[allow(clippy::modulo_one)]
             if bytes.len() % __kestrow_size != 0 {
-                return ::core::result::Result::Err(kestrow::ule::UleError::length::<Self>(bytes.len()));
+                return ::core::result::Result::Err(::kestrow::ule::UleError::length::<Self>(bytes.len()));
             }
-            if < Self as kestrow::ule::ULE >::ANY_BYTES_VALID {
+            if < Self as ::kestrow::ule::ULE >::ANY_BYTES_VALID {
                 return ::core::result::Result::Ok(());
             }
-            let __kestrow_size_0 = ::core::mem::size_of::< <i32 as kestrow::ule::AsULE>::ULE>();
+            let __kestrow_size_0 = ::core::mem::size_of::< <i32 as ::kestrow::ule::AsULE>::ULE>();
             let __kestrow_offset_0 = 0 + __kestrow_size_0;
-            let __kestrow_size_1 = ::core::mem::size_of::< <i32 as kestrow::ule::AsULE>::ULE>();
+            let __kestrow_size_1 = ::core::mem::size_of::< <i32 as ::kestrow::ule::AsULE>::ULE>();
             let __kestrow_offset_1 = __kestrow_offset_0 + __kestrow_size_1;
             ::core::debug_assert_eq!(__kestrow_offset_1, __kestrow_size);
             let mut __kestrow_rest = bytes;
@@ -195,11 +195,11 @@ pub mod shapes {
                 let mut __kestrow_valid = true;
                 for bytes in __kestrow_block.chunks_exact(__kestrow_size) {
                     __kestrow_valid &= match bytes.get(0 ..__kestrow_offset_0) {
-                        ::core::option::Option::Some(bytes) => < <i32 as kestrow::ule::AsULE>::ULE as kestrow::ule::ULE>::validate_bytes(bytes).is_ok(),
+                        ::core::option::Option::Some(bytes) => < <i32 as ::kestrow::ule::AsULE>::ULE as ::kestrow::ule::ULE>::validate_bytes(bytes).is_ok(),
                         ::core::option::Option::None => false,
                     }
                     &match bytes.get(__kestrow_offset_0..__kestrow_offset_1) {
-                        ::core::option::Option::Some(bytes) => < <i32 as kestrow::ule::AsULE>::ULE as kestrow::ule::ULE>::validate_bytes(bytes).is_ok(),
+                        ::core::option::Option::Some(bytes) => < <i32 as ::kestrow::ule::AsULE>::ULE as ::kestrow::ule::ULE>::validate_bytes(bytes).is_ok(),
                         ::core::option::Option::None => false,
                     };
                 }
@@ -210,14 +210,14 @@ pub mod shapes {
             }
             for bytes in __kestrow_rest.chunks_exact(__kestrow_size) {
                 if let ::core::option::Option::Some(bytes) = bytes.get(0 ..__kestrow_offset_0) {
-                    < <i32 as kestrow::ule::AsULE>::ULE as kestrow::ule::ULE>::validate_bytes(bytes)?;
+                    < <i32 as ::kestrow::ule::AsULE>::ULE as ::kestrow::ule::ULE>::validate_bytes(bytes)?;
                 } else {
-                    return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
+                    return ::core::result::Result::Err(::kestrow::ule::UleError::parse::<Self>());
                 }
                 if let ::core::option::Option::Some(bytes) = bytes.get(__kestrow_offset_0..__kestrow_offset_1) {
-                    < <i32 as kestrow::ule::AsULE>::ULE as kestrow::ule::ULE>::validate_bytes(bytes)?;
+                    < <i32 as ::kestrow::ule::AsULE>::ULE as ::kestrow::ule::ULE>::validate_bytes(bytes)?;
                 } else {
-                    return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
+                    return ::core::result::Result::Err(::kestrow::ule::UleError::parse::<Self>());
                 }
             }
             ::core::result::Result::Ok(())
@@ -230,26 +230,26 @@ pub mod shapes {
     }
     impl ::core::cmp::Ord for PointULE {
         fn cmp(&self, other: &Self) -> ::core::cmp::Ordering {
-            let this = <Point as kestrow::ule::AsULE>::from_unaligned(*self);
-            let other = <Point as kestrow::ule::AsULE>::from_unaligned(*other);
-            <Point as kestrow::__kestrow_internal_reexport::CompanionOrd>::companion_cmp(&this, &other)
+            let this = <Point as ::kestrow::ule::AsULE>::from_unaligned(*self);
+            let other = <Point as ::kestrow::ule::AsULE>::from_unaligned(*other);
+            <Point as ::kestrow::__kestrow_internal_reexport::CompanionOrd>::companion_cmp(&this, &other)
         }
     }
     #[allow(clippy::derived_hash_with_manual_eq)]
     impl ::core::hash::Hash for PointULE {
         fn hash<__H>(&self, state: &mut __H) where __H: ::core::hash::Hasher {
-            ::core::hash::Hasher::write(state, <Self as kestrow::ule::ULE>::slice_as_bytes(&[*self]));
+            ::core::hash::Hasher::write(state, <Self as ::kestrow::ule::ULE>::slice_as_bytes(&[*self]));
         }
     }
     impl ::core::fmt::Debug for PointULE {
         fn fmt(&self, f: &mut ::core::fmt::Formatter<'_>) -> ::core::fmt::Result {
-            let this = <Point as kestrow::ule::AsULE>::from_unaligned(*self);
+            let this = <Point as ::kestrow::ule::AsULE>::from_unaligned(*self);
             <Point as ::core::fmt::Debug>::fmt(&this, f)
         }
     }
-    impl<'a> kestrow::maps::KestMapKV<'a> for Point {
-        type Container = kestrow::KestRow<'a, Point>;
-        type Slice = kestrow::KestSlice<Point>;
+    impl<'a> ::kestrow::maps::KestMapKV<'a> for Point {
+        type Container = ::kestrow::KestRow<'a, Point>;
+        type Slice = ::kestrow::KestSlice<Point>;
         type GetType = PointULE;
         type OwnedType = Point;
     }
@@ -269,25 +269,25 @@ pub mod shapes {
     #[derive(::core::marker::Copy, ::core::clone::Clone, ::core::cmp::PartialEq, ::core::cmp::Eq)]
     #[derive(::core::cmp::Ord, ::core::cmp::PartialOrd)]
     ///[`ULE`](kestrow::ule::ULE) type for [`Kind`]
-    pub struct KindULE(kestrow::ule::Discriminant<Kind>);
-    unsafe impl kestrow::ule::ULE for KindULE {
+    pub struct KindULE(::kestrow::ule::Discriminant<Kind>);
+    unsafe impl ::kestrow::ule::ULE for KindULE {
         const ANY_BYTES_VALID: ::core::primitive::bool = false;
         #[inline]
-        fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), kestrow::ule::UleError> {
+        fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), ::kestrow::ule::UleError> {
             let valid = match *bytes {
                 [byte] => (0u8 ..= 2u8).contains(&byte),
-                _ => kestrow::__kestrow_internal_reexport::bytes_in_range(bytes, 0u8, 2u8),
+                _ => ::kestrow::__kestrow_internal_reexport::bytes_in_range(bytes, 0u8, 2u8),
             };
             if valid { ::core::result::Result::Ok(()) } else {
-                ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>())
+                ::core::result::Result::Err(::kestrow::ule::UleError::parse::<Self>())
             }
         }
     }
-    impl kestrow::ule::AsULE for Kind {
+    impl ::kestrow::ule::AsULE for Kind {
         type ULE = KindULE;
         #[inline]
         fn to_unaligned(self) -> Self::ULE {
-            KindULE(unsafe { kestrow::ule::Discriminant::new_unchecked(self as ::core::primitive::u8) })
+            KindULE(unsafe { ::kestrow::ule::Discriminant::new_unchecked(self as ::core::primitive::u8) })
         }
         #[inline]
         fn from_unaligned(other: Self::ULE) -> Self {
@@ -310,9 +310,9 @@ pub mod shapes {
             }
         }
     }
-    impl<'a> kestrow::maps::KestMapKV<'a> for Kind {
-        type Container = kestrow::KestRow<'a, Kind>;
-        type Slice = kestrow::KestSlice<Kind>;
+    impl<'a> ::kestrow::maps::KestMapKV<'a> for Kind {
+        type Container = ::kestrow::KestRow<'a, Kind>;
+        type Slice = ::kestrow::KestSlice<Kind>;
         type GetType = KindULE;
         type OwnedType = Kind;
     }
@@ -330,165 +330,165 @@ pub mod shapes {
             pub tags: VarKestRow<'a, str>
         }
         const _: () = {
-            let _: ::core::marker::PhantomData<<super::Kind as kestrow::ule::AsULE>::ULE>;
+            let _: ::core::marker::PhantomData<<super::Kind as ::kestrow::ule::AsULE>::ULE>;
         };
         #[repr(C, packed)]
         ///[`VarULE`](kestrow::ule::VarULE) type for [`Record`]. See [`Record`] for documentation.
         #[allow(missing_docs)]
-        pub struct RecordULE where for<'__kestrow> super::Kind: kestrow::ule::AsULE, {
-            pub id: <u32 as kestrow::ule::AsULE>::ULE,
-            pub kind: <super::Kind as kestrow::ule::AsULE>::ULE,
-            unsized_fields: kestrow::ule::MultiFieldsULE::<2usize, kestrow::vecs::Index16>
+        pub struct RecordULE where for<'__kestrow> super::Kind: ::kestrow::ule::AsULE, {
+            pub id: <u32 as ::kestrow::ule::AsULE>::ULE,
+            pub kind: <super::Kind as ::kestrow::ule::AsULE>::ULE,
+            unsized_fields: ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16>
         }
-        impl RecordULE where for<'__kestrow> super::Kind: kestrow::ule::AsULE, {
+        impl RecordULE where for<'__kestrow> super::Kind: ::kestrow::ule::AsULE, {
             ///Access the VarULE type behind the unsized `name` field
             pub fn name<'a>(&'a self) -> &'a str {
                 unsafe { self.unsized_fields.get_field::<str>(0usize) }
             }
             ///Access the VarULE type behind the unsized `tags` field
-            pub fn tags<'a>(&'a self) -> &'a kestrow::VarKestSlice<str> {
+            pub fn tags<'a>(&'a self) -> &'a::kestrow::VarKestSlice<str> {
                 unsafe {
-                    self.unsized_fields.get_field::<kestrow::VarKestSlice<str> >(1usize)
+                    self.unsized_fields.get_field::< ::kestrow::VarKestSlice<str> >(1usize)
                 }
             }
         }
-        unsafe impl<'a> kestrow::ule::EncodeAsVarULE<RecordULE> for Record<'a> where for<'__kestrow> super::Kind: kestrow::ule::AsULE, {
+        unsafe impl<'a> ::kestrow::ule::EncodeAsVarULE<RecordULE> for Record<'a> where for<'__kestrow> super::Kind: ::kestrow::ule::AsULE, {
             fn encode_var_ule_as_slices<R>(&self, _cb: impl ::core::ops::FnOnce(&[&[::core::primitive::u8]]) -> R) -> R {
                 ::core::unreachable!("other two methods implemented")
             }
             fn encode_var_ule_len(&self) -> ::core::primitive::usize {
                 let value_2: &str = &*self.name;
-                let value_3: &kestrow::VarKestSlice<str> = &*self.tags;
-                ::core::mem::size_of::<<u32 as kestrow::ule::AsULE>::ULE>() + ::core::mem::size_of::<<super::Kind as kestrow::ule::AsULE>::ULE>() + kestrow::ule::MultiFieldsULE::<2usize, kestrow::vecs::Index16>::compute_encoded_len_for([<str as kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(value_2,), <kestrow::VarKestSlice<str> as kestrow::ule::EncodeAsVarULE<kestrow::VarKestSlice<str> >>::encode_var_ule_len(value_3,)])
+                let value_3: & ::kestrow::VarKestSlice<str> = &*self.tags;
+                ::core::mem::size_of::<<u32 as ::kestrow::ule::AsULE>::ULE>() + ::core::mem::size_of::<<super::Kind as ::kestrow::ule::AsULE>::ULE>() + ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16>::compute_encoded_len_for([<str as ::kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(value_2,), < ::kestrow::VarKestSlice<str> as ::kestrow::ule::EncodeAsVarULE< ::kestrow::VarKestSlice<str> >>::encode_var_ule_len(value_3,)])
             }
             fn encode_var_ule_write(&self, dst: &mut [::core::primitive::u8]) {
                 let value_2: &str = &*self.name;
-                let value_3: &kestrow::VarKestSlice<str> = &*self.tags;
-                let __kestrow_size_0 = ::core::mem::size_of::< <u32 as kestrow::ule::AsULE>::ULE>();
+                let value_3: & ::kestrow::VarKestSlice<str> = &*self.tags;
+                let __kestrow_size_0 = ::core::mem::size_of::< <u32 as ::kestrow::ule::AsULE>::ULE>();
                 let __kestrow_offset_0 = 0 + __kestrow_size_0;
-                let __kestrow_size_1 = ::core::mem::size_of::< <super::Kind as kestrow::ule::AsULE>::ULE>();
+                let __kestrow_size_1 = ::core::mem::size_of::< <super::Kind as ::kestrow::ule::AsULE>::ULE>();
                 let __kestrow_offset_1 = __kestrow_offset_0 + __kestrow_size_1;
                 #[allow(clippy::indexing_slicing)]
                 let out = &mut dst[0 ..0 + __kestrow_size_0];
-                let unaligned = kestrow::ule::AsULE::to_unaligned(self.id);
+                let unaligned = ::kestrow::ule::AsULE::to_unaligned(self.id);
                 let unaligned_slice = &[unaligned];
-                let src = <<u32 as kestrow::ule::AsULE>::ULE as kestrow::ule::ULE>::slice_as_bytes(unaligned_slice);
+                let src = <<u32 as ::kestrow::ule::AsULE>::ULE as ::kestrow::ule::ULE>::slice_as_bytes(unaligned_slice);
                 out.copy_from_slice(src);
                 #[allow(clippy::indexing_slicing)]
                 let out = &mut dst[__kestrow_offset_0..__kestrow_offset_0 + __kestrow_size_1];
-                let unaligned = kestrow::ule::AsULE::to_unaligned(self.kind);
+                let unaligned = ::kestrow::ule::AsULE::to_unaligned(self.kind);
                 let unaligned_slice = &[unaligned];
-                let src = <<super::Kind as kestrow::ule::AsULE>::ULE as kestrow::ule::ULE>::slice_as_bytes(unaligned_slice);
+                let src = <<super::Kind as ::kestrow::ule::AsULE>::ULE as ::kestrow::ule::ULE>::slice_as_bytes(unaligned_slice);
                 out.copy_from_slice(src);
                 #[allow(clippy::indexing_slicing)]
                 let out = &mut dst[__kestrow_offset_1..];
-                let lengths = [<str as kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(value_2,), <kestrow::VarKestSlice<str> as kestrow::ule::EncodeAsVarULE<kestrow::VarKestSlice<str> >>::encode_var_ule_len(value_3,)];
-                let mut multi = kestrow::ule::MultiFieldsULE::<2usize, kestrow::vecs::Index16>::new_from_lengths_partially_initialized(lengths, out);
+                let lengths = [<str as ::kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(value_2,), < ::kestrow::VarKestSlice<str> as ::kestrow::ule::EncodeAsVarULE< ::kestrow::VarKestSlice<str> >>::encode_var_ule_len(value_3,)];
+                let mut multi = ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16>::new_from_lengths_partially_initialized(lengths, out);
                 unsafe {
                     multi.set_field_at::<str, str>(0usize, value_2);
-                    multi.set_field_at::<kestrow::VarKestSlice<str>, kestrow::VarKestSlice<str> >(1usize, value_3);
+                    multi.set_field_at::< ::kestrow::VarKestSlice<str>, ::kestrow::VarKestSlice<str> >(1usize, value_3);
                 }
             }
         }
-        unsafe impl<'a> kestrow::ule::EncodeAsVarULE<RecordULE> for &'_ Record<'a> where for<'__kestrow> super::Kind: kestrow::ule::AsULE, {
+        unsafe impl<'a> ::kestrow::ule::EncodeAsVarULE<RecordULE> for &'_ Record<'a> where for<'__kestrow> super::Kind: ::kestrow::ule::AsULE, {
             fn encode_var_ule_as_slices<R>(&self, _cb: impl ::core::ops::FnOnce(&[&[::core::primitive::u8]]) -> R) -> R {
                 ::core::unreachable!("other two methods implemented")
             }
             fn encode_var_ule_len(&self) -> ::core::primitive::usize {
-                <Record<'a> as kestrow::ule::EncodeAsVarULE<RecordULE> >::encode_var_ule_len(*self)
+                <Record<'a> as ::kestrow::ule::EncodeAsVarULE<RecordULE> >::encode_var_ule_len(*self)
             }
             fn encode_var_ule_write(&self, dst: &mut [::core::primitive::u8]) {
-                <Record<'a> as kestrow::ule::EncodeAsVarULE<RecordULE> >::encode_var_ule_write(*self, dst)
+                <Record<'a> as ::kestrow::ule::EncodeAsVarULE<RecordULE> >::encode_var_ule_write(*self, dst)
             }
         }
-        impl<'a> kestrow::__kestrow_internal_reexport::KestFrom<'a, RecordULE> for Record<'a> where for<'__kestrow> super::Kind: kestrow::ule::AsULE, {
+        impl<'a> ::kestrow::__kestrow_internal_reexport::KestFrom<'a, RecordULE> for Record<'a> where for<'__kestrow> super::Kind: ::kestrow::ule::AsULE, {
             fn kest_from(other: &'a RecordULE) -> Self {
                 Self {
-                    id: <u32 as kestrow::ule::AsULE>::from_unaligned(other.id),
-                    kind: <super::Kind as kestrow::ule::AsULE>::from_unaligned(other.kind),
-                    name: <Cow<'a, str> as kestrow::__kestrow_internal_reexport::KestFrom<'a, str>>::kest_from(&other.name()),
-                    tags: <VarKestRow<'a, str> as kestrow::__kestrow_internal_reexport::KestFrom<'a, kestrow::VarKestSlice<str> >>::kest_from(&other.tags())
+                    id: <u32 as ::kestrow::ule::AsULE>::from_unaligned(other.id),
+                    kind: <super::Kind as ::kestrow::ule::AsULE>::from_unaligned(other.kind),
+                    name: <Cow<'a, str> as ::kestrow::__kestrow_internal_reexport::KestFrom<'a, str>>::kest_from(&other.name()),
+                    tags: <VarKestRow<'a, str> as ::kestrow::__kestrow_internal_reexport::KestFrom<'a, ::kestrow::VarKestSlice<str> >>::kest_from(&other.tags())
                 }
             }
         }
-        impl<'a> ::core::convert::From<&'a RecordULE> for Record<'a> where for<'__kestrow> super::Kind: kestrow::ule::AsULE, {
+        impl<'a> ::core::convert::From<&'a RecordULE> for Record<'a> where for<'__kestrow> super::Kind: ::kestrow::ule::AsULE, {
             fn from(other: &'a RecordULE) -> Self {
-                <Self as kestrow::__kestrow_internal_reexport::KestFrom<'a, RecordULE>>::kest_from(other)
+                <Self as ::kestrow::__kestrow_internal_reexport::KestFrom<'a, RecordULE>>::kest_from(other)
             }
         }
-        unsafe impl kestrow::ule::VarULE for RecordULE where for<'__kestrow> super::Kind: kestrow::ule::AsULE, {
+        unsafe impl ::kestrow::ule::VarULE for RecordULE where for<'__kestrow> super::Kind: ::kestrow::ule::AsULE, {
             #[inline]
-            fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), kestrow::ule::UleError> {
-                let __kestrow_size_0 = ::core::mem::size_of::< <u32 as kestrow::ule::AsULE>::ULE>();
+            fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), ::kestrow::ule::UleError> {
+                let __kestrow_size_0 = ::core::mem::size_of::< <u32 as ::kestrow::ule::AsULE>::ULE>();
                 let __kestrow_offset_0 = 0 + __kestrow_size_0;
-                let __kestrow_size_1 = ::core::mem::size_of::< <super::Kind as kestrow::ule::AsULE>::ULE>();
+                let __kestrow_size_1 = ::core::mem::size_of::< <super::Kind as ::kestrow::ule::AsULE>::ULE>();
                 let __kestrow_offset_1 = __kestrow_offset_0 + __kestrow_size_1;
-                ::core::debug_assert_eq!(__kestrow_offset_1, 0 + ::core::mem::size_of::< <u32 as kestrow::ule::AsULE>::ULE>() + ::core::mem::size_of::< <super::Kind as kestrow::ule::AsULE>::ULE>());
+                ::core::debug_assert_eq!(__kestrow_offset_1, 0 + ::core::mem::size_of::< <u32 as ::kestrow::ule::AsULE>::ULE>() + ::core::mem::size_of::< <super::Kind as ::kestrow::ule::AsULE>::ULE>());
                 let ::core::option::Option::Some(last_field_bytes) = bytes.get(__kestrow_offset_1..) else {
-                    return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
+                    return ::core::result::Result::Err(::kestrow::ule::UleError::parse::<Self>());
                 };
                 if let ::core::option::Option::Some(bytes) = bytes.get(0 ..__kestrow_offset_0) {
-                    < <u32 as kestrow::ule::AsULE>::ULE as kestrow::ule::ULE>::validate_bytes(bytes)?;
+                    < <u32 as ::kestrow::ule::AsULE>::ULE as ::kestrow::ule::ULE>::validate_bytes(bytes)?;
                 } else {
-                    return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
+                    return ::core::result::Result::Err(::kestrow::ule::UleError::parse::<Self>());
                 }
                 if let ::core::option::Option::Some(bytes) = bytes.get(__kestrow_offset_0..__kestrow_offset_1) {
-                    < <super::Kind as kestrow::ule::AsULE>::ULE as kestrow::ule::ULE>::validate_bytes(bytes)?;
+                    < <super::Kind as ::kestrow::ule::AsULE>::ULE as ::kestrow::ule::ULE>::validate_bytes(bytes)?;
                 } else {
-                    return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
+                    return ::core::result::Result::Err(::kestrow::ule::UleError::parse::<Self>());
                 }
-                let multi = kestrow::ule::MultiFieldsULE::<2usize, kestrow::vecs::Index16>::parse_bytes(last_field_bytes)?;
+                let multi = ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16>::parse_bytes(last_field_bytes)?;
                 unsafe {
                     multi.validate_field::<str>(0usize)?;
-                    multi.validate_field::<kestrow::VarKestSlice<str> >(1usize)?;
+                    multi.validate_field::< ::kestrow::VarKestSlice<str> >(1usize)?;
                 }
                 ::core::result::Result::Ok(())
             }
             #[inline]
             unsafe fn from_bytes_unchecked(bytes: &[::core::primitive::u8]) -> &Self {
-                let __kestrow_prefix_size = 0 + ::core::mem::size_of::< <u32 as kestrow::ule::AsULE>::ULE>() + ::core::mem::size_of::< <super::Kind as kestrow::ule::AsULE>::ULE>();
+                let __kestrow_prefix_size = 0 + ::core::mem::size_of::< <u32 as ::kestrow::ule::AsULE>::ULE>() + ::core::mem::size_of::< <super::Kind as ::kestrow::ule::AsULE>::ULE>();
                 let unsized_bytes = unsafe { bytes.get_unchecked(__kestrow_prefix_size..) };
                 let unsized_ref = unsafe {
-                    <kestrow::ule::MultiFieldsULE::<2usize, kestrow::vecs::Index16> as kestrow::ule::VarULE>::from_bytes_unchecked(unsized_bytes)
+                    < ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16> as ::kestrow::ule::VarULE>::from_bytes_unchecked(unsized_bytes)
                 };
-                let unsized_ptr = unsized_ref as *const kestrow::ule::MultiFieldsULE::<2usize, kestrow::vecs::Index16> as *const [::core::primitive::u8];
+                let unsized_ptr = unsized_ref as *const ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16> as *const [::core::primitive::u8];
                 let entire_struct = ::core::ptr::slice_from_raw_parts(bytes.as_ptr(), unsized_ptr.len()) as *const Self;
                 unsafe { &*entire_struct }
             }
         }
-        impl ::core::cmp::PartialOrd for RecordULE where for<'__kestrow> super::Kind: kestrow::ule::AsULE, {
+        impl ::core::cmp::PartialOrd for RecordULE where for<'__kestrow> super::Kind: ::kestrow::ule::AsULE, {
             fn partial_cmp(&self, other: &Self) -> ::core::option::Option<::core::cmp::Ordering> {
                 ::core::option::Option::Some(<Self as ::core::cmp::Ord>::cmp(self, other))
             }
         }
-        impl ::core::cmp::Ord for RecordULE where for<'__kestrow> super::Kind: kestrow::ule::AsULE, {
+        impl ::core::cmp::Ord for RecordULE where for<'__kestrow> super::Kind: ::kestrow::ule::AsULE, {
             fn cmp(&self, other: &Self) -> ::core::cmp::Ordering {
-                let this = <Record<'_> as kestrow::__kestrow_internal_reexport::KestFrom<'_, RecordULE>>::kest_from(self);
-                let other = <Record<'_> as kestrow::__kestrow_internal_reexport::KestFrom<'_, RecordULE>>::kest_from(other);
-                <Record<'_> as kestrow::__kestrow_internal_reexport::CompanionOrd>::companion_cmp(&this, &other)
+                let this = <Record<'_> as ::kestrow::__kestrow_internal_reexport::KestFrom<'_, RecordULE>>::kest_from(self);
+                let other = <Record<'_> as ::kestrow::__kestrow_internal_reexport::KestFrom<'_, RecordULE>>::kest_from(other);
+                <Record<'_> as ::kestrow::__kestrow_internal_reexport::CompanionOrd>::companion_cmp(&this, &other)
             }
         }
-        impl ::core::cmp::PartialEq for RecordULE where for<'__kestrow> super::Kind: kestrow::ule::AsULE, {
+        impl ::core::cmp::PartialEq for RecordULE where for<'__kestrow> super::Kind: ::kestrow::ule::AsULE, {
             fn eq(&self, other: &Self) -> ::core::primitive::bool {
-                <Self as kestrow::ule::VarULE>::as_bytes(self) == <Self as kestrow::ule::VarULE>::as_bytes(other)
+                <Self as ::kestrow::ule::VarULE>::as_bytes(self) == <Self as ::kestrow::ule::VarULE>::as_bytes(other)
             }
         }
-        impl ::core::cmp::Eq for RecordULE where for<'__kestrow> super::Kind: kestrow::ule::AsULE, {}
-        impl<'a> kestrow::maps::KestMapKV<'a> for RecordULE where for<'__kestrow> super::Kind: kestrow::ule::AsULE, {
-            type Container = kestrow::VarKestRow<'a, RecordULE>;
-            type Slice = kestrow::VarKestSlice<RecordULE>;
+        impl ::core::cmp::Eq for RecordULE where for<'__kestrow> super::Kind: ::kestrow::ule::AsULE, {}
+        impl<'a> ::kestrow::maps::KestMapKV<'a> for RecordULE where for<'__kestrow> super::Kind: ::kestrow::ule::AsULE, {
+            type Container = ::kestrow::VarKestRow<'a, RecordULE>;
+            type Slice = ::kestrow::VarKestSlice<RecordULE>;
             type GetType = RecordULE;
-            type OwnedType = kestrow::__kestrow_internal_reexport::boxed::Box<RecordULE>;
+            type OwnedType = ::kestrow::__kestrow_internal_reexport::boxed::Box<RecordULE>;
         }
-        impl ::core::fmt::Debug for RecordULE where for<'__kestrow> super::Kind: kestrow::ule::AsULE, {
+        impl ::core::fmt::Debug for RecordULE where for<'__kestrow> super::Kind: ::kestrow::ule::AsULE, {
             fn fmt(&self, f: &mut ::core::fmt::Formatter<'_>) -> ::core::fmt::Result {
-                let this = <Record<'_> as kestrow::__kestrow_internal_reexport::KestFrom<'_, RecordULE>>::kest_from(self);
+                let this = <Record<'_> as ::kestrow::__kestrow_internal_reexport::KestFrom<'_, RecordULE>>::kest_from(self);
                 <Record<'_> as ::core::fmt::Debug>::fmt(&this, f)
             }
         }
-        impl kestrow::__kestrow_internal_reexport::borrow::ToOwned for RecordULE where for<'__kestrow> super::Kind: kestrow::ule::AsULE, {
-            type Owned = kestrow::__kestrow_internal_reexport::boxed::Box<Self>;
-            fn to_owned(&self) -> Self::Owned { kestrow::ule::encode_varule_to_box(self) }
+        impl ::kestrow::__kestrow_internal_reexport::borrow::ToOwned for RecordULE where for<'__kestrow> super::Kind: ::kestrow::ule::AsULE, {
+            type Owned = ::kestrow::__kestrow_internal_reexport::boxed::Box<Self>;
+            fn to_owned(&self) -> Self::Owned { ::kestrow::ule::encode_varule_to_box(self) }
         }
 
         /// A length prefix and the bytes after it.
@@ -497,21 +497,21 @@ pub mod shapes {
             pub len: <u16 as kestrow::ule::AsULE>::ULE,
             pub bytes: [u8],
         }
-        unsafe impl kestrow::ule::VarULE for Blob {
+        unsafe impl ::kestrow::ule::VarULE for Blob {
             #[inline]
-            fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), kestrow::ule::UleError> {
+            fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), ::kestrow::ule::UleError> {
                 let __kestrow_size_0 = ::core::mem::size_of::< <u16 as kestrow::ule::AsULE>::ULE>();
                 let __kestrow_offset_0 = 0 + __kestrow_size_0;
                 ::core::debug_assert_eq!(__kestrow_offset_0, 0 + ::core::mem::size_of::< <u16 as kestrow::ule::AsULE>::ULE>());
                 let ::core::option::Option::Some(last_field_bytes) = bytes.get(__kestrow_offset_0..) else {
-                    return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
+                    return ::core::result::Result::Err(::kestrow::ule::UleError::parse::<Self>());
                 };
                 if let ::core::option::Option::Some(bytes) = bytes.get(0 ..__kestrow_offset_0) {
-                    < <u16 as kestrow::ule::AsULE>::ULE as kestrow::ule::ULE>::validate_bytes(bytes)?;
+                    < <u16 as kestrow::ule::AsULE>::ULE as ::kestrow::ule::ULE>::validate_bytes(bytes)?;
                 } else {
-                    return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
+                    return ::core::result::Result::Err(::kestrow::ule::UleError::parse::<Self>());
                 }
-                < [u8] as kestrow::ule::VarULE >::validate_bytes(last_field_bytes)?;
+                < [u8] as ::kestrow::ule::VarULE >::validate_bytes(last_field_bytes)?;
                 ::core::result::Result::Ok(())
             }
             #[inline]
@@ -519,7 +519,7 @@ pub mod shapes {
                 let __kestrow_prefix_size = 0 + ::core::mem::size_of::< <u16 as kestrow::ule::AsULE>::ULE>();
                 let unsized_bytes = unsafe { bytes.get_unchecked(__kestrow_prefix_size..) };
                 let unsized_ref = unsafe {
-                    <[u8] as kestrow::ule::VarULE>::from_bytes_unchecked(unsized_bytes)
+                    <[u8] as ::kestrow::ule::VarULE>::from_bytes_unchecked(unsized_bytes)
                 };
                 let unsized_ptr = unsized_ref as *const [u8] as *const [::core::primitive::u8];
                 let entire_struct = ::core::ptr::slice_from_raw_parts(bytes.as_ptr(), unsized_ptr.len()) as *const Self;

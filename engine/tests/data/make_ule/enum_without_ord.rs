@@ -6,25 +6,25 @@ pub enum Foo { A = 0 }
 #[repr(transparent)]
 #[derive(::core::marker::Copy, ::core::clone::Clone, ::core::cmp::PartialEq, ::core::cmp::Eq)]
 ///[`ULE`](kestrow::ule::ULE) type for [`Foo`]
-pub struct FooULE(kestrow::ule::Discriminant<Foo>);
-unsafe impl kestrow::ule::ULE for FooULE {
+pub struct FooULE(::kestrow::ule::Discriminant<Foo>);
+unsafe impl ::kestrow::ule::ULE for FooULE {
     const ANY_BYTES_VALID: ::core::primitive::bool = false;
     #[inline]
-    fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), kestrow::ule::UleError> {
+    fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), ::kestrow::ule::UleError> {
         let valid = match *bytes {
             [byte] => (0u8 ..= 0u8).contains(&byte),
-            _ => kestrow::__kestrow_internal_reexport::bytes_in_range(bytes, 0u8, 0u8),
+            _ => ::kestrow::__kestrow_internal_reexport::bytes_in_range(bytes, 0u8, 0u8),
         };
         if valid { ::core::result::Result::Ok(()) } else {
-            ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>())
+            ::core::result::Result::Err(::kestrow::ule::UleError::parse::<Self>())
         }
     }
 }
-impl kestrow::ule::AsULE for Foo {
+impl ::kestrow::ule::AsULE for Foo {
     type ULE = FooULE;
     #[inline]
     fn to_unaligned(self) -> Self::ULE {
-        FooULE(unsafe { kestrow::ule::Discriminant::new_unchecked(self as ::core::primitive::u8) })
+        FooULE(unsafe { ::kestrow::ule::Discriminant::new_unchecked(self as ::core::primitive::u8) })
     }
     #[inline]
     fn from_unaligned(other: Self::ULE) -> Self {
@@ -45,9 +45,9 @@ impl Foo {
         }
     }
 }
-impl<'a> kestrow::maps::KestMapKV<'a> for Foo {
-    type Container = kestrow::KestRow<'a, Foo>;
-    type Slice = kestrow::KestSlice<Foo>;
+impl<'a> ::kestrow::maps::KestMapKV<'a> for Foo {
+    type Container = ::kestrow::KestRow<'a, Foo>;
+    type Slice = ::kestrow::KestSlice<Foo>;
     type GetType = FooULE;
     type OwnedType = Foo;
 }

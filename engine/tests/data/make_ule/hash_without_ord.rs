@@ -2,16 +2,16 @@
 // | #[kestrow::skip_derive(Ord)] #[kestrow::derive(Hash, Debug)] struct Foo { a: u16 }
 
 struct Foo { a: u16 }
-impl kestrow::ule::AsULE for Foo {
+impl ::kestrow::ule::AsULE for Foo {
     type ULE = FooULE;
     fn to_unaligned(self) -> Self::ULE {
         FooULE {
-            a: <u16 as kestrow::ule::AsULE>::to_unaligned(self.a)
+            a: <u16 as ::kestrow::ule::AsULE>::to_unaligned(self.a)
         }
     }
     fn from_unaligned(unaligned: Self::ULE) -> Self {
         Self {
-            a: <u16 as kestrow::ule::AsULE>::from_unaligned(unaligned.a)
+            a: <u16 as ::kestrow::ule::AsULE>::from_unaligned(unaligned.a)
         }
     }
 }
@@ -19,20 +19,20 @@ impl kestrow::ule::AsULE for Foo {
 #[derive(::core::marker::Copy, ::core::clone::Clone, ::core::cmp::PartialEq, ::core::cmp::Eq)]
 ///[`ULE`](kestrow::ule::ULE) type for [`Foo`]
 #[allow(missing_docs)]
-struct FooULE { a: <u16 as kestrow::ule::AsULE>::ULE }
-unsafe impl kestrow::ule::ULE for FooULE {
-    const ANY_BYTES_VALID: ::core::primitive::bool = < <u16 as kestrow::ule::AsULE>::ULE as kestrow::ule::ULE>::ANY_BYTES_VALID;
+struct FooULE { a: <u16 as ::kestrow::ule::AsULE>::ULE }
+unsafe impl ::kestrow::ule::ULE for FooULE {
+    const ANY_BYTES_VALID: ::core::primitive::bool = < <u16 as ::kestrow::ule::AsULE>::ULE as ::kestrow::ule::ULE>::ANY_BYTES_VALID;
     #[inline]
-    fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), kestrow::ule::UleError> {
+    fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), ::kestrow::ule::UleError> {
         let __kestrow_size = ::core::mem::size_of::<Self>();
         #[allow(clippy::modulo_one)]
         if bytes.len() % __kestrow_size != 0 {
-            return ::core::result::Result::Err(kestrow::ule::UleError::length::<Self>(bytes.len()));
+            return ::core::result::Result::Err(::kestrow::ule::UleError::length::<Self>(bytes.len()));
         }
-        if < Self as kestrow::ule::ULE >::ANY_BYTES_VALID {
+        if < Self as ::kestrow::ule::ULE >::ANY_BYTES_VALID {
             return ::core::result::Result::Ok(());
         }
-        let __kestrow_size_0 = ::core::mem::size_of::< <u16 as kestrow::ule::AsULE>::ULE>();
+        let __kestrow_size_0 = ::core::mem::size_of::< <u16 as ::kestrow::ule::AsULE>::ULE>();
         let __kestrow_offset_0 = 0 + __kestrow_size_0;
         ::core::debug_assert_eq!(__kestrow_offset_0, __kestrow_size);
         let mut __kestrow_rest = bytes;
@@ -40,7 +40,7 @@ unsafe impl kestrow::ule::ULE for FooULE {
             let mut __kestrow_valid = true;
             for bytes in __kestrow_block.chunks_exact(__kestrow_size) {
                 __kestrow_valid &= match bytes.get(0 ..__kestrow_offset_0) {
-                    ::core::option::Option::Some(bytes) => < <u16 as kestrow::ule::AsULE>::ULE as kestrow::ule::ULE>::validate_bytes(bytes).is_ok(),
+                    ::core::option::Option::Some(bytes) => < <u16 as ::kestrow::ule::AsULE>::ULE as ::kestrow::ule::ULE>::validate_bytes(bytes).is_ok(),
                     ::core::option::Option::None => false,
                 };
             }
@@ -51,9 +51,9 @@ unsafe impl kestrow::ule::ULE for FooULE {
         }
         for bytes in __kestrow_rest.chunks_exact(__kestrow_size) {
             if let ::core::option::Option::Some(bytes) = bytes.get(0 ..__kestrow_offset_0) {
-                < <u16 as kestrow::ule::AsULE>::ULE as kestrow::ule::ULE>::validate_bytes(bytes)?;
+                < <u16 as ::kestrow::ule::AsULE>::ULE as ::kestrow::ule::ULE>::validate_bytes(bytes)?;
             } else {
-                return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
+                return ::core::result::Result::Err(::kestrow::ule::UleError::parse::<Self>());
             }
         }
         ::core::result::Result::Ok(())
@@ -62,18 +62,18 @@ unsafe impl kestrow::ule::ULE for FooULE {
 #[allow(clippy::derived_hash_with_manual_eq)]
 impl ::core::hash::Hash for FooULE {
     fn hash<__H>(&self, state: &mut __H) where __H: ::core::hash::Hasher {
-        ::core::hash::Hasher::write(state, <Self as kestrow::ule::ULE>::slice_as_bytes(&[*self]));
+        ::core::hash::Hasher::write(state, <Self as ::kestrow::ule::ULE>::slice_as_bytes(&[*self]));
     }
 }
 impl ::core::fmt::Debug for FooULE {
     fn fmt(&self, f: &mut ::core::fmt::Formatter<'_>) -> ::core::fmt::Result {
-        let this = <Foo as kestrow::ule::AsULE>::from_unaligned(*self);
+        let this = <Foo as ::kestrow::ule::AsULE>::from_unaligned(*self);
         <Foo as ::core::fmt::Debug>::fmt(&this, f)
     }
 }
-impl<'a> kestrow::maps::KestMapKV<'a> for Foo {
-    type Container = kestrow::KestRow<'a, Foo>;
-    type Slice = kestrow::KestSlice<Foo>;
+impl<'a> ::kestrow::maps::KestMapKV<'a> for Foo {
+    type Container = ::kestrow::KestRow<'a, Foo>;
+    type Slice = ::kestrow::KestSlice<Foo>;
     type GetType = FooULE;
     type OwnedType = Foo;
 }

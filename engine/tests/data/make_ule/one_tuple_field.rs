@@ -2,33 +2,33 @@
 // | struct Foo(u8);
 
 struct Foo(u8);
-impl kestrow::ule::AsULE for Foo {
+impl ::kestrow::ule::AsULE for Foo {
     type ULE = FooULE;
     fn to_unaligned(self) -> Self::ULE {
-        FooULE(<u8 as kestrow::ule::AsULE>::to_unaligned(self.0))
+        FooULE(<u8 as ::kestrow::ule::AsULE>::to_unaligned(self.0))
     }
     fn from_unaligned(unaligned: Self::ULE) -> Self {
-        Self(<u8 as kestrow::ule::AsULE>::from_unaligned(unaligned.0))
+        Self(<u8 as ::kestrow::ule::AsULE>::from_unaligned(unaligned.0))
     }
 }
 #[repr(transparent)]
 #[derive(::core::marker::Copy, ::core::clone::Clone, ::core::cmp::PartialEq, ::core::cmp::Eq)]
 ///[`ULE`](kestrow::ule::ULE) type for [`Foo`]
 #[allow(missing_docs)]
-struct FooULE(<u8 as kestrow::ule::AsULE>::ULE);
-unsafe impl kestrow::ule::ULE for FooULE {
-    const ANY_BYTES_VALID: ::core::primitive::bool = < <u8 as kestrow::ule::AsULE>::ULE as kestrow::ule::ULE>::ANY_BYTES_VALID;
+struct FooULE(<u8 as ::kestrow::ule::AsULE>::ULE);
+unsafe impl ::kestrow::ule::ULE for FooULE {
+    const ANY_BYTES_VALID: ::core::primitive::bool = < <u8 as ::kestrow::ule::AsULE>::ULE as ::kestrow::ule::ULE>::ANY_BYTES_VALID;
     #[inline]
-    fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), kestrow::ule::UleError> {
+    fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), ::kestrow::ule::UleError> {
         let __kestrow_size = ::core::mem::size_of::<Self>();
         #[allow(clippy::modulo_one)]
         if bytes.len() % __kestrow_size != 0 {
-            return ::core::result::Result::Err(kestrow::ule::UleError::length::<Self>(bytes.len()));
+            return ::core::result::Result::Err(::kestrow::ule::UleError::length::<Self>(bytes.len()));
         }
-        if < Self as kestrow::ule::ULE >::ANY_BYTES_VALID {
+        if < Self as ::kestrow::ule::ULE >::ANY_BYTES_VALID {
             return ::core::result::Result::Ok(());
         }
-        let __kestrow_size_0 = ::core::mem::size_of::< <u8 as kestrow::ule::AsULE>::ULE>();
+        let __kestrow_size_0 = ::core::mem::size_of::< <u8 as ::kestrow::ule::AsULE>::ULE>();
         let __kestrow_offset_0 = 0 + __kestrow_size_0;
         ::core::debug_assert_eq!(__kestrow_offset_0, __kestrow_size);
         let mut __kestrow_rest = bytes;
@@ -36,7 +36,7 @@ unsafe impl kestrow::ule::ULE for FooULE {
             let mut __kestrow_valid = true;
             for bytes in __kestrow_block.chunks_exact(__kestrow_size) {
                 __kestrow_valid &= match bytes.get(0 ..__kestrow_offset_0) {
-                    ::core::option::Option::Some(bytes) => < <u8 as kestrow::ule::AsULE>::ULE as kestrow::ule::ULE>::validate_bytes(bytes).is_ok(),
+                    ::core::option::Option::Some(bytes) => < <u8 as ::kestrow::ule::AsULE>::ULE as ::kestrow::ule::ULE>::validate_bytes(bytes).is_ok(),
                     ::core::option::Option::None => false,
                 };
             }
@@ -47,9 +47,9 @@ unsafe impl kestrow::ule::ULE for FooULE {
         }
         for bytes in __kestrow_rest.chunks_exact(__kestrow_size) {
             if let ::core::option::Option::Some(bytes) = bytes.get(0 ..__kestrow_offset_0) {
-                < <u8 as kestrow::ule::AsULE>::ULE as kestrow::ule::ULE>::validate_bytes(bytes)?;
+                < <u8 as ::kestrow::ule::AsULE>::ULE as ::kestrow::ule::ULE>::validate_bytes(bytes)?;
             } else {
-                return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
+                return ::core::result::Result::Err(::kestrow::ule::UleError::parse::<Self>());
             }
         }
         ::core::result::Result::Ok(())
@@ -62,14 +62,14 @@ impl ::core::cmp::PartialOrd for FooULE {
 }
 impl ::core::cmp::Ord for FooULE {
     fn cmp(&self, other: &Self) -> ::core::cmp::Ordering {
-        let this = <Foo as kestrow::ule::AsULE>::from_unaligned(*self);
-        let other = <Foo as kestrow::ule::AsULE>::from_unaligned(*other);
-        <Foo as kestrow::__kestrow_internal_reexport::CompanionOrd>::companion_cmp(&this, &other)
+        let this = <Foo as ::kestrow::ule::AsULE>::from_unaligned(*self);
+        let other = <Foo as ::kestrow::ule::AsULE>::from_unaligned(*other);
+        <Foo as ::kestrow::__kestrow_internal_reexport::CompanionOrd>::companion_cmp(&this, &other)
     }
 }
-impl<'a> kestrow::maps::KestMapKV<'a> for Foo {
-    type Container = kestrow::KestRow<'a, Foo>;
-    type Slice = kestrow::KestSlice<Foo>;
+impl<'a> ::kestrow::maps::KestMapKV<'a> for Foo {
+    type Container = ::kestrow::KestRow<'a, Foo>;
+    type Slice = ::kestrow::KestSlice<Foo>;
     type GetType = FooULE;
     type OwnedType = Foo;
 }

@@ -2,35 +2,35 @@
 // | struct Foo(u32, pub char);
 
 struct Foo(u32, pub char);
-impl kestrow::ule::AsULE for Foo {
+impl ::kestrow::ule::AsULE for Foo {
     type ULE = FooULE;
     fn to_unaligned(self) -> Self::ULE {
-        FooULE(<u32 as kestrow::ule::AsULE>::to_unaligned(self.0), <char as kestrow::ule::AsULE>::to_unaligned(self.1))
+        FooULE(<u32 as ::kestrow::ule::AsULE>::to_unaligned(self.0), <char as ::kestrow::ule::AsULE>::to_unaligned(self.1))
     }
     fn from_unaligned(unaligned: Self::ULE) -> Self {
-        Self(<u32 as kestrow::ule::AsULE>::from_unaligned(unaligned.0), <char as kestrow::ule::AsULE>::from_unaligned(unaligned.1))
+        Self(<u32 as ::kestrow::ule::AsULE>::from_unaligned(unaligned.0), <char as ::kestrow::ule::AsULE>::from_unaligned(unaligned.1))
     }
 }
 #[repr(C, packed)]
 #[derive(::core::marker::Copy, ::core::clone::Clone, ::core::cmp::PartialEq, ::core::cmp::Eq)]
 ///[`ULE`](kestrow::ule::ULE) type for [`Foo`]
 #[allow(missing_docs)]
-struct FooULE(<u32 as kestrow::ule::AsULE>::ULE, pub < char as kestrow::ule::AsULE >::ULE);
-unsafe impl kestrow::ule::ULE for FooULE {
-    const ANY_BYTES_VALID: ::core::primitive::bool = < <u32 as kestrow::ule::AsULE>::ULE as kestrow::ule::ULE>::ANY_BYTES_VALID && < <char as kestrow::ule::AsULE>::ULE as kestrow::ule::ULE>::ANY_BYTES_VALID;
+struct FooULE(<u32 as ::kestrow::ule::AsULE>::ULE, pub < char as ::kestrow::ule::AsULE >::ULE);
+unsafe impl ::kestrow::ule::ULE for FooULE {
+    const ANY_BYTES_VALID: ::core::primitive::bool = < <u32 as ::kestrow::ule::AsULE>::ULE as ::kestrow::ule::ULE>::ANY_BYTES_VALID && < <char as ::kestrow::ule::AsULE>::ULE as ::kestrow::ule::ULE>::ANY_BYTES_VALID;
     #[inline]
-    fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), kestrow::ule::UleError> {
+    fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), ::kestrow::ule::UleError> {
         let __kestrow_size = ::core::mem::size_of::<Self>();
         #[allow(clippy::modulo_one)]
         if bytes.len() % __kestrow_size != 0 {
-            return ::core::result::Result::Err(kestrow::ule::UleError::length::<Self>(bytes.len()));
+            return ::core::result::Result::Err(::kestrow::ule::UleError::length::<Self>(bytes.len()));
         }
-        if < Self as kestrow::ule::ULE >::ANY_BYTES_VALID {
+        if < Self as ::kestrow::ule::ULE >::ANY_BYTES_VALID {
             return ::core::result::Result::Ok(());
         }
-        let __kestrow_size_0 = ::core::mem::size_of::< <u32 as kestrow::ule::AsULE>::ULE>();
+        let __kestrow_size_0 = ::core::mem::size_of::< <u32 as ::kestrow::ule::AsULE>::ULE>();
         let __kestrow_offset_0 = 0 + __kestrow_size_0;
-        let __kestrow_size_1 = ::core::mem::size_of::< <char as kestrow::ule::AsULE>::ULE>();
+        let __kestrow_size_1 = ::core::mem::size_of::< <char as ::kestrow::ule::AsULE>::ULE>();
         let __kestrow_offset_1 = __kestrow_offset_0 + __kestrow_size_1;
         ::core::debug_assert_eq!(__kestrow_offset_1, __kestrow_size);
         let mut __kestrow_rest = bytes;
@@ -38,11 +38,11 @@ unsafe impl kestrow::ule::ULE for FooULE {
             let mut __kestrow_valid = true;
             for bytes in __kestrow_block.chunks_exact(__kestrow_size) {
                 __kestrow_valid &= match bytes.get(0 ..__kestrow_offset_0) {
-                    ::core::option::Option::Some(bytes) => < <u32 as kestrow::ule::AsULE>::ULE as kestrow::ule::ULE>::validate_bytes(bytes).is_ok(),
+                    ::core::option::Option::Some(bytes) => < <u32 as ::kestrow::ule::AsULE>::ULE as ::kestrow::ule::ULE>::validate_bytes(bytes).is_ok(),
                     ::core::option::Option::None => false,
                 }
                 &match bytes.get(__kestrow_offset_0..__kestrow_offset_1) {
-                    ::core::option::Option::Some(bytes) => < <char as kestrow::ule::AsULE>::ULE as kestrow::ule::ULE>::validate_bytes(bytes).is_ok(),
+                    ::core::option::Option::Some(bytes) => < <char as ::kestrow::ule::AsULE>::ULE as ::kestrow::ule::ULE>::validate_bytes(bytes).is_ok(),
                     ::core::option::Option::None => false,
                 };
             }
@@ -53,14 +53,14 @@ unsafe impl kestrow::ule::ULE for FooULE {
         }
         for bytes in __kestrow_rest.chunks_exact(__kestrow_size) {
             if let ::core::option::Option::Some(bytes) = bytes.get(0 ..__kestrow_offset_0) {
-                < <u32 as kestrow::ule::AsULE>::ULE as kestrow::ule::ULE>::validate_bytes(bytes)?;
+                < <u32 as ::kestrow::ule::AsULE>::ULE as ::kestrow::ule::ULE>::validate_bytes(bytes)?;
             } else {
-                return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
+                return ::core::result::Result::Err(::kestrow::ule::UleError::parse::<Self>());
             }
             if let ::core::option::Option::Some(bytes) = bytes.get(__kestrow_offset_0..__kestrow_offset_1) {
-                < <char as kestrow::ule::AsULE>::ULE as kestrow::ule::ULE>::validate_bytes(bytes)?;
+                < <char as ::kestrow::ule::AsULE>::ULE as ::kestrow::ule::ULE>::validate_bytes(bytes)?;
             } else {
-                return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
+                return ::core::result::Result::Err(::kestrow::ule::UleError::parse::<Self>());
             }
         }
         ::core::result::Result::Ok(())
@@ -73,14 +73,14 @@ impl ::core::cmp::PartialOrd for FooULE {
 }
 impl ::core::cmp::Ord for FooULE {
     fn cmp(&self, other: &Self) -> ::core::cmp::Ordering {
-        let this = <Foo as kestrow::ule::AsULE>::from_unaligned(*self);
-        let other = <Foo as kestrow::ule::AsULE>::from_unaligned(*other);
-        <Foo as kestrow::__kestrow_internal_reexport::CompanionOrd>::companion_cmp(&this, &other)
+        let this = <Foo as ::kestrow::ule::AsULE>::from_unaligned(*self);
+        let other = <Foo as ::kestrow::ule::AsULE>::from_unaligned(*other);
+        <Foo as ::kestrow::__kestrow_internal_reexport::CompanionOrd>::companion_cmp(&this, &other)
     }
 }
-impl<'a> kestrow::maps::KestMapKV<'a> for Foo {
-    type Container = kestrow::KestRow<'a, Foo>;
-    type Slice = kestrow::KestSlice<Foo>;
+impl<'a> ::kestrow::maps::KestMapKV<'a> for Foo {
+    type Container = ::kestrow::KestRow<'a, Foo>;
+    type Slice = ::kestrow::KestSlice<Foo>;
     type GetType = FooULE;
     type OwnedType = Foo;
 }

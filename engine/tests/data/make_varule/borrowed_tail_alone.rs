@@ -6,52 +6,52 @@ struct Foo<'a> { c: &'a str }
 ///[`VarULE`](kestrow::ule::VarULE) type for [`Foo`]. See [`Foo`] for documentation.
 #[allow(missing_docs)]
 struct FooULE { c: str }
-unsafe impl<'a> kestrow::ule::EncodeAsVarULE<FooULE> for Foo<'a> {
+unsafe impl<'a> ::kestrow::ule::EncodeAsVarULE<FooULE> for Foo<'a> {
     fn encode_var_ule_as_slices<R>(&self, _cb: impl ::core::ops::FnOnce(&[&[::core::primitive::u8]]) -> R) -> R {
         ::core::unreachable!("other two methods implemented")
     }
     fn encode_var_ule_len(&self) -> ::core::primitive::usize {
         let value_0: &str = &*self.c;
-        <str as kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(value_0,)
+        <str as ::kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(value_0,)
     }
     fn encode_var_ule_write(&self, dst: &mut [::core::primitive::u8]) {
         let value_0: &str = &*self.c;
         #[allow(clippy::indexing_slicing)]
         let out = &mut dst[0 ..];
-        ::core::assert_eq!(out.len(), <str as kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(value_0,), "buffer length");
-        <str as kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_write(value_0, out)
+        ::core::assert_eq!(out.len(), <str as ::kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(value_0,), "buffer length");
+        <str as ::kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_write(value_0, out)
     }
 }
-unsafe impl<'a> kestrow::ule::EncodeAsVarULE<FooULE> for &'_ Foo<'a> {
+unsafe impl<'a> ::kestrow::ule::EncodeAsVarULE<FooULE> for &'_ Foo<'a> {
     fn encode_var_ule_as_slices<R>(&self, _cb: impl ::core::ops::FnOnce(&[&[::core::primitive::u8]]) -> R) -> R {
         ::core::unreachable!("other two methods implemented")
     }
     fn encode_var_ule_len(&self) -> ::core::primitive::usize {
-        <Foo<'a> as kestrow::ule::EncodeAsVarULE<FooULE> >::encode_var_ule_len(*self)
+        <Foo<'a> as ::kestrow::ule::EncodeAsVarULE<FooULE> >::encode_var_ule_len(*self)
     }
     fn encode_var_ule_write(&self, dst: &mut [::core::primitive::u8]) {
-        <Foo<'a> as kestrow::ule::EncodeAsVarULE<FooULE> >::encode_var_ule_write(*self, dst)
+        <Foo<'a> as ::kestrow::ule::EncodeAsVarULE<FooULE> >::encode_var_ule_write(*self, dst)
     }
 }
-impl<'a> kestrow::__kestrow_internal_reexport::KestFrom<'a, FooULE> for Foo<'a> {
+impl<'a> ::kestrow::__kestrow_internal_reexport::KestFrom<'a, FooULE> for Foo<'a> {
     fn kest_from(other: &'a FooULE) -> Self {
         Self {
-            c: <&'a str as kestrow::__kestrow_internal_reexport::KestFrom<'a, str>>::kest_from(&other.c)
+            c: <&'a str as ::kestrow::__kestrow_internal_reexport::KestFrom<'a, str>>::kest_from(&other.c)
         }
     }
 }
 impl<'a> ::core::convert::From<&'a FooULE> for Foo<'a> {
     fn from(other: &'a FooULE) -> Self {
-        <Self as kestrow::__kestrow_internal_reexport::KestFrom<'a, FooULE>>::kest_from(other)
+        <Self as ::kestrow::__kestrow_internal_reexport::KestFrom<'a, FooULE>>::kest_from(other)
     }
 }
-unsafe impl kestrow::ule::VarULE for FooULE {
+unsafe impl ::kestrow::ule::VarULE for FooULE {
     #[inline]
-    fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), kestrow::ule::UleError> {
+    fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), ::kestrow::ule::UleError> {
         let ::core::option::Option::Some(last_field_bytes) = bytes.get(0 ..) else {
-            return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
+            return ::core::result::Result::Err(::kestrow::ule::UleError::parse::<Self>());
         };
-        <str as kestrow::ule::VarULE>::validate_bytes(last_field_bytes)?;
+        <str as ::kestrow::ule::VarULE>::validate_bytes(last_field_bytes)?;
         ::core::result::Result::Ok(())
     }
     #[inline]
@@ -59,7 +59,7 @@ unsafe impl kestrow::ule::VarULE for FooULE {
         let __kestrow_prefix_size = 0;
         let unsized_bytes = unsafe { bytes.get_unchecked(__kestrow_prefix_size..) };
         let unsized_ref = unsafe {
-            <str as kestrow::ule::VarULE>::from_bytes_unchecked(unsized_bytes)
+            <str as ::kestrow::ule::VarULE>::from_bytes_unchecked(unsized_bytes)
         };
         let unsized_ptr = unsized_ref as *const str as *const [::core::primitive::u8];
         let entire_struct = ::core::ptr::slice_from_raw_parts(bytes.as_ptr(), unsized_ptr.len()) as *const Self;
@@ -73,24 +73,24 @@ impl ::core::cmp::PartialOrd for FooULE {
 }
 impl ::core::cmp::Ord for FooULE {
     fn cmp(&self, other: &Self) -> ::core::cmp::Ordering {
-        let this = <Foo<'_> as kestrow::__kestrow_internal_reexport::KestFrom<'_, FooULE>>::kest_from(self);
-        let other = <Foo<'_> as kestrow::__kestrow_internal_reexport::KestFrom<'_, FooULE>>::kest_from(other);
-        <Foo<'_> as kestrow::__kestrow_internal_reexport::CompanionOrd>::companion_cmp(&this, &other)
+        let this = <Foo<'_> as ::kestrow::__kestrow_internal_reexport::KestFrom<'_, FooULE>>::kest_from(self);
+        let other = <Foo<'_> as ::kestrow::__kestrow_internal_reexport::KestFrom<'_, FooULE>>::kest_from(other);
+        <Foo<'_> as ::kestrow::__kestrow_internal_reexport::CompanionOrd>::companion_cmp(&this, &other)
     }
 }
 impl ::core::cmp::PartialEq for FooULE {
     fn eq(&self, other: &Self) -> ::core::primitive::bool {
-        <Self as kestrow::ule::VarULE>::as_bytes(self) == <Self as kestrow::ule::VarULE>::as_bytes(other)
+        <Self as ::kestrow::ule::VarULE>::as_bytes(self) == <Self as ::kestrow::ule::VarULE>::as_bytes(other)
     }
 }
 impl ::core::cmp::Eq for FooULE {}
-impl<'a> kestrow::maps::KestMapKV<'a> for FooULE {
-    type Container = kestrow::VarKestRow<'a, FooULE>;
-    type Slice = kestrow::VarKestSlice<FooULE>;
+impl<'a> ::kestrow::maps::KestMapKV<'a> for FooULE {
+    type Container = ::kestrow::VarKestRow<'a, FooULE>;
+    type Slice = ::kestrow::VarKestSlice<FooULE>;
     type GetType = FooULE;
-    type OwnedType = kestrow::__kestrow_internal_reexport::boxed::Box<FooULE>;
+    type OwnedType = ::kestrow::__kestrow_internal_reexport::boxed::Box<FooULE>;
 }
-impl kestrow::__kestrow_internal_reexport::borrow::ToOwned for FooULE {
-    type Owned = kestrow::__kestrow_internal_reexport::boxed::Box<Self>;
-    fn to_owned(&self) -> Self::Owned { kestrow::ule::encode_varule_to_box(self) }
+impl ::kestrow::__kestrow_internal_reexport::borrow::ToOwned for FooULE {
+    type Owned = ::kestrow::__kestrow_internal_reexport::boxed::Box<Self>;
+    fn to_owned(&self) -> Self::Owned { ::kestrow::ule::encode_varule_to_box(self) }
 }

@@ -6,52 +6,52 @@ struct Foo<'a> { a: &'a str }
 ///[`VarULE`](kestrow::ule::VarULE) type for [`Foo`]. See [`Foo`] for documentation.
 #[allow(missing_docs)]
 struct FooULE { a: str }
-unsafe impl<'a> kestrow::ule::EncodeAsVarULE<FooULE> for Foo<'a> {
+unsafe impl<'a> ::kestrow::ule::EncodeAsVarULE<FooULE> for Foo<'a> {
     fn encode_var_ule_as_slices<R>(&self, _cb: impl ::core::ops::FnOnce(&[&[::core::primitive::u8]]) -> R) -> R {
         ::core::unreachable!("other two methods implemented")
     }
     fn encode_var_ule_len(&self) -> ::core::primitive::usize {
         let value_0: &str = &*self.a;
-        <str as kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(value_0,)
+        <str as ::kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(value_0,)
     }
     fn encode_var_ule_write(&self, dst: &mut [::core::primitive::u8]) {
         let value_0: &str = &*self.a;
         #[allow(clippy::indexing_slicing)]
         let out = &mut dst[0 ..];
-        ::core::assert_eq!(out.len(), <str as kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(value_0,), "buffer length");
-        <str as kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_write(value_0, out)
+        ::core::assert_eq!(out.len(), <str as ::kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(value_0,), "buffer length");
+        <str as ::kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_write(value_0, out)
     }
 }
-unsafe impl<'a> kestrow::ule::EncodeAsVarULE<FooULE> for &'_ Foo<'a> {
+unsafe impl<'a> ::kestrow::ule::EncodeAsVarULE<FooULE> for &'_ Foo<'a> {
     fn encode_var_ule_as_slices<R>(&self, _cb: impl ::core::ops::FnOnce(&[&[::core::primitive::u8]]) -> R) -> R {
         ::core::unreachable!("other two methods implemented")
     }
     fn encode_var_ule_len(&self) -> ::core::primitive::usize {
-        <Foo<'a> as kestrow::ule::EncodeAsVarULE<FooULE> >::encode_var_ule_len(*self)
+        <Foo<'a> as ::kestrow::ule::EncodeAsVarULE<FooULE> >::encode_var_ule_len(*self)
     }
     fn encode_var_ule_write(&self, dst: &mut [::core::primitive::u8]) {
-        <Foo<'a> as kestrow::ule::EncodeAsVarULE<FooULE> >::encode_var_ule_write(*self, dst)
+        <Foo<'a> as ::kestrow::ule::EncodeAsVarULE<FooULE> >::encode_var_ule_write(*self, dst)
     }
 }
-impl<'a> kestrow::__kestrow_internal_reexport::KestFrom<'a, FooULE> for Foo<'a> {
+impl<'a> ::kestrow::__kestrow_internal_reexport::KestFrom<'a, FooULE> for Foo<'a> {
     fn kest_from(other: &'a FooULE) -> Self {
         Self {
-            a: <&'a str as kestrow::__kestrow_internal_reexport::KestFrom<'a, str>>::kest_from(&other.a)
+            a: <&'a str as ::kestrow::__kestrow_internal_reexport::KestFrom<'a, str>>::kest_from(&other.a)
         }
     }
 }
 impl<'a> ::core::convert::From<&'a FooULE> for Foo<'a> {
     fn from(other: &'a FooULE) -> Self {
-        <Self as kestrow::__kestrow_internal_reexport::KestFrom<'a, FooULE>>::kest_from(other)
+        <Self as ::kestrow::__kestrow_internal_reexport::KestFrom<'a, FooULE>>::kest_from(other)
     }
 }
-unsafe impl kestrow::ule::VarULE for FooULE {
+unsafe impl ::kestrow::ule::VarULE for FooULE {
     #[inline]
-    fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), kestrow::ule::UleError> {
+    fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), ::kestrow::ule::UleError> {
         let ::core::option::Option::Some(last_field_bytes) = bytes.get(0 ..) else {
-            return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
+            return ::core::result::Result::Err(::kestrow::ule::UleError::parse::<Self>());
         };
-        <str as kestrow::ule::VarULE>::validate_bytes(last_field_bytes)?;
+        <str as ::kestrow::ule::VarULE>::validate_bytes(last_field_bytes)?;
         ::core::result::Result::Ok(())
     }
     #[inline]
@@ -59,7 +59,7 @@ unsafe impl kestrow::ule::VarULE for FooULE {
         let __kestrow_prefix_size = 0;
         let unsized_bytes = unsafe { bytes.get_unchecked(__kestrow_prefix_size..) };
         let unsized_ref = unsafe {
-            <str as kestrow::ule::VarULE>::from_bytes_unchecked(unsized_bytes)
+            <str as ::kestrow::ule::VarULE>::from_bytes_unchecked(unsized_bytes)
         };
         let unsized_ptr = unsized_ref as *const str as *const [::core::primitive::u8];
         let entire_struct = ::core::ptr::slice_from_raw_parts(bytes.as_ptr(), unsized_ptr.len()) as *const Self;
@@ -73,67 +73,67 @@ impl ::core::cmp::PartialOrd for FooULE {
 }
 impl ::core::cmp::Ord for FooULE {
     fn cmp(&self, other: &Self) -> ::core::cmp::Ordering {
-        let this = <Foo<'_> as kestrow::__kestrow_internal_reexport::KestFrom<'_, FooULE>>::kest_from(self);
-        let other = <Foo<'_> as kestrow::__kestrow_internal_reexport::KestFrom<'_, FooULE>>::kest_from(other);
-        <Foo<'_> as kestrow::__kestrow_internal_reexport::CompanionOrd>::companion_cmp(&this, &other)
+        let this = <Foo<'_> as ::kestrow::__kestrow_internal_reexport::KestFrom<'_, FooULE>>::kest_from(self);
+        let other = <Foo<'_> as ::kestrow::__kestrow_internal_reexport::KestFrom<'_, FooULE>>::kest_from(other);
+        <Foo<'_> as ::kestrow::__kestrow_internal_reexport::CompanionOrd>::companion_cmp(&this, &other)
     }
 }
 impl ::core::cmp::PartialEq for FooULE {
     fn eq(&self, other: &Self) -> ::core::primitive::bool {
-        <Self as kestrow::ule::VarULE>::as_bytes(self) == <Self as kestrow::ule::VarULE>::as_bytes(other)
+        <Self as ::kestrow::ule::VarULE>::as_bytes(self) == <Self as ::kestrow::ule::VarULE>::as_bytes(other)
     }
 }
 impl ::core::cmp::Eq for FooULE {}
-impl<'a> kestrow::maps::KestMapKV<'a> for FooULE {
-    type Container = kestrow::VarKestRow<'a, FooULE>;
-    type Slice = kestrow::VarKestSlice<FooULE>;
+impl<'a> ::kestrow::maps::KestMapKV<'a> for FooULE {
+    type Container = ::kestrow::VarKestRow<'a, FooULE>;
+    type Slice = ::kestrow::VarKestSlice<FooULE>;
     type GetType = FooULE;
-    type OwnedType = kestrow::__kestrow_internal_reexport::boxed::Box<FooULE>;
+    type OwnedType = ::kestrow::__kestrow_internal_reexport::boxed::Box<FooULE>;
 }
-impl kestrow::__kestrow_internal_reexport::serde::Serialize for FooULE {
-    fn serialize<__S>(&self, serializer: __S) -> ::core::result::Result<__S::Ok, __S::Error> where __S: kestrow::__kestrow_internal_reexport::serde::Serializer {
+impl ::kestrow::__kestrow_internal_reexport::serde::Serialize for FooULE {
+    fn serialize<__S>(&self, serializer: __S) -> ::core::result::Result<__S::Ok, __S::Error> where __S: ::kestrow::__kestrow_internal_reexport::serde::Serializer {
         if serializer.is_human_readable() {
-            let this = <Foo<'_> as kestrow::__kestrow_internal_reexport::KestFrom<'_, FooULE>>::kest_from(self);
-            <Foo<'_> as kestrow::__kestrow_internal_reexport::serde::Serialize>::serialize(&this, serializer)
+            let this = <Foo<'_> as ::kestrow::__kestrow_internal_reexport::KestFrom<'_, FooULE>>::kest_from(self);
+            <Foo<'_> as ::kestrow::__kestrow_internal_reexport::serde::Serialize>::serialize(&this, serializer)
         } else {
-            serializer.serialize_bytes(<Self as kestrow::ule::VarULE>::as_bytes(self))
+            serializer.serialize_bytes(<Self as ::kestrow::ule::VarULE>::as_bytes(self))
         }
     }
 }
-impl<'de> kestrow::__kestrow_internal_reexport::serde::Deserialize<'de> for kestrow::__kestrow_internal_reexport::boxed::Box<FooULE> {
-    fn deserialize<__D>(deserializer: __D) -> ::core::result::Result<Self, __D::Error> where __D: kestrow::__kestrow_internal_reexport::serde::Deserializer<'de> {
+impl<'de> ::kestrow::__kestrow_internal_reexport::serde::Deserialize<'de> for ::kestrow::__kestrow_internal_reexport::boxed::Box<FooULE> {
+    fn deserialize<__D>(deserializer: __D) -> ::core::result::Result<Self, __D::Error> where __D: ::kestrow::__kestrow_internal_reexport::serde::Deserializer<'de> {
         if deserializer.is_human_readable() {
-            let this = <Foo<'_> as kestrow::__kestrow_internal_reexport::serde::Deserialize<'de>>::deserialize(deserializer)?;
-            kestrow::ule::try_encode_varule_to_box(&this).map_err(<__D::Error as kestrow::__kestrow_internal_reexport::serde::de::Error>::custom)
+            let this = <Foo<'_> as ::kestrow::__kestrow_internal_reexport::serde::Deserialize<'de>>::deserialize(deserializer)?;
+            ::kestrow::ule::try_encode_varule_to_box(&this).map_err(<__D::Error as ::kestrow::__kestrow_internal_reexport::serde::de::Error>::custom)
         } else {
-            let deserialized = <&FooULE as kestrow::__kestrow_internal_reexport::serde::Deserialize<'de>>::deserialize(deserializer)?;
-            ::core::result::Result::Ok(<FooULE as kestrow::ule::VarULE>::to_boxed(deserialized))
+            let deserialized = <&FooULE as ::kestrow::__kestrow_internal_reexport::serde::Deserialize<'de>>::deserialize(deserializer)?;
+            ::core::result::Result::Ok(<FooULE as ::kestrow::ule::VarULE>::to_boxed(deserialized))
         }
     }
 }
-impl<'a, 'de: 'a> kestrow::__kestrow_internal_reexport::serde::Deserialize<'de> for &'a FooULE {
-    fn deserialize<__D>(deserializer: __D) -> ::core::result::Result<Self, __D::Error> where __D: kestrow::__kestrow_internal_reexport::serde::Deserializer<'de> {
+impl<'a, 'de: 'a> ::kestrow::__kestrow_internal_reexport::serde::Deserialize<'de> for &'a FooULE {
+    fn deserialize<__D>(deserializer: __D) -> ::core::result::Result<Self, __D::Error> where __D: ::kestrow::__kestrow_internal_reexport::serde::Deserializer<'de> {
         if !deserializer.is_human_readable() {
-            let bytes = <&[::core::primitive::u8] as kestrow::__kestrow_internal_reexport::serde::Deserialize<'de>>::deserialize(deserializer)?;
-            <FooULE as kestrow::ule::VarULE>::parse_bytes(bytes).map_err(<__D::Error as kestrow::__kestrow_internal_reexport::serde::de::Error>::custom)
+            let bytes = <&[::core::primitive::u8] as ::kestrow::__kestrow_internal_reexport::serde::Deserialize<'de>>::deserialize(deserializer)?;
+            <FooULE as ::kestrow::ule::VarULE>::parse_bytes(bytes).map_err(<__D::Error as ::kestrow::__kestrow_internal_reexport::serde::de::Error>::custom)
         } else {
-            ::core::result::Result::Err(<__D::Error as kestrow::__kestrow_internal_reexport::serde::de::Error>::custom("&FooULE can only deserialize in zero-copy ways"))
+            ::core::result::Result::Err(<__D::Error as ::kestrow::__kestrow_internal_reexport::serde::de::Error>::custom("&FooULE can only deserialize in zero-copy ways"))
         }
     }
 }
 impl ::core::fmt::Debug for FooULE {
     fn fmt(&self, f: &mut ::core::fmt::Formatter<'_>) -> ::core::fmt::Result {
-        let this = <Foo<'_> as kestrow::__kestrow_internal_reexport::KestFrom<'_, FooULE>>::kest_from(self);
+        let this = <Foo<'_> as ::kestrow::__kestrow_internal_reexport::KestFrom<'_, FooULE>>::kest_from(self);
         <Foo<'_> as ::core::fmt::Debug>::fmt(&this, f)
     }
 }
-impl kestrow::__kestrow_internal_reexport::borrow::ToOwned for FooULE {
-    type Owned = kestrow::__kestrow_internal_reexport::boxed::Box<Self>;
-    fn to_owned(&self) -> Self::Owned { kestrow::ule::encode_varule_to_box(self) }
+impl ::kestrow::__kestrow_internal_reexport::borrow::ToOwned for FooULE {
+    type Owned = ::kestrow::__kestrow_internal_reexport::boxed::Box<Self>;
+    fn to_owned(&self) -> Self::Owned { ::kestrow::ule::encode_varule_to_box(self) }
 }
 #[allow(clippy::derived_hash_with_manual_eq)]
 impl ::core::hash::Hash for FooULE {
     fn hash<__H>(&self, state: &mut __H) where __H: ::core::hash::Hasher {
-        ::core::hash::Hasher::write(state, <Self as kestrow::ule::VarULE>::as_bytes(self));
+        ::core::hash::Hasher::write(state, <Self as ::kestrow::ule::VarULE>::as_bytes(self));
     }
 }

@@ -3,116 +3,116 @@
 
 pub struct Foo(pub u32, char, pub Box<[U16ULE]>);
 const _: () = {
-    let _ = <U16ULE as kestrow::ule::ULE>::validate_bytes;
+    let _ = <U16ULE as ::kestrow::ule::ULE>::validate_bytes;
 };
 #[repr(C, packed)]
 ///[`VarULE`](kestrow::ule::VarULE) type for [`Foo`]. See [`Foo`] for documentation.
 #[allow(missing_docs)]
-pub struct FooULE(pub < u32 as kestrow::ule::AsULE >::ULE, <char as kestrow::ule::AsULE>::ULE, pub[U16ULE]) where for<'__kestrow> U16ULE: kestrow::ule::ULE, ;
-unsafe impl kestrow::ule::EncodeAsVarULE<FooULE> for Foo where for<'__kestrow> U16ULE: kestrow::ule::ULE, {
+pub struct FooULE(pub < u32 as ::kestrow::ule::AsULE >::ULE, <char as ::kestrow::ule::AsULE>::ULE, pub[U16ULE]) where for<'__kestrow> U16ULE: ::kestrow::ule::ULE, ;
+unsafe impl ::kestrow::ule::EncodeAsVarULE<FooULE> for Foo where for<'__kestrow> U16ULE: ::kestrow::ule::ULE, {
     fn encode_var_ule_as_slices<R>(&self, _cb: impl ::core::ops::FnOnce(&[&[::core::primitive::u8]]) -> R) -> R {
         ::core::unreachable!("other two methods implemented")
     }
     fn encode_var_ule_len(&self) -> ::core::primitive::usize {
         let value_2: &[U16ULE] = &*self.2;
-        ::core::mem::size_of::<<u32 as kestrow::ule::AsULE>::ULE>() + ::core::mem::size_of::<<char as kestrow::ule::AsULE>::ULE>() + <[U16ULE] as kestrow::ule::EncodeAsVarULE<[U16ULE]>>::encode_var_ule_len(value_2,)
+        ::core::mem::size_of::<<u32 as ::kestrow::ule::AsULE>::ULE>() + ::core::mem::size_of::<<char as ::kestrow::ule::AsULE>::ULE>() + <[U16ULE] as ::kestrow::ule::EncodeAsVarULE<[U16ULE]>>::encode_var_ule_len(value_2,)
     }
     fn encode_var_ule_write(&self, dst: &mut [::core::primitive::u8]) {
         let value_2: &[U16ULE] = &*self.2;
-        let __kestrow_size_0 = ::core::mem::size_of::< <u32 as kestrow::ule::AsULE>::ULE>();
+        let __kestrow_size_0 = ::core::mem::size_of::< <u32 as ::kestrow::ule::AsULE>::ULE>();
         let __kestrow_offset_0 = 0 + __kestrow_size_0;
-        let __kestrow_size_1 = ::core::mem::size_of::< <char as kestrow::ule::AsULE>::ULE>();
+        let __kestrow_size_1 = ::core::mem::size_of::< <char as ::kestrow::ule::AsULE>::ULE>();
         let __kestrow_offset_1 = __kestrow_offset_0 + __kestrow_size_1;
         #[allow(clippy::indexing_slicing)]
         let out = &mut dst[0 ..0 + __kestrow_size_0];
-        let unaligned = kestrow::ule::AsULE::to_unaligned(self.0);
+        let unaligned = ::kestrow::ule::AsULE::to_unaligned(self.0);
         let unaligned_slice = &[unaligned];
-        let src = <<u32 as kestrow::ule::AsULE>::ULE as kestrow::ule::ULE>::slice_as_bytes(unaligned_slice);
+        let src = <<u32 as ::kestrow::ule::AsULE>::ULE as ::kestrow::ule::ULE>::slice_as_bytes(unaligned_slice);
         out.copy_from_slice(src);
         #[allow(clippy::indexing_slicing)]
         let out = &mut dst[__kestrow_offset_0..__kestrow_offset_0 + __kestrow_size_1];
-        let unaligned = kestrow::ule::AsULE::to_unaligned(self.1);
+        let unaligned = ::kestrow::ule::AsULE::to_unaligned(self.1);
         let unaligned_slice = &[unaligned];
-        let src = <<char as kestrow::ule::AsULE>::ULE as kestrow::ule::ULE>::slice_as_bytes(unaligned_slice);
+        let src = <<char as ::kestrow::ule::AsULE>::ULE as ::kestrow::ule::ULE>::slice_as_bytes(unaligned_slice);
         out.copy_from_slice(src);
         #[allow(clippy::indexing_slicing)]
         let out = &mut dst[__kestrow_offset_1..];
-        ::core::assert_eq!(out.len(), <[U16ULE] as kestrow::ule::EncodeAsVarULE<[U16ULE]>>::encode_var_ule_len(value_2,), "buffer length");
-        <[U16ULE] as kestrow::ule::EncodeAsVarULE<[U16ULE]>>::encode_var_ule_write(value_2, out)
+        ::core::assert_eq!(out.len(), <[U16ULE] as ::kestrow::ule::EncodeAsVarULE<[U16ULE]>>::encode_var_ule_len(value_2,), "buffer length");
+        <[U16ULE] as ::kestrow::ule::EncodeAsVarULE<[U16ULE]>>::encode_var_ule_write(value_2, out)
     }
 }
-unsafe impl kestrow::ule::EncodeAsVarULE<FooULE> for &'_ Foo where for<'__kestrow> U16ULE: kestrow::ule::ULE, {
+unsafe impl ::kestrow::ule::EncodeAsVarULE<FooULE> for &'_ Foo where for<'__kestrow> U16ULE: ::kestrow::ule::ULE, {
     fn encode_var_ule_as_slices<R>(&self, _cb: impl ::core::ops::FnOnce(&[&[::core::primitive::u8]]) -> R) -> R {
         ::core::unreachable!("other two methods implemented")
     }
     fn encode_var_ule_len(&self) -> ::core::primitive::usize {
-        <Foo as kestrow::ule::EncodeAsVarULE<FooULE> >::encode_var_ule_len(*self)
+        <Foo as ::kestrow::ule::EncodeAsVarULE<FooULE> >::encode_var_ule_len(*self)
     }
     fn encode_var_ule_write(&self, dst: &mut [::core::primitive::u8]) {
-        <Foo as kestrow::ule::EncodeAsVarULE<FooULE> >::encode_var_ule_write(*self, dst)
+        <Foo as ::kestrow::ule::EncodeAsVarULE<FooULE> >::encode_var_ule_write(*self, dst)
     }
 }
-unsafe impl kestrow::ule::VarULE for FooULE where for<'__kestrow> U16ULE: kestrow::ule::ULE, {
+unsafe impl ::kestrow::ule::VarULE for FooULE where for<'__kestrow> U16ULE: ::kestrow::ule::ULE, {
     #[inline]
-    fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), kestrow::ule::UleError> {
-        let __kestrow_size_0 = ::core::mem::size_of::< <u32 as kestrow::ule::AsULE>::ULE>();
+    fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), ::kestrow::ule::UleError> {
+        let __kestrow_size_0 = ::core::mem::size_of::< <u32 as ::kestrow::ule::AsULE>::ULE>();
         let __kestrow_offset_0 = 0 + __kestrow_size_0;
-        let __kestrow_size_1 = ::core::mem::size_of::< <char as kestrow::ule::AsULE>::ULE>();
+        let __kestrow_size_1 = ::core::mem::size_of::< <char as ::kestrow::ule::AsULE>::ULE>();
         let __kestrow_offset_1 = __kestrow_offset_0 + __kestrow_size_1;
-        ::core::debug_assert_eq!(__kestrow_offset_1, 0 + ::core::mem::size_of::< <u32 as kestrow::ule::AsULE>::ULE>() + ::core::mem::size_of::< <char as kestrow::ule::AsULE>::ULE>());
+        ::core::debug_assert_eq!(__kestrow_offset_1, 0 + ::core::mem::size_of::< <u32 as ::kestrow::ule::AsULE>::ULE>() + ::core::mem::size_of::< <char as ::kestrow::ule::AsULE>::ULE>());
         let ::core::option::Option::Some(last_field_bytes) = bytes.get(__kestrow_offset_1..) else {
-            return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
+            return ::core::result::Result::Err(::kestrow::ule::UleError::parse::<Self>());
         };
         if let ::core::option::Option::Some(bytes) = bytes.get(0 ..__kestrow_offset_0) {
-            < <u32 as kestrow::ule::AsULE>::ULE as kestrow::ule::ULE>::validate_bytes(bytes)?;
+            < <u32 as ::kestrow::ule::AsULE>::ULE as ::kestrow::ule::ULE>::validate_bytes(bytes)?;
         } else {
-            return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
+            return ::core::result::Result::Err(::kestrow::ule::UleError::parse::<Self>());
         }
         if let ::core::option::Option::Some(bytes) = bytes.get(__kestrow_offset_0..__kestrow_offset_1) {
-            < <char as kestrow::ule::AsULE>::ULE as kestrow::ule::ULE>::validate_bytes(bytes)?;
+            < <char as ::kestrow::ule::AsULE>::ULE as ::kestrow::ule::ULE>::validate_bytes(bytes)?;
         } else {
-            return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
+            return ::core::result::Result::Err(::kestrow::ule::UleError::parse::<Self>());
         }
-        < [U16ULE] as kestrow::ule::VarULE >::validate_bytes(last_field_bytes)?;
+        < [U16ULE] as ::kestrow::ule::VarULE >::validate_bytes(last_field_bytes)?;
         ::core::result::Result::Ok(())
     }
     #[inline]
     unsafe fn from_bytes_unchecked(bytes: &[::core::primitive::u8]) -> &Self {
-        let __kestrow_prefix_size = 0 + ::core::mem::size_of::< <u32 as kestrow::ule::AsULE>::ULE>() + ::core::mem::size_of::< <char as kestrow::ule::AsULE>::ULE>();
+        let __kestrow_prefix_size = 0 + ::core::mem::size_of::< <u32 as ::kestrow::ule::AsULE>::ULE>() + ::core::mem::size_of::< <char as ::kestrow::ule::AsULE>::ULE>();
         let unsized_bytes = unsafe { bytes.get_unchecked(__kestrow_prefix_size..) };
         let unsized_ref = unsafe {
-            <[U16ULE] as kestrow::ule::VarULE>::from_bytes_unchecked(unsized_bytes)
+            <[U16ULE] as ::kestrow::ule::VarULE>::from_bytes_unchecked(unsized_bytes)
         };
         let unsized_ptr = unsized_ref as *const [U16ULE] as *const [::core::primitive::u8];
         let entire_struct = ::core::ptr::slice_from_raw_parts(bytes.as_ptr(), unsized_ptr.len()) as *const Self;
         unsafe { &*entire_struct }
     }
 }
-impl ::core::cmp::PartialOrd for FooULE where for<'__kestrow> U16ULE: kestrow::ule::ULE, {
+impl ::core::cmp::PartialOrd for FooULE where for<'__kestrow> U16ULE: ::kestrow::ule::ULE, {
     fn partial_cmp(&self, other: &Self) -> ::core::option::Option<::core::cmp::Ordering> {
         ::core::option::Option::Some(<Self as ::core::cmp::Ord>::cmp(self, other))
     }
 }
-impl ::core::cmp::Ord for FooULE where for<'__kestrow> U16ULE: kestrow::ule::ULE, {
+impl ::core::cmp::Ord for FooULE where for<'__kestrow> U16ULE: ::kestrow::ule::ULE, {
     fn cmp(&self, other: &Self) -> ::core::cmp::Ordering {
-        let this = <Foo as kestrow::__kestrow_internal_reexport::KestFrom<'_, FooULE>>::kest_from(self);
-        let other = <Foo as kestrow::__kestrow_internal_reexport::KestFrom<'_, FooULE>>::kest_from(other);
-        <Foo as kestrow::__kestrow_internal_reexport::CompanionOrd>::companion_cmp(&this, &other)
+        let this = <Foo as ::kestrow::__kestrow_internal_reexport::KestFrom<'_, FooULE>>::kest_from(self);
+        let other = <Foo as ::kestrow::__kestrow_internal_reexport::KestFrom<'_, FooULE>>::kest_from(other);
+        <Foo as ::kestrow::__kestrow_internal_reexport::CompanionOrd>::companion_cmp(&this, &other)
     }
 }
-impl ::core::cmp::PartialEq for FooULE where for<'__kestrow> U16ULE: kestrow::ule::ULE, {
+impl ::core::cmp::PartialEq for FooULE where for<'__kestrow> U16ULE: ::kestrow::ule::ULE, {
     fn eq(&self, other: &Self) -> ::core::primitive::bool {
-        <Self as kestrow::ule::VarULE>::as_bytes(self) == <Self as kestrow::ule::VarULE>::as_bytes(other)
+        <Self as ::kestrow::ule::VarULE>::as_bytes(self) == <Self as ::kestrow::ule::VarULE>::as_bytes(other)
     }
 }
-impl ::core::cmp::Eq for FooULE where for<'__kestrow> U16ULE: kestrow::ule::ULE, {}
-impl<'a> kestrow::maps::KestMapKV<'a> for FooULE where for<'__kestrow> U16ULE: kestrow::ule::ULE, {
-    type Container = kestrow::VarKestRow<'a, FooULE>;
-    type Slice = kestrow::VarKestSlice<FooULE>;
+impl ::core::cmp::Eq for FooULE where for<'__kestrow> U16ULE: ::kestrow::ule::ULE, {}
+impl<'a> ::kestrow::maps::KestMapKV<'a> for FooULE where for<'__kestrow> U16ULE: ::kestrow::ule::ULE, {
+    type Container = ::kestrow::VarKestRow<'a, FooULE>;
+    type Slice = ::kestrow::VarKestSlice<FooULE>;
     type GetType = FooULE;
-    type OwnedType = kestrow::__kestrow_internal_reexport::boxed::Box<FooULE>;
+    type OwnedType = ::kestrow::__kestrow_internal_reexport::boxed::Box<FooULE>;
 }
-impl kestrow::__kestrow_internal_reexport::borrow::ToOwned for FooULE where for<'__kestrow> U16ULE: kestrow::ule::ULE, {
-    type Owned = kestrow::__kestrow_internal_reexport::boxed::Box<Self>;
-    fn to_owned(&self) -> Self::Owned { kestrow::ule::encode_varule_to_box(self) }
+impl ::kestrow::__kestrow_internal_reexport::borrow::ToOwned for FooULE where for<'__kestrow> U16ULE: ::kestrow::ule::ULE, {
+    type Owned = ::kestrow::__kestrow_internal_reexport::boxed::Box<Self>;
+    fn to_owned(&self) -> Self::Owned { ::kestrow::ule::encode_varule_to_box(self) }
 }

@@ -9,7 +9,7 @@ struct Foo {
 ///[`VarULE`](kestrow::ule::VarULE) type for [`Foo`]. See [`Foo`] for documentation.
 #[allow(missing_docs)]
 struct FooULE {
-    unsized_fields: kestrow::ule::MultiFieldsULE::<2usize, kestrow::vecs::Index32>
+    unsized_fields: ::kestrow::ule::MultiFieldsULE::<2usize, kestrow::vecs::Index32>
 }
 impl FooULE {
     ///Access the VarULE type behind the unsized `a` field
@@ -21,46 +21,46 @@ impl FooULE {
         unsafe { self.unsized_fields.get_field::<str>(1usize) }
     }
 }
-unsafe impl kestrow::ule::EncodeAsVarULE<FooULE> for Foo {
+unsafe impl ::kestrow::ule::EncodeAsVarULE<FooULE> for Foo {
     fn encode_var_ule_as_slices<R>(&self, _cb: impl ::core::ops::FnOnce(&[&[::core::primitive::u8]]) -> R) -> R {
         ::core::unreachable!("other two methods implemented")
     }
     fn encode_var_ule_len(&self) -> ::core::primitive::usize {
         let value_0: &str = &*self.a;
         let value_1: &str = &*self.b;
-        kestrow::ule::MultiFieldsULE::<2usize, kestrow::vecs::Index32>::compute_encoded_len_for([<str as kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(value_0,), <str as kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(value_1,)])
+        ::kestrow::ule::MultiFieldsULE::<2usize, kestrow::vecs::Index32>::compute_encoded_len_for([<str as ::kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(value_0,), <str as ::kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(value_1,)])
     }
     fn encode_var_ule_write(&self, dst: &mut [::core::primitive::u8]) {
         let value_0: &str = &*self.a;
         let value_1: &str = &*self.b;
         #[allow(clippy::indexing_slicing)]
         let out = &mut dst[0 ..];
-        let lengths = [<str as kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(value_0,), <str as kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(value_1,)];
-        let mut multi = kestrow::ule::MultiFieldsULE::<2usize, kestrow::vecs::Index32>::new_from_lengths_partially_initialized(lengths, out);
+        let lengths = [<str as ::kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(value_0,), <str as ::kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(value_1,)];
+        let mut multi = ::kestrow::ule::MultiFieldsULE::<2usize, kestrow::vecs::Index32>::new_from_lengths_partially_initialized(lengths, out);
         unsafe {
             multi.set_field_at::<str, str>(0usize, value_0);
             multi.set_field_at::<str, str>(1usize, value_1);
         }
     }
 }
-unsafe impl kestrow::ule::EncodeAsVarULE<FooULE> for &'_ Foo {
+unsafe impl ::kestrow::ule::EncodeAsVarULE<FooULE> for &'_ Foo {
     fn encode_var_ule_as_slices<R>(&self, _cb: impl ::core::ops::FnOnce(&[&[::core::primitive::u8]]) -> R) -> R {
         ::core::unreachable!("other two methods implemented")
     }
     fn encode_var_ule_len(&self) -> ::core::primitive::usize {
-        <Foo as kestrow::ule::EncodeAsVarULE<FooULE> >::encode_var_ule_len(*self)
+        <Foo as ::kestrow::ule::EncodeAsVarULE<FooULE> >::encode_var_ule_len(*self)
     }
     fn encode_var_ule_write(&self, dst: &mut [::core::primitive::u8]) {
-        <Foo as kestrow::ule::EncodeAsVarULE<FooULE> >::encode_var_ule_write(*self, dst)
+        <Foo as ::kestrow::ule::EncodeAsVarULE<FooULE> >::encode_var_ule_write(*self, dst)
     }
 }
-unsafe impl kestrow::ule::VarULE for FooULE {
+unsafe impl ::kestrow::ule::VarULE for FooULE {
     #[inline]
-    fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), kestrow::ule::UleError> {
+    fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), ::kestrow::ule::UleError> {
         let ::core::option::Option::Some(last_field_bytes) = bytes.get(0 ..) else {
-            return ::core::result::Result::Err(kestrow::ule::UleError::parse::<Self>());
+            return ::core::result::Result::Err(::kestrow::ule::UleError::parse::<Self>());
         };
-        let multi = kestrow::ule::MultiFieldsULE::<2usize, kestrow::vecs::Index32>::parse_bytes(last_field_bytes)?;
+        let multi = ::kestrow::ule::MultiFieldsULE::<2usize, kestrow::vecs::Index32>::parse_bytes(last_field_bytes)?;
         unsafe {
             multi.validate_field::<str>(0usize)?;
             multi.validate_field::<str>(1usize)?;
@@ -72,9 +72,9 @@ unsafe impl kestrow::ule::VarULE for FooULE {
         let __kestrow_prefix_size = 0;
         let unsized_bytes = unsafe { bytes.get_unchecked(__kestrow_prefix_size..) };
         let unsized_ref = unsafe {
-            <kestrow::ule::MultiFieldsULE::<2usize, kestrow::vecs::Index32> as kestrow::ule::VarULE>::from_bytes_unchecked(unsized_bytes)
+            < ::kestrow::ule::MultiFieldsULE::<2usize, kestrow::vecs::Index32> as ::kestrow::ule::VarULE>::from_bytes_unchecked(unsized_bytes)
         };
-        let unsized_ptr = unsized_ref as *const kestrow::ule::MultiFieldsULE::<2usize, kestrow::vecs::Index32> as *const [::core::primitive::u8];
+        let unsized_ptr = unsized_ref as *const ::kestrow::ule::MultiFieldsULE::<2usize, kestrow::vecs::Index32> as *const [::core::primitive::u8];
         let entire_struct = ::core::ptr::slice_from_raw_parts(bytes.as_ptr(), unsized_ptr.len()) as *const Self;
         unsafe { &*entire_struct }
     }
@@ -86,24 +86,24 @@ impl ::core::cmp::PartialOrd for FooULE {
 }
 impl ::core::cmp::Ord for FooULE {
     fn cmp(&self, other: &Self) -> ::core::cmp::Ordering {
-        let this = <Foo as kestrow::__kestrow_internal_reexport::KestFrom<'_, FooULE>>::kest_from(self);
-        let other = <Foo as kestrow::__kestrow_internal_reexport::KestFrom<'_, FooULE>>::kest_from(other);
-        <Foo as kestrow::__kestrow_internal_reexport::CompanionOrd>::companion_cmp(&this, &other)
+        let this = <Foo as ::kestrow::__kestrow_internal_reexport::KestFrom<'_, FooULE>>::kest_from(self);
+        let other = <Foo as ::kestrow::__kestrow_internal_reexport::KestFrom<'_, FooULE>>::kest_from(other);
+        <Foo as ::kestrow::__kestrow_internal_reexport::CompanionOrd>::companion_cmp(&this, &other)
     }
 }
 impl ::core::cmp::PartialEq for FooULE {
     fn eq(&self, other: &Self) -> ::core::primitive::bool {
-        <Self as kestrow::ule::VarULE>::as_bytes(self) == <Self as kestrow::ule::VarULE>::as_bytes(other)
+        <Self as ::kestrow::ule::VarULE>::as_bytes(self) == <Self as ::kestrow::ule::VarULE>::as_bytes(other)
     }
 }
 impl ::core::cmp::Eq for FooULE {}
-impl<'a> kestrow::maps::KestMapKV<'a> for FooULE {
-    type Container = kestrow::VarKestRow<'a, FooULE>;
-    type Slice = kestrow::VarKestSlice<FooULE>;
+impl<'a> ::kestrow::maps::KestMapKV<'a> for FooULE {
+    type Container = ::kestrow::VarKestRow<'a, FooULE>;
+    type Slice = ::kestrow::VarKestSlice<FooULE>;
     type GetType = FooULE;
-    type OwnedType = kestrow::__kestrow_internal_reexport::boxed::Box<FooULE>;
+    type OwnedType = ::kestrow::__kestrow_internal_reexport::boxed::Box<FooULE>;
 }
-impl kestrow::__kestrow_internal_reexport::borrow::ToOwned for FooULE {
-    type Owned = kestrow::__kestrow_internal_reexport::boxed::Box<Self>;
-    fn to_owned(&self) -> Self::Owned { kestrow::ule::encode_varule_to_box(self) }
+impl ::kestrow::__kestrow_internal_reexport::borrow::ToOwned for FooULE {
+    type Owned = ::kestrow::__kestrow_internal_reexport::boxed::Box<Self>;
+    fn to_owned(&self) -> Self::Owned { ::kestrow::ule::encode_varule_to_box(self) }
 }
