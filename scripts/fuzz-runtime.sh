@@ -51,11 +51,13 @@ trap 'rm -rf "$corpus"' EXIT
 cargo +nightly run --locked --quiet --release --bin seeds -- "$corpus"
 
 log="$corpus/log"
-for target in "${targets[@]}"; do
+# fuzz TARGET [FLAG...]: one target for $seconds, from its corpus.
+fuzz() {
+    local target=$1 status=0
+    shift
     mkdir -p "$corpus/$target"
-    echo "fuzz-runtime: $target for ${seconds}s"
-    status=0
-    cargo +nightly fuzz run --release --debug-assertions "$target" "$corpus/$target" -- \
+    echo "fuzz-runtime: $target for ${seconds}s $*"
+    cargo +nightly fuzz run --release "$@" "$target" "$corpus/$target" -- \
         -max_total_time="$seconds" -print_final_stats=1 >"$log" 2>&1 || status=$?
     grep -E '^(Done|stat::number_of_executed_units)' "$log" || true
     if [ "$status" -ne 0 ]; then
@@ -63,4 +65,12 @@ for target in "${targets[@]}"; do
         echo "fuzz-runtime: $target failed (the input is under runtime/fuzz/artifacts/$target)" >&2
         exit 1
     fi
+}
+for target in "${targets[@]}"; do
+    fuzz "$target" --debug-assertions
 done
+# The reads that differ in release builds (a `char` list's fold from four-byte
+# words) once with the debug assertions off.
+if [[ " ${targets[*]} " == *" fixed "* ]]; then
+    fuzz fixed
+fi

@@ -69,3 +69,14 @@ run() {
 export -f run
 export toolchain logs
 printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'run "$@"' _ {}
+
+# The runtime's paths that differ with the debug assertions off (the list
+# builders' unchecked encodings, a `char` list's fold from four-byte words),
+# in a target folder of their own so that neither build replaces the other.
+echo "with the debug assertions off:"
+export CARGO_PROFILE_DEV_DEBUG_ASSERTIONS=false CARGO_TARGET_DIR="$PWD/target/miri-no-debug-assertions"
+logs="$logs/no-debug-assertions"
+mkdir -p "$logs"
+build -p kestrow
+printf '%s\n' kestrow:--lib kestrow:--test=rows kestrow:--test=lying_impls |
+    xargs -P "$jobs" -I{} bash -c 'run "$@"' _ {}

@@ -6,9 +6,10 @@
 #                the unit tests again under ASan+UBSan; each fuzzer for
 #                KESTROW_FUZZ_SECONDS (default 60) from its seed corpus
 #   rust         cargo clippy -D warnings, cargo test of the workspace, and
-#                of the encoders against lying fields in release; the
-#                runtime's tests and some of the macros' under Miri (nightly,
-#                skipped where it cannot be installed)
+#                of the runtime and the encoders against lying fields in
+#                release; the runtime's tests and some of the macros' under
+#                Miri (nightly, skipped where it cannot be installed), some
+#                of them again with the debug assertions off
 # The engine configurations build in build/gcc, build/clang, build/asan and
 # build/fuzz, side by side when there are cores enough. KESTROW_JOBS caps the
 # parallelism (default: every core).
@@ -140,12 +141,14 @@ step "cargo clippy --workspace --all-targets -- -D warnings" \
     cargo clippy --workspace --all-targets --locked -j "$jobs" -- -D warnings
 step "cargo test --workspace" cargo test --workspace --locked -j "$jobs"
 # Release builds keep the encodings the list builders write without checking
-# them: what a faulty encoder leaves there shows only in release.
-release_lying() {
+# them, and read some lists by other paths (a `char` list's fold): the
+# runtime's tests, and the encoders against lying fields, once with the debug
+# assertions off.
+release_side() {
+    cargo test --release --locked -j "$jobs" -p kestrow
     cargo test --release --locked -j "$jobs" -p kestrow-derive-tests --test make_varule_lying_fields
-    cargo test --release --locked -j "$jobs" -p kestrow --test lying_impls
 }
-step "encoders against values that change, in release" release_lying
+step "the runtime's tests and the lying encoders, in release" release_side
 step "Miri: the runtime's tests and the macros' run-pass tests" scripts/miri.sh
 
 # Further checks, one line each.

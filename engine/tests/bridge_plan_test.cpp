@@ -104,6 +104,11 @@ TEST(BridgePlan, TokensThatDifferInAnythingAreBuiltApart) {
         {"the last bytes",
          {ident("aaaaaaaa0CfkfiRy"), ident("aaaaaaaaaUgCcfd_")},
          op(KESTROW_OP_IDENT, "aaaaaaaaaUgCcfd_")},
+        // Past sixteen bytes the key holds the ends alone: the middle byte is
+        // told apart by the comparison of the whole texts.
+        {"the middle byte of a long text",
+         {ident("abcdefghXijklmnop", kUser), ident("abcdefghYijklmnop", kUser)},
+         op(KESTROW_OP_IDENT, "abcdefghYijklmnop")},
     };
     for (const auto& c : cases) {
         auto ops = planned(c.ts);

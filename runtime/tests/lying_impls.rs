@@ -160,6 +160,67 @@ fn a_borrow_that_changes_its_answer_never_yields_invalid_bytes() {
     }
 }
 
+/// In a list of lists, an inner element that shrinks between the two questions (14
+/// bytes, then 6), next to an honest one, makes the build panic with the two lengths
+/// of the list that holds it (its four-byte index and the element: 18, then 10), in
+/// release builds as in debug ones.
+#[test]
+fn a_lying_element_of_an_inner_list_is_reported_with_both_lengths() {
+    let honest: Vec<Cow<'static, Tagged>> = vec![Cow::Owned(tagged(Level::Low, "kept").to_owned())];
+    let long = tagged(Level::High, "thirteen char");
+    let short = tagged(Level::Low, "short");
+    assert_eq!((long.as_bytes().len(), short.as_bytes().len()), (14, 6));
+    let lists = vec![honest, fickle_list(&long, &short)];
+    let outcome = catch_unwind(AssertUnwindSafe(|| {
+        VarKestRow::<VarKestSlice<Tagged>>::from_elements(&lists)
+            .as_bytes()
+            .to_vec()
+    }));
+    let payload = outcome.expect_err("a list built from a lying element");
+    let message = payload
+        .downcast_ref::<String>()
+        .cloned()
+        .unwrap_or_default();
+    assert!(
+        message.contains("an encoding of 10 bytes for the 18 announced; the value changed between"),
+        "{message}"
+    );
+}
+
+/// An encoder of two slices that answers `["ab", "c"]`, then `["a", "b"]`: one byte
+/// short of the length it announced, which the write refuses, naming the change.
+#[test]
+fn an_encoder_whose_slices_change_between_the_questions_panics() {
+    struct Changing(Cell<usize>);
+    impl Changing {
+        fn answer(&self) -> [&'static str; 2] {
+            match self.0.replace(self.0.get() + 1) {
+                0 => ["ab", "c"],
+                _ => ["a", "b"],
+            }
+        }
+    }
+    // SAFETY: each answer is valid UTF-8; that they differ is what the encoders check.
+    unsafe impl EncodeAsVarULE<str> for Changing {
+        fn encode_var_ule_as_slices<R>(&self, cb: impl FnOnce(&[&[u8]]) -> R) -> R {
+            let [a, b] = self.answer();
+            cb(&[a.as_bytes(), b.as_bytes()])
+        }
+    }
+    let outcome = catch_unwind(AssertUnwindSafe(|| {
+        drop(encode_varule_to_box::<_, str>(&Changing(Cell::new(0))))
+    }));
+    let payload = outcome.expect_err("an encoding of a changed value");
+    let message = payload
+        .downcast_ref::<String>()
+        .cloned()
+        .unwrap_or_default();
+    assert!(
+        message.contains("an encoding of 2 bytes for the 3 announced; the value changed between"),
+        "{message}"
+    );
+}
+
 /// A value stored in eight bytes that takes none itself, so that a slice of 2^61 + 1
 /// of them costs no memory while its encoding would take 2^64 + 8 bytes.
 #[derive(Copy, Clone, Debug, PartialEq)]
@@ -192,7 +253,11 @@ fn lengths_from_counts_do_not_wrap() {
     let many = weightless::<Weightless>(usize::MAX / 8 + 2);
     let len = EncodeAsVarULE::<KestSlice<Weightless>>::encode_var_ule_len(many);
     assert!(len > isize::MAX as usize, "length {len}");
-    assert!(try_encode_varule_to_box::<_, KestSlice<Weightless>>(many).is_err());
+    let error = try_encode_varule_to_box::<_, KestSlice<Weightless>>(many).unwrap_err();
+    assert!(
+        !error.is_fields(),
+        "a list's length, not a struct's fields: {error}"
+    );
     let row = VarKestRow::<KestSlice<Weightless>>::try_from_elements(&[many.to_vec()]);
     assert!(row.is_err());
 
