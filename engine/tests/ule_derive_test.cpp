@@ -64,7 +64,8 @@ TEST(UleDerive, AcceptedShapes) {
         Parsed p = parse(text);
         TokenStream out = derive_impl(p.item);
         EXPECT_FALSE(test::find_compile_error(out, p.source.spans).has_value());
-        EXPECT_EQ(norm(out).rfind(norm("unsafe impl ::kestrow::ule::ULE for S"), 0), 0u) << norm(out);
+        EXPECT_EQ(norm(out).rfind(norm("unsafe impl ::kestrow::ule::ULE for S"), 0), 0u)
+            << norm(out);
     }
 }
 
