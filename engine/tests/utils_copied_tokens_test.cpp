@@ -82,9 +82,11 @@ TEST(CopiedTokens, MacroCallsInTypesBecomeAliases) {
     }
 }
 
-// An expression has no type alias to take its place.
+// An expression, or a helper attribute's argument, has no type alias to take
+// its place.
 TEST(CopiedTokens, MacroCallsInExpressionsAreRefusedAtTheCall) {
     const char* items[] = {
+        "#[kestrow::format(n!())] struct S { a: String, b: String }",
         "struct S { a: [u8; n!()] }",
         "struct S { a: Vec<[u8; { n!() }]> }",
         "struct S { a: Wrapper<{ n!() }> }",
@@ -93,8 +95,7 @@ TEST(CopiedTokens, MacroCallsInExpressionsAreRefusedAtTheCall) {
         auto p = test::parse_item_source(item);
         auto aliases = utils::pin_macro_types(p.item, TokenTree::ident("SULE"));
         ASSERT_FALSE(aliases) << item;
-        EXPECT_NE(aliases.error().message.find("a macro cannot stand in an expression"),
-                  std::string::npos);
+        EXPECT_NE(aliases.error().message.find("a macro cannot stand in "), std::string::npos);
         EXPECT_EQ(p.source.spans[aliases.error().span.first].begin.offset,
                   std::string(item).find("n!()"))
             << item;

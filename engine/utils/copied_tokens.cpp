@@ -148,6 +148,16 @@ private:
 }  // namespace
 
 Result<TokenStream> pin_macro_types(Item& item, const TokenTree& companion) {
+    // A helper's argument (`format(..)`) has no alias to take a call's place.
+    for (const Attribute& attr : item.attrs) {
+        if (is_kestrow_helper(attr) && has_macro_call(attr.args_tokens)) {
+            return Error(
+                "a macro cannot stand in the argument of a `kestrow::` attribute: the macro copies "
+                "it into several items, where the call would be expanded again; write the type "
+                "it stands for",
+                SpanRange::of(attr.args_tokens));
+        }
+    }
     MacroPinner pinner(companion);
     for (Field& field : item.fields.list) {
         if (!has_macro_call(field.ty.tokens)) continue;

@@ -21,7 +21,8 @@ Optional<Error> find_self(const Item& item);
 // differ there (a `Self` in its body, a procedural macro's state); an alias is
 // expanded once, in the module, where `Self` is not a type. The aliases are
 // named for the companion, which the user's module already reserves. A call
-// in an expression (an array's length) has no such alias: it is an error.
+// in an expression (an array's length) or in a helper attribute's argument
+// has no such alias: it is an error.
 Result<TokenStream> pin_macro_types(Item& item, const TokenTree& companion);
 
 }  // namespace kestrow::utils
