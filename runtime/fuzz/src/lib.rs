@@ -3,52 +3,8 @@
 //! `scripts/fuzz-runtime.sh` checks out), so that the fuzz targets can check that both
 //! accept exactly the same bytes, read the same values and reject with the same error.
 
-/// The same items in both modules; each names its runtime `kestrow`, the name that
-/// generated code uses.
-macro_rules! generated_types {
-    () => {
-        #[kestrow_derive::make_ule(LevelULE)]
-        #[derive(Copy, Clone, PartialEq, Eq, PartialOrd, Ord, Debug)]
-        #[repr(u8)]
-        pub enum Level {
-            Trace = 0,
-            Debug = 1,
-            Info = 2,
-            Warn = 3,
-            Error = 4,
-        }
-
-        #[kestrow_derive::make_ule(CheckedULE)]
-        #[derive(Copy, Clone, PartialEq, Eq, PartialOrd, Ord, Debug)]
-        pub struct Checked {
-            pub id: u32,
-            pub flag: bool,
-            pub letter: char,
-            pub level: Level,
-            pub delta: i16,
-        }
-
-        /// Two unsized fields behind the default 16-bit field index.
-        #[kestrow_derive::make_varule(RecordULE)]
-        #[derive(Clone, PartialEq, Eq, PartialOrd, Ord, Debug)]
-        pub struct Record<'a> {
-            pub id: u32,
-            pub name: Cow<'a, str>,
-            pub scores: KestRow<'a, u32>,
-        }
-
-        /// Three unsized fields, one a list, behind a 32-bit field index.
-        #[kestrow_derive::make_varule(WideULE)]
-        #[kestrow::format(kestrow::vecs::Index32)]
-        #[derive(Clone, PartialEq, Eq, PartialOrd, Ord, Debug)]
-        pub struct Wide<'a> {
-            pub flag: bool,
-            pub letters: KestRow<'a, char>,
-            pub tags: VarKestRow<'a, str>,
-            pub raw: Cow<'a, [u8]>,
-        }
-    };
-}
+// The same items on both sides.
+include!("generated_types.rs");
 
 /// Against the runtime.
 pub mod now {
@@ -60,22 +16,7 @@ pub mod now {
 }
 
 /// The earlier revision's macros, against its runtime.
-pub mod before {
-    #![allow(clippy::manual_range_contains)]
-    use self::kestrow::{KestRow, VarKestRow};
-    use kestrow_baseline as kestrow_derive;
-    use std::borrow::Cow;
-
-    /// The earlier runtime, with the lists' default index of the runtime now (32-bit;
-    /// 16-bit before it changed), so that both modules' types have one encoding.
-    pub mod kestrow {
-        pub use kestrow_baseline::*;
-        pub type VarKestRow<'a, T, F = vecs::Index32> = kestrow_baseline::VarKestRow<'a, T, F>;
-        pub type VarKestSlice<T, F = vecs::Index32> = kestrow_baseline::VarKestSlice<T, F>;
-    }
-
-    generated_types!();
-}
+pub use kestrow_fuzz_before as before;
 
 /// An error's kind and rejecting type, written the same way for both runtimes.
 ///
@@ -92,7 +33,7 @@ pub fn describe_before(e: &kestrow_baseline::ule::UleError) -> String {
     let name = e
         .type_name()
         .replace("kestrow_baseline::", "kestrow::")
-        .replace("::before::", "::now::");
+        .replace("kestrow_fuzz_before::", "kestrow_fuzz::now::");
     format!("{kind} {}", without_formats(&name))
 }
 
