@@ -153,15 +153,36 @@ INSTANTIATE_TEST_SUITE_P(
         RejectCase{"#[kestrow::format] struct S;", true,
                    "#[kestrow::format(..)] takes in a comma separated list of identifiers",
                    "#[kestrow::format]"},
-        RejectCase{"#[kestrow::derive(Debug)] #[kestrow::varule(X)] #[kestrow::what] struct S;",
-                   false, "Found unknown or duplicate attribute for #[make_ule]",
-                   "#[kestrow::varule(X)]"},
-        RejectCase{"#[kestrow::Derive(Debug)] struct S;", true,
-                   "Found unknown or duplicate attribute for #[make_varule]",
-                   "#[kestrow::Derive(Debug)]"},
+        RejectCase{
+            "#[kestrow::derive(Debug)] #[kestrow::varule(X)] #[kestrow::what] struct S;", false,
+            "Found unknown or duplicate attribute for #[make_ule]"
+            "\n= note: the attributes of #[make_ule] are `#[kestrow::derive(..)]` and `#[kestrow::skip_derive(..)]`",
+            "#[kestrow::varule(X)]"},
+        // A name near an accepted one is named.
+        RejectCase{
+            "#[kestrow::Derive(Debug)] struct S;", true,
+            "Found unknown or duplicate attribute for #[make_varule]"
+            "\n= help: did you mean `#[kestrow::derive(..)]`?"
+            "\n= note: the attributes of #[make_varule] are `#[kestrow::derive(..)]`, `#[kestrow::skip_derive(..)]` and `#[kestrow::format(..)]`",
+            "#[kestrow::Derive(Debug)]"},
+        RejectCase{
+            "#[kestrow::skip_derives(Ord)] struct S;", false,
+            "Found unknown or duplicate attribute for #[make_ule]"
+            "\n= help: did you mean `#[kestrow::skip_derive(..)]`?"
+            "\n= note: the attributes of #[make_ule] are `#[kestrow::derive(..)]` and `#[kestrow::skip_derive(..)]`",
+            "#[kestrow::skip_derives(Ord)]"},
+        RejectCase{
+            "#[kestrow::formt(Index32)] struct S;", true,
+            "Found unknown or duplicate attribute for #[make_varule]"
+            "\n= help: did you mean `#[kestrow::format(..)]`?"
+            "\n= note: the attributes of #[make_varule] are `#[kestrow::derive(..)]`, `#[kestrow::skip_derive(..)]` and `#[kestrow::format(..)]`",
+            "#[kestrow::formt(Index32)]"},
         // Unknown helpers are reported before unknown words.
-        RejectCase{"#[kestrow::derive(Nope)] #[kestrow::other] struct S;", false,
-                   "Found unknown or duplicate attribute for #[make_ule]", "#[kestrow::other]"},
+        RejectCase{
+            "#[kestrow::derive(Nope)] #[kestrow::other] struct S;", false,
+            "Found unknown or duplicate attribute for #[make_ule]"
+            "\n= note: the attributes of #[make_ule] are `#[kestrow::derive(..)]` and `#[kestrow::skip_derive(..)]`",
+            "#[kestrow::other]"},
         RejectCase{"#[kestrow::derive(Debug)] #[kestrow::derive(Hash, Clone)] struct S;", false,
                    "Found unknown derive attribute for #[make_ule]: #[kestrow::derive(Clone)]",
                    "Clone"},

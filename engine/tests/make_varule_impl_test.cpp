@@ -126,9 +126,11 @@ INSTANTIATE_TEST_SUITE_P(
             "Found unknown derive attribute for #[make_varule]: #[kestrow::skip_derive(Hash)]",
             "Hash"},
         // Helper attributes are looked at before the kind of item.
-        Rejection{"#[kestrow::varule(X)] enum Foo { A }",
-                  "Found unknown or duplicate attribute for #[make_varule]",
-                  "#[kestrow::varule(X)]"},
+        Rejection{
+            "#[kestrow::varule(X)] enum Foo { A }",
+            "Found unknown or duplicate attribute for #[make_varule]"
+            "\n= note: the attributes of #[make_varule] are `#[kestrow::derive(..)]`, `#[kestrow::skip_derive(..)]` and `#[kestrow::format(..)]`",
+            "#[kestrow::varule(X)]"},
         Rejection{"#[kestrow::format(A)] #[kestrow::format(B)] struct Foo { a: String, b: String }",
                   "Can only specify a single VarKestRowFormat via #[kestrow::format(..)]",
                   "#[kestrow::format(B)]"},

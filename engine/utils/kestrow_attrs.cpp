@@ -42,6 +42,55 @@ Error unknown_derive(Str macro, Str list, const String& word, SpanRange span) {
                  span);
 }
 
+// The edit distance of two short words (insertions, deletions, changes).
+size_t edit_distance(Str a, Str b) {
+    constexpr size_t kMax = 32;
+    if (a.size() >= kMax || b.size() >= kMax) return kMax;
+    size_t row[kMax];
+    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const size_t above = row[j];
+            const size_t changed = diagonal + (a[i - 1] == b[j - 1] ? 0 : 1);
+            row[j] = kestrow::min(kestrow::min(above, row[j - 1]) + 1, changed);
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// "Found unknown or duplicate attribute", with the accepted names and the one
+// nearest to what was written, when one is near.
+Error unknown_helper(Str macro, const Attribute& attr, const Str* accepted, size_t count) {
+    String message = "Found unknown or duplicate attribute for #[" + String(macro) + "]";
+    const Str written =
+        attr.path.segments.size() == 2 ? attr.path.segments[1].ident.ident_name() : Str();
+    Optional<Str> nearest;
+    size_t best = 3;  // farther than two edits is another word
+    for (size_t i = 0; i < count; ++i) {
+        const size_t d = edit_distance(written, accepted[i]);
+        if (d < best) {
+            best = d;
+            nearest = accepted[i];
+        }
+    }
+    if (nearest) {
+        message += "\n= help: did you mean `#[kestrow::";
+        message += *nearest;
+        message += "(..)]`?";
+    }
+    message += "\n= note: the attributes of #[" + String(macro) + "] are ";
+    for (size_t i = 0; i < count; ++i) {
+        if (i != 0) message += i + 1 == count ? " and " : ", ";
+        message += "`#[kestrow::";
+        message += accepted[i];
+        message += "(..)]`";
+    }
+    return Error(kestrow::move(message), attr.span());
+}
+
 }  // namespace
 
 Vec<Attribute> extract_kestrow_attributes(Vec<Attribute>& attrs) {
@@ -125,8 +174,10 @@ Result<KestRowAttrs> extract_attributes_common(Vec<Attribute>& attrs, SpanRange 
 
     const Str macro = is_make_varule ? "make_varule" : "make_ule";
     if (!helpers.empty()) {
-        return Error("Found unknown or duplicate attribute for #[" + String(macro) + "]",
-                     helpers.front().span());
+        static const Str kMakeUle[] = {"derive", "skip_derive"};
+        static const Str kMakeVarule[] = {"derive", "skip_derive", "format"};
+        return is_make_varule ? unknown_helper(macro, helpers.front(), kMakeVarule, 3)
+                              : unknown_helper(macro, helpers.front(), kMakeUle, 2);
     }
 
     KestRowAttrs result;
