@@ -58,6 +58,12 @@ struct I;
 #[kestrow::format = "Index32"]
 struct I(u8);
 
-fn uses(_: A, _: B, _: C, _: D, _: E, _: F, _: G, _: H, _: I) {}
+// A misspelled helper: the nearest name is offered.
+#[kestrow_derive::make_ule(JULE)]
+#[derive(Copy, Clone, PartialEq, Eq, PartialOrd, Ord)]
+#[kestrow::skip_derives(Ord)]
+struct J(u8);
+
+fn uses(_: A, _: B, _: C, _: D, _: E, _: F, _: G, _: H, _: I, _: J) {}
 
 fn main() {}
