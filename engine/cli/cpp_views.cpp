@@ -466,11 +466,11 @@ private:
         return out;
     }
 
-    // `valid(p + at_a) & valid(p + at_b)`: every field looked at, no branch between them.
+    // `valid(p + at_a) && valid(p + at_b)`.
     static std::string fixed_checks(const View& v) {
         std::string out;
         for (const ViewField& f : v.prefix) {
-            if (!out.empty()) out += " &\n               ";
+            if (!out.empty()) out += " &&\n               ";
             out += traits(f.type) + "::valid(p + at_" + f.name + ")";
         }
         return out.empty() ? "true" : out;

@@ -24,8 +24,11 @@ fn var<T: VarULE + ?Sized>(bytes: &[u8]) -> bool {
     T::validate_bytes(bytes).is_ok()
 }
 
+/// A validator's verdict on a byte string.
+pub type Validator = fn(&[u8]) -> bool;
+
 /// Every type both validators know, by a name the C++ side looks its own up by.
-pub const KINDS: &[(&str, fn(&[u8]) -> bool)] = &[
+pub const KINDS: &[(&str, Validator)] = &[
     ("[PrimsULE]\0", fixed::<PrimsULE>),
     ("[MarkULE]\0", fixed::<MarkULE>),
     ("[Header]\0", fixed::<Header>),
