@@ -3,7 +3,8 @@
 # each took:
 #   formatting   clang-format over engine/, cargo fmt
 #   engine       built with g++ and with clang, -Werror, unit tests (CTest);
-#                the unit tests again under ASan+UBSan; each fuzzer for
+#                the unit tests again under ASan+UBSan; each fuzzer (the C++
+#                reader's validators against the Rust ones among them) for
 #                KESTROW_FUZZ_SECONDS (default 60) from its seed corpus
 #   rust         cargo clippy -D warnings, cargo test of the workspace, and
 #                of the encoders against lying fields in release; the
@@ -80,7 +81,7 @@ titles=(
     "engine, g++ -Werror: build and unit tests"
     "engine, clang -Werror: build and unit tests"
     "engine, clang with ASan+UBSan: build and unit tests"
-    "engine fuzzers, ${fuzz_seconds}s each"
+    "fuzzers (the engine's, the reader against the runtime), ${fuzz_seconds}s each"
 )
 run_config() {
     case $1 in

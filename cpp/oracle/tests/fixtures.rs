@@ -1,6 +1,7 @@
 //! Writes the fixtures the C++ tests read: every shape of `shapes.rs` and the demo's
 //! file, each with the values it holds as the Rust side prints them, and the verdicts
-//! of the Rust validators on damaged copies. The files are checked in; this test fails
+//! of the Rust validators on damaged copies; and from the same bytes the seeds of the
+//! differential fuzzer (cpp/fuzz/corpus). The files are checked in; this test fails
 //! when they differ from what the code writes, and `KESTROW_BLESS=1` rewrites them.
 
 use kestrow::maps::KestMap;
@@ -464,26 +465,33 @@ fn verdicts(fixtures: &[Fixture]) -> String {
 
 #[test]
 fn the_fixtures_are_what_the_code_writes() {
-    let dir = PathBuf::from(env!("CARGO_MANIFEST_DIR")).join("../tests/data");
+    let cpp = PathBuf::from(env!("CARGO_MANIFEST_DIR")).join("..");
     let bless = std::env::var_os("KESTROW_BLESS").is_some();
     let fixtures = fixtures();
     let mut files: Vec<(String, Vec<u8>)> = Vec::new();
     for f in &fixtures {
         assert!(valid(f.kind, &f.bytes), "{} is valid as {}", f.name, f.kind);
-        files.push((format!("{}.bin", f.name), f.bytes.clone()));
+        files.push((format!("tests/data/{}.bin", f.name), f.bytes.clone()));
         if !f.dump.is_empty() {
             files.push((
-                format!("{}.txt", f.name),
+                format!("tests/data/{}.txt", f.name),
                 format!("{}\n", f.dump).into_bytes(),
             ));
         }
+        // The differential fuzzer's seed: the kind's number, then the bytes.
+        let mut seed = vec![kind_of(f.kind).unwrap() as u8];
+        seed.extend_from_slice(&f.bytes);
+        files.push((format!("fuzz/corpus/fuzz_differential/{}", f.name), seed));
     }
-    files.push(("verdicts.txt".into(), verdicts(&fixtures).into_bytes()));
+    files.push((
+        "tests/data/verdicts.txt".into(),
+        verdicts(&fixtures).into_bytes(),
+    ));
     let mut stale = Vec::new();
     for (name, bytes) in files {
-        let path = dir.join(&name);
+        let path = cpp.join(&name);
         if bless {
-            std::fs::create_dir_all(&dir).unwrap();
+            std::fs::create_dir_all(path.parent().unwrap()).unwrap();
             std::fs::write(&path, &bytes).unwrap();
         } else if std::fs::read(&path).ok().as_deref() != Some(&bytes[..]) {
             stale.push(name);
