@@ -19,13 +19,16 @@ cmake --build "$build" --target reader_bench
     --benchmark_out="$build/reader_bench.json" --benchmark_out_format=json >/dev/null
 python3 - "$build/reader_bench.json" <<'PY'
 import json, sys
-runs = json.load(open(sys.argv[1]))
-medians = {b["run_name"]: b["real_time"] for b in runs["benchmarks"] if b.get("aggregate_name") == "median"}
-print(f"{'case':<22} {'C++ (us)':>10} {'Rust (us)':>10} {'C++ speed / Rust':>17}")
-for name, cpp in medians.items():
-    if "Cpp/" not in name:
-        continue
-    rust = medians[name.replace("Cpp/", "Rust/")]
-    case = name.replace("Cpp/", "/")
-    print(f"{case:<22} {cpp:>10.1f} {rust:>10.1f} {rust / cpp:>16.2f}x")
+medians = {}
+for b in json.load(open(sys.argv[1]))["benchmarks"]:
+    if b.get("aggregate_name") == "median":
+        medians[b["run_name"]] = b
+print(f"{'case':<16} {'bytes':>10} {'C++ (us)':>10} {'Rust (us)':>10} {'C++ speed / Rust':>17}")
+for op in ("Validate", "Scan"):
+    for name in sorted((n for n in medians if n.startswith(op + "Cpp/")), key=lambda n: int(n.split("/")[1])):
+        cpp, rust = medians[name], medians[name.replace("Cpp/", "Rust/")]
+        size = cpp["bytes_per_second"] * cpp["real_time"] / 1e6
+        case = name.replace("Cpp/", "/")
+        print(f"{case:<16} {size:>10.0f} {cpp['real_time']:>10.1f} {rust['real_time']:>10.1f} "
+              f"{rust['real_time'] / cpp['real_time']:>16.2f}x")
 PY
