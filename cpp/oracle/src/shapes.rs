@@ -105,3 +105,21 @@ pub struct Driver<'a> {
     pub number: u32,
     pub name: Cow<'a, str>,
 }
+
+/// FORMAT.md's record behind a four-byte index.
+#[kestrow::make_varule(LabelULE)]
+#[kestrow::format(kestrow::vecs::Index32)]
+#[derive(Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
+pub struct Label<'a> {
+    pub id: u8,
+    pub name: Cow<'a, str>,
+    pub codes: KestRow<'a, u16>,
+}
+
+/// FORMAT.md's `derive(VarULE)` struct: fixed-size fields, then one unsized field.
+#[derive(kestrow::VarULE)]
+#[repr(C, packed)]
+pub struct Tagged {
+    pub tag: U16ULE,
+    pub names: VarKestSlice<str, Index16>,
+}

@@ -4,31 +4,12 @@
 //! fails the test too, so that the document cannot drift from the code.
 
 use kestrow::maps::KestMap;
-use kestrow::ule::{encode_varule_to_box, AsULE, MultiFieldsULE, VarULE, U16ULE, ULE};
+use kestrow::ule::{encode_varule_to_box, AsULE, MultiFieldsULE, VarULE, ULE};
 use kestrow::vecs::Index16;
 use kestrow::{KestRow, KestSlice, VarKestRow, VarKestSlice};
 use kestrow_cpp_oracle::shapes::*;
-use std::borrow::Cow;
 use std::collections::BTreeMap;
 use std::path::PathBuf;
-
-/// A record behind a four-byte index.
-#[kestrow::make_varule(LabelULE)]
-#[kestrow::format(kestrow::vecs::Index32)]
-#[derive(Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
-pub struct Label<'a> {
-    pub id: u8,
-    pub name: Cow<'a, str>,
-    pub codes: KestRow<'a, u16>,
-}
-
-/// A `derive(VarULE)` struct: fixed-size fields, then one unsized field.
-#[derive(kestrow::VarULE)]
-#[repr(C, packed)]
-pub struct Tagged {
-    pub tag: U16ULE,
-    pub names: VarKestSlice<str, Index16>,
-}
 
 enum Case {
     /// The encoder writes these bytes, and they validate.
