@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Runs each libFuzzer target of the engine for SECONDS (default 60), with
-# address and undefined-behaviour sanitizers, starting from its seed corpus
-# under engine/fuzz/corpus/TARGET. The targets run side by side when there
-# are cores enough. New inputs the fuzzer finds stay in build/fuzz; a crash
-# leaves its input there too (crash-*) and fails the run.
+# Runs each libFuzzer target for SECONDS (default 60), with address and
+# undefined-behaviour sanitizers, starting from its seed corpus: the engine's
+# under engine/fuzz/corpus/TARGET, and fuzz_differential (the C++ reader's
+# validators against the Rust ones, linked from cpp/oracle's static library,
+# built here in release) under cpp/fuzz/corpus. The targets run side by side
+# when there are cores enough. New inputs the fuzzer finds stay in build/fuzz;
+# a crash leaves its input there too (crash-*) and fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/tools.sh
@@ -13,16 +15,25 @@ build=build/fuzz
 
 scripts/ensure-tools.sh
 clangxx=$(llvm_tool clang++)
+cargo build --release --locked -q -p kestrow-cpp-oracle
+oracle="${CARGO_TARGET_DIR:-$PWD/target}/release/libkestrow_cpp_oracle.a"
 cmake_configure "$build" "$clangxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTROW_FUZZ=ON \
-    -DKESTROW_WERROR=ON
-targets=(fuzz_wire fuzz_source)
+    -DKESTROW_WERROR=ON -DKESTROW_ORACLE="$oracle"
+targets=(fuzz_wire fuzz_source fuzz_differential)
 cmake --build "$build" -j "$jobs" --target "${targets[@]}" -- -l "$jobs"
+
+seeds_of() {
+    case $1 in
+        fuzz_differential) echo cpp/fuzz/corpus/$1 ;;
+        *) echo engine/fuzz/corpus/$1 ;;
+    esac
+}
 
 run_one() {
     local target=$1 corpus="$build/corpus-$1"
     mkdir -p "$corpus"
     "$build/$target" -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 \
-        -artifact_prefix="$build/$target-" "$corpus" "engine/fuzz/corpus/$target"
+        -artifact_prefix="$build/$target-" "$corpus" "$(seeds_of "$target")"
 }
 
 status=0

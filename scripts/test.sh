@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs every check CI runs, each under its own header, and ends with how long
 # each took:
-#   formatting   clang-format over engine/, cargo fmt
+#   formatting   clang-format over engine/, include/ and cpp/, cargo fmt
 #   engine       built with g++ and with clang, -Werror, unit tests (CTest);
-#                the unit tests again under ASan+UBSan; each fuzzer for
+#                the unit tests again under ASan+UBSan; each fuzzer (the C++
+#                reader's validators against the Rust ones among them) for
 #                KESTROW_FUZZ_SECONDS (default 60) from its seed corpus
 #   rust         cargo clippy -D warnings, cargo test of the workspace, and
 #                of the runtime and the encoders against lying fields in
@@ -62,7 +63,7 @@ engine() {
 }
 
 clang_format_check() {
-    find engine \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z |
+    find engine include cpp \( -name '*.cpp' -o -name '*.h' -o -name '*.hpp' \) -print0 | sort -z |
         xargs -0 "$clang_format" --dry-run -Werror
 }
 
@@ -71,7 +72,7 @@ step "tools" scripts/ensure-tools.sh
 clangxx=$(llvm_tool clang++)
 clang_format=$(llvm_tool clang-format)
 
-step "clang-format --dry-run -Werror (engine/)" clang_format_check
+step "clang-format --dry-run -Werror (engine/, include/, cpp/)" clang_format_check
 step "cargo fmt --all --check" cargo fmt --all --check
 
 # The engine configurations and the fuzzers: side by side when every one of
@@ -81,7 +82,7 @@ titles=(
     "engine, g++ -Werror: build and unit tests"
     "engine, clang -Werror: build and unit tests"
     "engine, clang with ASan+UBSan: build and unit tests"
-    "engine fuzzers, ${fuzz_seconds}s each"
+    "fuzzers (the engine's, the reader against the runtime), ${fuzz_seconds}s each"
 )
 run_config() {
     case $1 in

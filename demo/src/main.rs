@@ -3,12 +3,10 @@
 //! validated in place, queried without copying, and a corrupted copy of the file is
 //! shown to be rejected.
 
-mod dataset;
 mod report;
-mod storage;
-mod types;
 
 use kestrow::ule::AsULE;
+use kestrow_demo::{dataset, storage, types};
 use report::{size, Steps};
 use std::path::PathBuf;
 use std::process::ExitCode;

@@ -34,6 +34,10 @@ impl Store<'_> {
     pub fn len(&self) -> usize {
         self.map.len()
     }
+
+    pub fn is_empty(&self) -> bool {
+        self.map.is_empty()
+    }
 }
 
 #[derive(Debug)]

@@ -5,6 +5,7 @@ namespace kestrow::cli {
 const char* const kHelpText = R"(kestrow-expand: show what kestrow_derive's macros write
 
 Usage: kestrow-expand [--no-format] [FILE]
+       kestrow-expand --emit-cpp [--cpp-namespace NAME] [FILE]
 
 Reads a Rust source file (standard input when FILE is absent or `-`) and
 prints it with every use of the four kestrow_derive macros expanded, as the
@@ -25,8 +26,19 @@ the file is printed byte for byte as it was.
 The expansion is formatted with `rustfmt` when it is on the PATH, and
 printed in a plain readable layout otherwise.
 
+With --emit-cpp it prints a C++17 header instead: a view class for each
+type the four macros store (named as the stored form: `PlayerULE` for
+`#[make_varule(PlayerULE)] struct Player`), an `enum class` for each
+`make_ule` enum, read with the header-only reader in include/kestrow/. The
+views go into namespace NAME (default: the file's name without extension,
+or `kestrow_views`). A field whose type has no C++ view is an error naming
+the type and the field.
+
 Options:
   --no-format   do not run rustfmt
+  --emit-cpp    print C++ views of the stored types
+  --cpp-namespace NAME
+                the namespace of the C++ views
   -h, --help    print this help
   -V, --version print the version
 
@@ -49,11 +61,19 @@ const char* const kVersionText = "kestrow-expand 0.1.0\n";
 ParsedArguments parse_arguments(const std::vector<std::string>& args) {
     Arguments parsed;
     bool options_done = false;
-    for (const std::string& arg : args) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
         if (!options_done && arg == "--") {
             options_done = true;
         } else if (!options_done && arg == "--no-format") {
             parsed.format = false;
+        } else if (!options_done && arg == "--emit-cpp") {
+            parsed.emit_cpp = true;
+        } else if (!options_done && arg == "--cpp-namespace") {
+            if (i + 1 == args.size() || args[i + 1].empty()) {
+                return {std::nullopt, "`--cpp-namespace` needs a name"};
+            }
+            parsed.cpp_namespace = args[++i];
         } else if (!options_done && (arg == "-h" || arg == "--help")) {
             parsed.help = true;
         } else if (!options_done && (arg == "-V" || arg == "--version")) {

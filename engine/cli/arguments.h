@@ -8,8 +8,10 @@
 namespace kestrow::cli {
 
 struct Arguments {
-    std::optional<std::string> path;  // absent: standard input
-    bool format = true;               // false with --no-format
+    std::optional<std::string> path;           // absent: standard input
+    bool format = true;                        // false with --no-format
+    bool emit_cpp = false;                     // --emit-cpp: C++ views instead of the expansion
+    std::optional<std::string> cpp_namespace;  // --cpp-namespace NAME
     bool help = false;
     bool version = false;
 };

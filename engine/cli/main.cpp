@@ -1,10 +1,12 @@
 // kestrow-expand: prints a Rust source file with the uses of kestrow_derive's
 // macros expanded. See `kestrow-expand --help`.
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/arguments.h"
+#include "cli/cpp_views.h"
 #include "cli/diagnostic.h"
 #include "cli/expand_source.h"
 #include "cli/input.h"
@@ -15,6 +17,32 @@ constexpr int kExpansionFailed = 1;
 constexpr int kUnusable = 2;
 
 void write(std::FILE* to, const std::string& text) { std::fwrite(text.data(), 1, text.size(), to); }
+
+// The file's name without folders and extension, as a C++ identifier.
+std::string default_namespace(const std::optional<std::string>& path) {
+    if (!path) return "kestrow_views";
+    std::string stem = path->substr(path->find_last_of("/\\") + 1);
+    stem = stem.substr(0, stem.find('.'));
+    for (char& c : stem) {
+        const bool word =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!word) c = '_';
+    }
+    if (stem.empty() || (stem[0] >= '0' && stem[0] <= '9')) stem = "kestrow_views";
+    return stem;
+}
+
+int emit_cpp(const kestrow::cli::Arguments& args, const std::string& text) {
+    const std::string name = args.path ? *args.path : "<stdin>";
+    const std::string ns = args.cpp_namespace ? *args.cpp_namespace : default_namespace(args.path);
+    kestrow::cli::CppViews views = kestrow::cli::emit_cpp_views(text, name, ns);
+    for (const std::string& error : views.errors) {
+        write(stderr, "error: " + error + "\n");
+    }
+    if (!views.errors.empty()) return kExpansionFailed;
+    write(stdout, views.header);
+    return 0;
+}
 
 }  // namespace
 
@@ -42,6 +70,7 @@ int main(int argc, char** argv) {
         return kUnusable;
     }
 
+    if (args.emit_cpp) return emit_cpp(args, *input.text);
     ExpandOptions options;
     options.file_name = args.path ? *args.path : "<stdin>";
     if (args.format) options.formatter = rustfmt_formatter();

@@ -1,0 +1,110 @@
+// Prints what the views read in the form the Rust side prints the values it wrote
+// (cpp/oracle/tests/fixtures.rs), so that a fixture's text compares whole.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <type_traits>
+
+#include "demo_types.hpp"
+#include "shapes.hpp"
+
+namespace kestrow_tests {
+
+inline std::string str(std::string_view s) { return "\"" + std::string(s) + "\""; }
+inline std::string str(bool b) { return b ? "true" : "false"; }
+inline std::string str(char32_t c) {
+    char text[16];
+    std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(c));
+    return text;
+}
+template <class E, class = std::enable_if_t<std::is_enum_v<E>>>
+std::string str(E e) {
+    return std::to_string(static_cast<unsigned>(e));
+}
+template <class I, class = std::enable_if_t<std::is_integral_v<I>>, class = void>
+std::string str(I i) {
+    return std::to_string(i);
+}
+inline std::string str(unsigned __int128 v) {
+    std::string out;
+    do {
+        out.insert(out.begin(), static_cast<char>('0' + static_cast<int>(v % 10)));
+        v /= 10;
+    } while (v != 0);
+    return out;
+}
+inline std::string str(kestrow::u128 v) {
+    return str((static_cast<unsigned __int128>(v.high) << 64) | v.low);
+}
+inline std::string str(kestrow::i128 v) {
+    const unsigned __int128 bits =
+        (static_cast<unsigned __int128>(static_cast<std::uint64_t>(v.high)) << 64) | v.low;
+    return v.high < 0 ? "-" + str(~bits + 1) : str(bits);
+}
+
+std::string str(shapes::PrimsULE p);
+std::string str(shapes::PointULE p);
+std::string str(shapes::MarkULE m);
+std::string str(shapes::Header h);
+std::string str(shapes::NoteULE n);
+std::string str(shapes::DocULE d);
+std::string str(shapes::MixedULE m);
+std::string str(shapes::Bundle b);
+std::string str(shapes::DriverULE d);
+std::string str(demo::ScoreULE s);
+std::string str(demo::PlayerULE p);
+
+template <class List, class F>
+std::string list(const List& items, F f) {
+    std::string out = "[";
+    for (auto item : items) out += (out.size() > 1 ? "," : "") + f(item);
+    return out + "]";
+}
+template <class List>
+std::string list(const List& items) {
+    return list(items, [](auto v) { return str(v); });
+}
+
+inline std::string str(shapes::PrimsULE p) {
+    return "Prims{a=" + str(p.a()) + ",b=" + str(p.b()) + ",c=" + str(p.c()) + ",d=" + str(p.d()) +
+           ",e=" + str(p.e()) + ",f=" + str(p.f()) + ",g=" + str(p.g()) + ",h=" + str(p.h()) +
+           ",i=" + str(p.i()) + ",j=" + str(p.j()) + ",k=" + str(p.k()) + ",l=" + str(p.l()) + "}";
+}
+inline std::string str(shapes::PointULE p) {
+    return "Point{x=" + str(p.x()) + ",y=" + str(p.y()) + "}";
+}
+inline std::string str(shapes::MarkULE m) {
+    return "Mark{0=" + str(m.field_0()) + ",1=" + str(m.field_1()) + ",2=" + str(m.field_2()) + "}";
+}
+inline std::string str(shapes::Header h) {
+    return "Header{magic=" + str(h.magic()) + ",flag=" + str(h.flag()) +
+           ",letter=" + str(h.letter()) + ",class=" + str(h.class_()) + ",at=" + str(h.at()) + "}";
+}
+inline std::string str(shapes::NoteULE n) {
+    return "Note{id=" + str(n.id()) + ",text=" + str(n.text()) + "}";
+}
+inline std::string str(shapes::DocULE d) {
+    return "Doc{title=" + str(d.title()) + ",tags=" + list(d.tags()) + ",marks=" + list(d.marks()) +
+           ",raw=" + list(d.raw()) + ",words=" + list(d.words()) + ",notes=" + list(d.notes()) +
+           ",rows=" + list(d.rows(), [](auto row) { return list(row); }) + "}";
+}
+inline std::string str(shapes::MixedULE m) {
+    return "Mixed{name=" + str(m.name()) + ",id=" + str(m.id()) + ",flags=" + list(m.flags()) +
+           ",letters=" + list(m.letters()) + "}";
+}
+inline std::string str(shapes::Bundle b) {
+    return "Bundle{header=" + str(b.header()) + ",notes=" + list(b.notes()) + "}";
+}
+inline std::string str(shapes::DriverULE d) {
+    return "Driver{number=" + str(d.number()) + ",name=" + str(d.name()) + "}";
+}
+inline std::string str(demo::ScoreULE s) {
+    return "Score{week=" + str(s.week()) + ",points=" + str(s.points()) + "}";
+}
+inline std::string str(demo::PlayerULE p) {
+    return "Player{id=" + str(p.id()) + ",level=" + str(p.level()) + ",name=" + str(p.name()) +
+           ",clubs=" + list(p.clubs()) + ",scores=" + list(p.scores()) + "}";
+}
+
+}  // namespace kestrow_tests
