@@ -374,6 +374,11 @@ INSTANTIATE_TEST_SUITE_P(
         GoldenCase{"tuple_two_tails", "struct Foo(u8, String, Vec<u8>);"},
         GoldenCase{"tuple_borrowed_tail", "struct Foo<'a>(u32, &'a str);"},
         GoldenCase{"own_varule_type", "struct Foo<'a> { #[kestrow::varule(MyULE)] c: MyType<'a> }"},
+        GoldenCase{"option_tail_alone",
+                   "struct Foo<'a> { a: Option<u32>, name: Option<Cow<'a, str>> }"},
+        GoldenCase{"option_tails",
+                   "struct Foo<'a> { a: Option<KestRow<'a, u16>>, #[kestrow::varule(MyULE)] b: "
+                   "Option<MyType<'a>> }"},
         GoldenCase{
             "every_optional_impl",
             "#[kestrow::derive(Hash, Debug, Serialize, Deserialize)] struct Foo<'a> { a: &'a str }"}),

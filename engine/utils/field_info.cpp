@@ -22,9 +22,24 @@ bool is_plain_primitive(const Type& ty) {
     return false;
 }
 
+const Type* option_payload(const Type& ty) {
+    const Path* path = ty.plain_path();
+    if (!path || path->leading_colon || path->segments.size() != 1) return nullptr;
+    const PathSegment& segment = path->segments[0];
+    if (!segment.ident.is_ident("Option") || segment.args != PathSegment::Args::AngleBracketed ||
+        segment.generic_args.size() != 1)
+        return nullptr;
+    const GenericArgument& arg = segment.generic_args[0];
+    return arg.kind == GenericArgument::Kind::Type ? arg.type.get() : nullptr;
+}
+
+bool has_known_unaligned_form(const Type& ty) {
+    const Type* payload = option_payload(ty);
+    return payload ? has_known_unaligned_form(*payload) : is_plain_primitive(ty);
+}
+
 void FieldBounds::add(const Type& ty, const Template& before, const Template& after,
                       const Template& bound) {
-    if (is_plain_primitive(ty)) return;
     static const Template check{"const _: () = { $use; };"};
     static const Template clause{"where"};
     const SpanRange at = SpanRange::of(ty.tokens);
@@ -40,14 +55,16 @@ void FieldBounds::add_unaligned_form(const Type& ty) {
     static const Template before{"let _: ::core::marker::PhantomData<<"};
     static const Template after{"as kestrow::ule::AsULE>::ULE>"};
     static const Template bound{"for<'__kestrow> $ty: kestrow::ule::AsULE,"};
-    add(ty, before, after, bound);
+    if (!has_known_unaligned_form(ty)) add(ty, before, after, bound);
 }
 
 void FieldBounds::add_ule(const Type& ty) {
     static const Template before{"let _ = <"};
     static const Template after{"as kestrow::ule::ULE>::validate_bytes"};
     static const Template bound{"for<'__kestrow> $ty: kestrow::ule::ULE,"};
-    add(ty, before, after, bound);
+    // A primitive element is its own unaligned form or reported by the caller;
+    // an `Option` is not its own, so it is checked.
+    if (!is_plain_primitive(ty)) add(ty, before, after, bound);
 }
 
 FieldInfo FieldInfo::new_for_field(const Field& field, size_t index) {

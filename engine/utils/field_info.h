@@ -18,6 +18,13 @@ namespace kestrow::utils {
 // The generators bound fields of every other type on that form.
 bool is_plain_primitive(const Type& ty);
 
+// `T` of an `Option<T>` written bare; null for any other type.
+const Type* option_payload(const Type& ty);
+
+// Whether the tokens show the type to have an unaligned form: a plain
+// primitive, or an `Option` of a type that has one.
+bool has_known_unaligned_form(const Type& ty);
+
 // What a generator assumes of the field types the tokens cannot judge, and the
 // checks that report a type that does not meet it. The bounds go in the where
 // clause of the companion and of every item naming it, written higher-ranked:
@@ -26,7 +33,7 @@ bool is_plain_primitive(const Type& ty);
 // user wrote it, by its check, not in every impl. A check is a use of the type
 // in an empty constant, every token spanned as the type: 120 of them add 0.5%
 // to the check of a crate of 120 companions. Both stay empty for the bare
-// primitives.
+// primitives and the `Option`s of types with a known unaligned form.
 struct FieldBounds {
     TokenStream checks;        // constants, to stand before the companion
     TokenStream where_clause;  // `where ...`, or nothing
