@@ -94,9 +94,36 @@ fn is_valid_option<U: ULE>(record: &[u8]) -> bool {
     let [tag, payload @ ..] = record else {
         return false;
     };
-    let zero = payload.iter().fold(0, |any, b| any | b) == 0;
+    // `tag | zero` is `SOME` exactly for a `SOME` tag, or a `NONE` tag over zeros.
+    let zero = u8::from(or_of_words(payload) == 0);
     let value = U::ANY_BYTES_VALID || U::validate_bytes(payload).is_ok();
-    (*tag == NONE) & zero | (*tag == SOME) & value
+    (*tag | zero == SOME) & ((*tag == NONE) | value)
+}
+
+/// The bitwise or of the words of `bytes`, zero exactly when every byte is: a payload of
+/// constant size is one load or a few, where a byte at a time vectorises over records
+/// into a load per byte. Taken apart by patterns, not iterators, which a debug build
+/// runs as calls.
+#[inline(always)]
+fn or_of_words(bytes: &[u8]) -> u64 {
+    let mut any = 0;
+    let mut rest = bytes;
+    while let [a, b, c, d, e, f, g, h, tail @ ..] = rest {
+        any |= u64::from_ne_bytes([*a, *b, *c, *d, *e, *f, *g, *h]);
+        rest = tail;
+    }
+    if let [a, b, c, d, tail @ ..] = rest {
+        any |= u64::from(u32::from_ne_bytes([*a, *b, *c, *d]));
+        rest = tail;
+    }
+    if let [a, b, tail @ ..] = rest {
+        any |= u64::from(u16::from_ne_bytes([*a, *b]));
+        rest = tail;
+    }
+    if let [a] = rest {
+        any |= u64::from(*a);
+    }
+    any
 }
 
 // SAFETY: `repr(C)` of a byte and a `U`, which has alignment 1 and no padding (`U: ULE`),
@@ -108,27 +135,39 @@ fn is_valid_option<U: ULE>(record: &[u8]) -> bool {
 unsafe impl<U: ULE> ULE for OptionULE<U> {
     #[inline]
     fn validate_bytes(bytes: &[u8]) -> Result<(), UleError> {
-        let size = core::mem::size_of::<Self>();
-        if !bytes.len().is_multiple_of(size) {
-            return Err(UleError::length::<Self>(bytes.len()));
-        }
-        // Whole blocks of sixteen records first, each checked with no exit between its
-        // records; the first block that fails, and the rest, one record at a time.
-        let mut rest = bytes;
-        while let Some((block, after)) = rest.split_at_checked(size.saturating_mul(16)) {
-            let valid = block
-                .chunks_exact(size)
-                .fold(true, |all, record| all & is_valid_option::<U>(record));
-            if !valid {
-                break;
-            }
-            rest = after;
-        }
-        match rest.chunks_exact(size).all(is_valid_option::<U>) {
+        // One record, as a struct's field check passes it: a few comparisons, which stay
+        // this cheap where the compiler keeps the loop over many out of line.
+        let valid = match bytes.len() == core::mem::size_of::<Self>() {
+            true => is_valid_option::<U>(bytes),
+            false => all_valid_options::<U>(bytes)?,
+        };
+        match valid {
             true => Ok(()),
             false => Err(UleError::parse::<Self>()),
         }
     }
+}
+
+/// Whether every record of `bytes` is a valid `OptionULE<U>`; an error for a length that
+/// is not whole records.
+fn all_valid_options<U: ULE>(bytes: &[u8]) -> Result<bool, UleError> {
+    let size = core::mem::size_of::<OptionULE<U>>();
+    if !bytes.len().is_multiple_of(size) {
+        return Err(UleError::length::<OptionULE<U>>(bytes.len()));
+    }
+    // Whole blocks of sixteen records first, each checked with no exit between its
+    // records; the first block that fails, and the rest, one record at a time.
+    let mut rest = bytes;
+    while let Some((block, after)) = rest.split_at_checked(size.saturating_mul(16)) {
+        let valid = block
+            .chunks_exact(size)
+            .fold(true, |all, record| all & is_valid_option::<U>(record));
+        if !valid {
+            break;
+        }
+        rest = after;
+    }
+    Ok(rest.chunks_exact(size).all(is_valid_option::<U>))
 }
 
 impl<T: AsULE> AsULE for Option<T> {
