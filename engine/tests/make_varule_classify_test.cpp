@@ -80,7 +80,10 @@ TEST_P(ClassifyAccepts, GivesTheTypesTheCompanionUses) {
     EXPECT_EQ(k.own() != nullptr, !typed) << row.ty;
     EXPECT_EQ(k.type() != nullptr, typed) << row.ty;
     EXPECT_EQ(k.custom() != nullptr, row.kind == Kind::Custom) << row.ty;
-    EXPECT_EQ(k.optional(), std::string(row.ty).rfind("Option<", 0) == 0) << row.ty;
+    const std::string written = row.ty;
+    EXPECT_EQ(k.optional(),
+              written.rfind("Option<", 0) == 0 || written.rfind("::core::option::Option<", 0) == 0)
+        << row.ty;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -150,6 +153,10 @@ INSTANTIATE_TEST_SUITE_P(
         Accepted{"Option<&'a str>", nullptr, Kind::Ref, "kestrow::ule::OptionVarULE < str >",
                  "::core::option::Option < & str >",
                  "& ::core::option::Option::as_deref ( & self . x )", true},
+        // Written as a module that shadows the prelude's `Option` writes it.
+        Accepted{"::core::option::Option<Cow<'a, str>>", nullptr, Kind::Cow,
+                 "kestrow::ule::OptionVarULE < str >", "::core::option::Option < & str >",
+                 "& ::core::option::Option::as_deref ( & self . x )", true},
         // With the attribute, the payload is the user's type, borrowed rather than deref'd.
         Accepted{"Option<Inner<'a>>", "InnerULE", Kind::Custom,
                  "kestrow::ule::OptionVarULE < InnerULE >", "::core::option::Option < & Inner<'a>>",
@@ -186,6 +193,8 @@ INSTANTIATE_TEST_SUITE_P(EveryMessage, ClassifyRejects,
                              Rejected{"Option<(u8, String)>", nullptr, kNotPathOrRef},
                              Rejected{"Option<Option<String>>", nullptr, kNestedOption},
                              Rejected{"Option<Option<Inner<'a>>>", "InnerULE", kNestedOption},
+                             // Another crate's `Option` is its own type.
+                             Rejected{"other::Option<Cow<'a, str>>", nullptr, kSingleSegment},
                              Rejected{"Rc<'a, str>", nullptr, kIdentityError},
                              Rejected{"std::borrow::Cow<'a, str>", nullptr, kSingleSegment},
                              Rejected{"::std::string::String", nullptr, kSingleSegment},

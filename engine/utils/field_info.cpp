@@ -24,8 +24,18 @@ bool is_plain_primitive(const Type& ty) {
 
 const Type* option_payload(const Type& ty) {
     const Path* path = ty.plain_path();
-    if (!path || path->leading_colon || path->segments.size() != 1) return nullptr;
-    const PathSegment& segment = path->segments[0];
+    if (!path) return nullptr;
+    const Vec<PathSegment>& segments = path->segments;
+    // `Option`, or `core::option::Option` and `std::option::Option`, which a
+    // module that shadows the prelude's name writes.
+    const bool bare = !path->leading_colon && segments.size() == 1;
+    const bool qualified =
+        segments.size() == 3 &&
+        (segments[0].ident.is_ident("core") || segments[0].ident.is_ident("std")) &&
+        segments[1].ident.is_ident("option") && segments[0].args == PathSegment::Args::None &&
+        segments[1].args == PathSegment::Args::None;
+    if (!bare && !qualified) return nullptr;
+    const PathSegment& segment = segments.back();
     if (!segment.ident.is_ident("Option") || segment.args != PathSegment::Args::AngleBracketed ||
         segment.generic_args.size() != 1)
         return nullptr;

@@ -18,7 +18,8 @@ namespace kestrow::utils {
 // The generators bound fields of every other type on that form.
 bool is_plain_primitive(const Type& ty);
 
-// `T` of an `Option<T>` written bare; null for any other type.
+// `T` of an `Option<T>`, written bare or as `core::option::Option<T>` or
+// `std::option::Option<T>`; null for any other type.
 const Type* option_payload(const Type& ty);
 
 // Whether the tokens show the type to have an unaligned form: a plain
