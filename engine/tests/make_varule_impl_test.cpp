@@ -169,6 +169,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "a single path segment\n= help: add `use std::borrow::Cow;` and write the type "
                   "as `Cow<..>`",
                   "name: std::borrow::Cow<'a, str>"},
+        Rejection{"struct Foo<'a> { id: u8, name: Option<std::borrow::Cow<'a, str>> }",
+                  "Can only automatically detect corresponding VarULE types for path types with "
+                  "a single path segment\n= help: add `use std::borrow::Cow;` and write the type "
+                  "as `Cow<..>`",
+                  "name: Option<std::borrow::Cow<'a, str>>"},
         Rejection{"struct Foo<'a> { a: u8, row: ::kestrow::KestRow<'a, u32> }",
                   "Can only automatically detect corresponding VarULE types for path types with "
                   "a single path segment\n= help: add `use ::kestrow::KestRow;` and write the "
@@ -177,6 +182,11 @@ INSTANTIATE_TEST_SUITE_P(
         // A slice of plain values that have an unaligned form other than
         // themselves, in any of the kinds that store `[T]`.
         Rejection{"struct Foo { id: u8, samples: Vec<u32> }",
+                  "a slice stores `u32` as written, and `u32` is not an unaligned (`ULE`) type: "
+                  "write `KestRow<'a, u32>` to store the values converted, or "
+                  "`kestrow::ule::U32ULE` in place of `u32`",
+                  "u32"},
+        Rejection{"struct Foo { id: u8, samples: Option<Vec<u32>> }",
                   "a slice stores `u32` as written, and `u32` is not an unaligned (`ULE`) type: "
                   "write `KestRow<'a, u32>` to store the values converted, or "
                   "`kestrow::ule::U32ULE` in place of `u32`",
