@@ -50,7 +50,7 @@ mod fixed {
 }
 
 mod var {
-    use kestrow::{KestRow, VarKestRow};
+    use kestrow::{KestRow, VarKestCow, VarKestRow};
     use std::borrow::Cow;
 
     #[kestrow_derive::make_varule(TagULE)]
@@ -81,6 +81,14 @@ mod var {
     #[derive(Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
     pub struct Note<'a>(pub u8, pub Option<Cow<'a, str>>);
 
+    /// References and `VarKestCow`, optional.
+    #[kestrow_derive::make_varule(LentULE)]
+    #[derive(Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
+    pub struct Lent<'a> {
+        pub text: Option<&'a str>,
+        pub bytes: Option<VarKestCow<'a, [u8]>>,
+    }
+
     /// Owned payloads, which cannot be lent back: no ordering.
     #[kestrow_derive::make_varule(OwnedULE)]
     #[kestrow::skip_derive(Ord)]
@@ -92,7 +100,7 @@ mod var {
 }
 
 use fixed::{Level, Place, PlaceULE, Point, Raw};
-use var::{Entry, EntryULE, Note, NoteULE, Owned, OwnedULE, Tag};
+use var::{Entry, EntryULE, Lent, LentULE, Note, NoteULE, Owned, OwnedULE, Tag};
 
 fn places() -> Vec<Place> {
     let base = Place {
@@ -343,6 +351,23 @@ fn variable_size_options_round_trip() {
         let parsed = NoteULE::parse_bytes(bytes).unwrap();
         assert_eq!(parsed.field_1(), note.1.as_deref());
         assert_eq!(Note::from(parsed), note);
+    }
+
+    for lent in [
+        Lent {
+            text: None,
+            bytes: Some(kestrow::VarKestCow::from(&[][..])),
+        },
+        Lent {
+            text: Some(""),
+            bytes: None,
+        },
+    ] {
+        let boxed: Box<LentULE> = encode_varule_to_box(&lent);
+        let parsed = LentULE::parse_bytes(boxed.as_bytes()).unwrap();
+        assert_eq!(parsed.text(), lent.text);
+        assert_eq!(parsed.bytes(), lent.bytes.as_deref());
+        assert_eq!(Lent::from(parsed), lent);
     }
 
     for owned in [
