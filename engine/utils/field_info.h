@@ -15,7 +15,6 @@ namespace kestrow::utils {
 
 // Whether the tokens show the type to be a primitive with an unaligned form
 // (the integers up to 128 bits, `bool`, `char`), written as its bare name.
-// The generators bound fields of every other type on that form.
 bool is_plain_primitive(const Type& ty);
 
 // `T` of an `Option<T>`, written bare or as `core::option::Option<T>` or
@@ -23,7 +22,8 @@ bool is_plain_primitive(const Type& ty);
 const Type* option_payload(const Type& ty);
 
 // Whether the tokens show the type to have an unaligned form: a plain
-// primitive, or an `Option` of a type that has one.
+// primitive, or an `Option` of a type that has one. The generators bound
+// fields of every other type on that form.
 bool has_known_unaligned_form(const Type& ty);
 
 // What a generator assumes of the field types the tokens cannot judge, and the
