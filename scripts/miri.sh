@@ -16,7 +16,7 @@ toolchain="${KESTROW_MIRI_TOOLCHAIN:-nightly}"
 jobs="${KESTROW_JOBS:-$(nproc)}"
 # The macros' run-pass tests that finish under Miri in a minute or less;
 # the exhaustive ones (varule, make_varule_soundness) would take hours.
-MACRO_TESTS=(ule make_ule make_varule make_varule_multi make_varule_shapes make_varule_lying_fields generated_soundness robustness raw_attribute_names)
+MACRO_TESTS=(ule make_ule make_varule make_varule_multi make_varule_shapes make_varule_lying_fields generated_soundness robustness raw_attribute_names options)
 
 skip() {
     echo "skipped: $1"

@@ -131,14 +131,15 @@ TokenStream hash_impl(const TokenTree& ule_name, const TokenStream& bounds) {
 
 // The owned and borrowed forms of data kept elsewhere, which a field of a
 // fixed-size companion cannot hold: references, and `String`, `Vec`, `Box`
-// and `Cow` written bare or from `std` or `alloc`. Another crate's type of
-// one of those names may well have an unaligned form, so it is left to the
-// compiler.
+// and `Cow` written bare or from `std` or `alloc`, alone or in an `Option`.
+// Another crate's type of one of those names may well have an unaligned form,
+// so it is left to the compiler.
 bool is_variable_size(const Type& ty) {
     if (ty.kind == Type::Kind::Paren || ty.kind == Type::Kind::Group) {
         return is_variable_size(*ty.elem);
     }
     if (ty.kind == Type::Kind::Reference) return true;
+    if (const Type* payload = utils::option_payload(ty)) return is_variable_size(*payload);
     const Path* path = ty.plain_path();
     if (!path || path->segments.empty()) return false;
     if (path->segments.size() > 1) {

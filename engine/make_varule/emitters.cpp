@@ -85,11 +85,23 @@ void UnsizedFields::push_kest_from_setters(const TokenStream& lt, Vec<TokenStrea
     static const Template through_getter{
         "$setter < $fty as :: kestrow :: __kestrow_internal_reexport :: KestFrom < $lt , $vty >> :: "
         "kest_from ( & other . $getter ( ) )"};
+    // An optional field's getter answers an `Option` of a reference already.
+    static const Template through_optional_getter{
+        "$setter ::core::option::Option::map ( other . $getter ( ) , < $pty as :: kestrow :: "
+        "__kestrow_internal_reexport :: KestFrom < $lt , $pvty >> :: kest_from )"};
     for (const auto& f : fields_) {
         auto setter = f.field.setter();
         auto vty = f.kind.varule_ty();
         const TokenStream& fty = f.field.field->ty.tokens;
-        if (!is_multi()) {
+        if (is_multi() && f.kind.optional()) {
+            auto getter = f.field.getter();
+            auto pvty = f.kind.payload_varule_ty();
+            inits.push_back(through_optional_getter.expand({{"setter", setter},
+                                                            {"pty", f.kind.payload()->tokens},
+                                                            {"lt", lt},
+                                                            {"pvty", pvty},
+                                                            {"getter", getter}}));
+        } else if (!is_multi()) {
             inits.push_back(single.expand({{"setter", setter},
                                            {"fty", fty},
                                            {"lt", lt},

@@ -1,6 +1,7 @@
 #include "make_varule/field_checks.h"
 
 #include "base/string.h"
+#include "utils/field_info.h"
 
 namespace kestrow::make_varule {
 
@@ -50,7 +51,9 @@ String listed(const Vec<Str>& words) {
 }  // namespace
 
 Optional<Error> check_written_as_path(const Field& field, Str message) {
-    const Path* path = field.ty.plain_path();
+    // Inside an `Option` the type is the same mistake.
+    const Type* payload = utils::option_payload(field.ty);
+    const Path* path = (payload ? *payload : field.ty).plain_path();
     if (!path || path->segments.size() < 2) return nullopt;
     // Only the crates whose types these are: another crate may have its own
     // fixed-size type of the same name.

@@ -13,9 +13,9 @@
 namespace kestrow::make_varule {
 
 // A variable-size type named by a path from its crate (`std::borrow::Cow<'a,
-// str>`), which the classifier turned down with `message`: that message at
-// the field, where it stands when no field is variable-size, and how to name
-// the type instead. Absent for any other field.
+// str>`, alone or in an `Option`), which the classifier turned down with
+// `message`: that message at the field, where it stands when no field is
+// variable-size, and how to name the type instead. Absent for any other field.
 Optional<Error> check_written_as_path(const Field& field, Str message);
 
 // A slice stores its elements as written, so an element type with an

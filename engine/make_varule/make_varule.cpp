@@ -200,7 +200,7 @@ TokenStream make_varule_impl(TokenTree ule_name, Item item) {
     TokenStream out = input.to_tokens();
     append(out, kestrow::move(bounds.checks));
     append(out, companion->to_tokens());
-    if (auto getters = unsized.maybe_multi_getters()) {
+    if (auto getters = unsized.maybe_getters()) {
         static const Template getters_impl{"impl $ule_name $bounds { $getters }"};
         getters_impl.expand_into(
             out, {{"ule_name", ule_name}, {"bounds", c.bounds}, {"getters", *getters}});

@@ -3,6 +3,7 @@
 #include "base/string.h"
 #include "syntax/error.h"
 #include "syntax/template.h"
+#include "utils/field_info.h"
 
 namespace kestrow::make_varule {
 
@@ -127,6 +128,17 @@ UnsizedFieldKind UnsizedFieldKind::custom_type(const Type& type, TokenTree varul
 
 Classified<UnsizedFieldKind> UnsizedFieldKind::make(const Type& ty,
                                                     Optional<TokenTree> varule_ident) {
+    // A payload that is not of a kind leaves the `Option` a fixed-size field.
+    if (const Type* payload = utils::option_payload(ty)) {
+        auto kind = make(*payload, kestrow::move(varule_ident));
+        if (!kind.ok() || !kind.value().optional()) {
+            if (kind.ok()) kind.value().payload_ = payload;
+            return kind;
+        }
+        return Classified<UnsizedFieldKind>::failure(
+            "An `Option` of an `Option` has no variable-size form: store the inner one as a "
+            "field of a nested `#[kestrow::make_varule(..)]` struct");
+    }
     if (ty.kind == Type::Kind::Path) {
         if (varule_ident) {
             return custom_type(ty, kestrow::move(*varule_ident));
@@ -142,6 +154,12 @@ Classified<UnsizedFieldKind> UnsizedFieldKind::make(const Type& ty,
 }
 
 TokenStream UnsizedFieldKind::varule_ty() const {
+    static const Template option{"::kestrow::ule::OptionVarULE < $T >"};
+    if (optional()) return option.expand({{"T", payload_varule_ty()}});
+    return payload_varule_ty();
+}
+
+TokenStream UnsizedFieldKind::payload_varule_ty() const {
     static const Template kest_slice{"::kestrow::KestSlice < $T >"};
     static const Template var_kest_slice{"::kestrow::VarKestSlice < $T >"};
     if (kind == Kind::Custom && custom()) return TokenStream{*custom()};
@@ -152,16 +170,22 @@ TokenStream UnsizedFieldKind::varule_ty() const {
 }
 
 TokenStream UnsizedFieldKind::encodeable_ty() const {
-    if (kind == Kind::Custom && type()) return type()->tokens;
-    return varule_ty();
+    static const Template option{"::core::option::Option < & $T >"};
+    TokenStream payload = kind == Kind::Custom && type() ? type()->tokens : payload_varule_ty();
+    if (optional()) return option.expand({{"T", payload}});
+    return payload;
 }
 
 TokenStream UnsizedFieldKind::encodeable_value(const TokenStream& value) const {
     // A user type is encoded from itself; every other kind derefs to its
-    // VarULE type.
+    // VarULE type. An `Option` is read once into an `Option` of that reference.
     static const Template by_ref{"& $v"};
     static const Template by_deref{"& * $v"};
-    return (kind == Kind::Custom ? by_ref : by_deref).expand({{"v", value}});
+    static const Template option_by_ref{"& ::core::option::Option::as_ref ( & $v )"};
+    static const Template option_by_deref{"& ::core::option::Option::as_deref ( & $v )"};
+    const bool custom = kind == Kind::Custom;
+    if (optional()) return (custom ? option_by_ref : option_by_deref).expand({{"v", value}});
+    return (custom ? by_ref : by_deref).expand({{"v", value}});
 }
 
 bool UnsizedFieldKind::has_kest_from() const {

@@ -24,7 +24,9 @@ struct OwnULETy {
 };
 
 // A classified field: one of the kinds, with what that kind carries. The
-// accessors check the kind and answer null for any other.
+// accessors check the kind and answer null for any other. An `Option` of a
+// field of a kind is that kind, optional: stored as `OptionVarULE` of what the
+// kind stores, encoded from an `Option` of a reference to what it encodes.
 class UnsizedFieldKind {
 public:
     enum class Kind { Cow, VarKestCow, KestRow, VarKestRow, Custom, Growable, Boxed, Ref };
@@ -36,6 +38,10 @@ public:
     static UnsizedFieldKind with_own(Kind kind, OwnULETy own);
     static UnsizedFieldKind with_type(Kind kind, const Type& type);
     static UnsizedFieldKind custom_type(const Type& type, TokenTree varule);
+
+    // `Option<T>`: the kind of `T`, whose type `payload` is, borrowed from the item.
+    bool optional() const { return payload_ != nullptr; }
+    const Type* payload() const { return payload_; }
 
     // Cow, VarKestCow, Growable, Boxed, Ref: the owned shape.
     const OwnULETy* own() const { return has_own() ? &*own_ : nullptr; }
@@ -49,6 +55,8 @@ public:
     const TokenTree* custom() const { return kind == Kind::Custom ? &*custom_ : nullptr; }
 
     TokenStream varule_ty() const;
+    // Optional: what the payload is stored as; otherwise varule_ty().
+    TokenStream payload_varule_ty() const;
     TokenStream encodeable_ty() const;
     // `value` evaluates to the field; the result is a `&` of encodeable_ty().
     TokenStream encodeable_value(const TokenStream& value) const;
@@ -64,6 +72,7 @@ private:
     Optional<OwnULETy> own_;
     const Type* type_ = nullptr;
     Optional<TokenTree> custom_;
+    const Type* payload_ = nullptr;
 };
 
 }  // namespace kestrow::make_varule

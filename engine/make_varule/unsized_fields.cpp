@@ -86,8 +86,22 @@ bool UnsizedFields::has_kest_from() const {
     return true;
 }
 
-Optional<TokenStream> UnsizedFields::maybe_multi_getters() const {
-    if (!is_multi()) return nullopt;
+Optional<TokenStream> UnsizedFields::maybe_getters() const {
+    if (!is_multi()) {
+        if (!fields_[0].kind.optional()) return nullopt;
+        static const Template single{R"(
+            # [ doc = $doc ]
+            pub fn $getter < 'a > ( & 'a self ) -> ::core::option::Option < & 'a $pty > {
+                ::kestrow::ule::OptionVarULE::get ( & self . $acc )
+            }
+        )"};
+        const UnsizedField& f = fields_[0];
+        auto doc = string_literal("Read " + f.field.getter_doc_name() + ", if it holds a value");
+        auto getter = f.field.getter();
+        auto pty = f.kind.payload_varule_ty();
+        return single.expand(
+            {{"doc", doc}, {"getter", getter}, {"pty", pty}, {"acc", f.field.accessor}});
+    }
     // The position and VarULE type must match what set_field_at and
     // validate_field use for the same field.
     // The user's docs of the field come first, a paragraph of their own.
@@ -96,6 +110,13 @@ Optional<TokenStream> UnsizedFields::maybe_multi_getters() const {
         # [ doc = $doc ]
         pub fn $getter < 'a > ( & 'a self ) -> & 'a $vty {
             unsafe { self . $acc . get_field :: < $vty > ( $i ) }
+        }
+    )"};
+    static const Template optional_getter{R"(
+        $docs
+        # [ doc = $doc ]
+        pub fn $getter < 'a > ( & 'a self ) -> ::core::option::Option < & 'a $pty > {
+            ::kestrow::ule::OptionVarULE::get ( unsafe { self . $acc . get_field :: < $vty > ( $i ) } )
         }
     )"};
     static const Template paragraph_break{R"(# [ doc = "" ])"};
@@ -108,13 +129,16 @@ Optional<TokenStream> UnsizedFields::maybe_multi_getters() const {
         auto doc = string_literal("Access the VarULE type behind " + f.field.getter_doc_name());
         auto name = f.field.getter();
         auto vty = f.kind.varule_ty();
+        auto pty = f.kind.payload_varule_ty();
         auto index = int_literal(i, "usize");
-        getter.expand_into(out, {{"docs", docs},
-                                 {"doc", doc},
-                                 {"getter", name},
-                                 {"vty", vty},
-                                 {"acc", acc},
-                                 {"i", index}});
+        (f.kind.optional() ? optional_getter : getter)
+            .expand_into(out, {{"docs", docs},
+                               {"doc", doc},
+                               {"getter", name},
+                               {"vty", vty},
+                               {"pty", pty},
+                               {"acc", acc},
+                               {"i", index}});
     }
     return out;
 }

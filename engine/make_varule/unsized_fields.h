@@ -54,8 +54,10 @@ public:
     TokenStream varule_docs() const;
 
     bool has_kest_from() const;
-    // One getter per field when there are several, for `impl Companion { ... }`.
-    Optional<TokenStream> maybe_multi_getters() const;
+    // For `impl Companion { ... }`: one getter per field when there are
+    // several, and one for a single optional field, which reads it as an
+    // `Option` of a reference; nothing for a single field of another kind.
+    Optional<TokenStream> maybe_getters() const;
 
     // Statements that read every field once, for encode_len and encode_write
     // to use after them.

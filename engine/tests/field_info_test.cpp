@@ -251,3 +251,48 @@ TEST(PerFieldOffsets, ElevenFieldsWithLocalsAtTheCallSite) {
 
 }  // namespace
 }  // namespace kestrow::utils
+
+namespace kestrow::utils {
+namespace {
+
+// The types the tokens show to have an unaligned form are left unchecked and
+// unbounded; an `Option` is not its own unaligned form, so as a slice's element
+// it is checked like any other type.
+TEST(FieldBounds, OnlyTypesTheTokensCannotJudgeAreChecked) {
+    struct Case {
+        const char* ty;
+        bool unaligned_form_checked;
+        bool ule_checked;
+    };
+    const Case cases[] = {
+        {"u32", false, false},
+        {"Option<u32>", false, true},
+        {"Option<Option<char>>", false, true},
+        {"::core::option::Option<bool>", false, true},
+        {"std::option::Option<i128>", false, true},
+        {"Option<Colour>", true, true},
+        {"Option<Option<Colour>>", true, true},
+        {"other::Option<u8>", true, true},
+        {"core::option::Some<u8>", true, true},
+        {"Option<u8, u8>", true, true},
+        {"Colour", true, true},
+    };
+    for (const Case& c : cases) {
+        Parsed p = parse("struct S { a: " + std::string(c.ty) + " }");
+        const Type& ty = p.item.fields.list[0].ty;
+        FieldBounds form;
+        form.add_unaligned_form(ty);
+        EXPECT_EQ(!form.checks.empty(), c.unaligned_form_checked) << c.ty;
+        EXPECT_EQ(!form.where_clause.empty(), c.unaligned_form_checked) << c.ty;
+        FieldBounds ule;
+        ule.add_ule(ty);
+        EXPECT_EQ(!ule.checks.empty(), c.ule_checked) << c.ty;
+    }
+    Parsed p = parse("struct S { a: Option<Option<u8>> }");
+    const Type* payload = option_payload(p.item.fields.list[0].ty);
+    ASSERT_NE(payload, nullptr);
+    EXPECT_EQ(norm(payload->tokens), norm("Option<u8>"));
+}
+
+}  // namespace
+}  // namespace kestrow::utils

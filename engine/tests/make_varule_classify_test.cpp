@@ -34,6 +34,9 @@ const std::string kNotPathOrRef =
     "Can only automatically detect corresponding VarULE types for path and reference types";
 const std::string kNonStr =
     "Cannot automatically detect corresponding VarULE type for non-str path type inside a ";
+const std::string kNestedOption =
+    "An `Option` of an `Option` has no variable-size form: store the inner one as a field of a "
+    "nested `#[kestrow::make_varule(..)]` struct";
 const std::string kNonSlice =
     "Cannot automatically detect corresponding VarULE type for non-slice/path type inside a ";
 
@@ -77,6 +80,10 @@ TEST_P(ClassifyAccepts, GivesTheTypesTheCompanionUses) {
     EXPECT_EQ(k.own() != nullptr, !typed) << row.ty;
     EXPECT_EQ(k.type() != nullptr, typed) << row.ty;
     EXPECT_EQ(k.custom() != nullptr, row.kind == Kind::Custom) << row.ty;
+    const std::string written = row.ty;
+    EXPECT_EQ(k.optional(),
+              written.rfind("Option<", 0) == 0 || written.rfind("::core::option::Option<", 0) == 0)
+        << row.ty;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -121,7 +128,40 @@ INSTANTIATE_TEST_SUITE_P(
                  "& self . x", true},
         Accepted{"u32", "Wrapped", Kind::Custom, "Wrapped", "u32", "& self . x", true},
         Accepted{"<T as Tr>::Assoc", "V", Kind::Custom, "V", "<T as Tr>::Assoc", "& self . x",
-                 true}),
+                 true},
+        // An `Option` of a kind: stored as an `OptionVarULE` of what the kind stores, read
+        // once into an `Option` of the reference the kind encodes from.
+        Accepted{"Option<Cow<'a, str>>", nullptr, Kind::Cow, "::kestrow::ule::OptionVarULE < str >",
+                 "::core::option::Option < & str >",
+                 "& ::core::option::Option::as_deref ( & self . x )", true},
+        Accepted{"Option<Cow<'a, [u8]>>", nullptr, Kind::Cow, "::kestrow::ule::OptionVarULE < [u8] >",
+                 "::core::option::Option < & [u8] >",
+                 "& ::core::option::Option::as_deref ( & self . x )", true},
+        Accepted{"Option<KestRow<'a, u32>>", nullptr, Kind::KestRow,
+                 "::kestrow::ule::OptionVarULE < ::kestrow::KestSlice < u32 > >",
+                 "::core::option::Option < & ::kestrow::KestSlice < u32 > >",
+                 "& ::core::option::Option::as_deref ( & self . x )", true},
+        Accepted{"Option<VarKestRow<'a, str>>", nullptr, Kind::VarKestRow,
+                 "::kestrow::ule::OptionVarULE < ::kestrow::VarKestSlice < str > >",
+                 "::core::option::Option < & ::kestrow::VarKestSlice < str > >",
+                 "& ::core::option::Option::as_deref ( & self . x )", true},
+        Accepted{"Option<Box<[u16]>>", nullptr, Kind::Boxed, "::kestrow::ule::OptionVarULE < [u16] >",
+                 "::core::option::Option < & [u16] >",
+                 "& ::core::option::Option::as_deref ( & self . x )", false},
+        Accepted{"Option<String>", nullptr, Kind::Growable, "::kestrow::ule::OptionVarULE < str >",
+                 "::core::option::Option < & str >",
+                 "& ::core::option::Option::as_deref ( & self . x )", false},
+        Accepted{"Option<&'a str>", nullptr, Kind::Ref, "::kestrow::ule::OptionVarULE < str >",
+                 "::core::option::Option < & str >",
+                 "& ::core::option::Option::as_deref ( & self . x )", true},
+        // Written as a module that shadows the prelude's `Option` writes it.
+        Accepted{"::core::option::Option<Cow<'a, str>>", nullptr, Kind::Cow,
+                 "::kestrow::ule::OptionVarULE < str >", "::core::option::Option < & str >",
+                 "& ::core::option::Option::as_deref ( & self . x )", true},
+        // With the attribute, the payload is the user's type, borrowed rather than deref'd.
+        Accepted{"Option<Inner<'a>>", "InnerULE", Kind::Custom,
+                 "::kestrow::ule::OptionVarULE < InnerULE >", "::core::option::Option < & Inner<'a>>",
+                 "& ::core::option::Option::as_ref ( & self . x )", true}),
     [](const auto& info) { return kestrow::test::case_name(info.index, info.param.ty); });
 
 struct Rejected {
@@ -149,6 +189,13 @@ INSTANTIATE_TEST_SUITE_P(EveryMessage, ClassifyRejects,
                              Rejected{"Box<'a, str>", nullptr, kIdentityError},
                              Rejected{"Vec<'a, u8>", nullptr, kIdentityError},
                              Rejected{"Option<u8>", nullptr, kIdentityError},
+                             // An `Option` of what is not a kind says why its payload is not.
+                             Rejected{"Option<Box<String>>", nullptr, kNonStr + "Box"},
+                             Rejected{"Option<(u8, String)>", nullptr, kNotPathOrRef},
+                             Rejected{"Option<Option<String>>", nullptr, kNestedOption},
+                             Rejected{"Option<Option<Inner<'a>>>", "InnerULE", kNestedOption},
+                             // Another crate's `Option` is its own type.
+                             Rejected{"other::Option<Cow<'a, str>>", nullptr, kSingleSegment},
                              Rejected{"Rc<'a, str>", nullptr, kIdentityError},
                              Rejected{"std::borrow::Cow<'a, str>", nullptr, kSingleSegment},
                              Rejected{"::std::string::String", nullptr, kSingleSegment},
@@ -211,6 +258,23 @@ TEST(OwnULETy, SliceKeepsItsElementAsWritten) {
     ASSERT_TRUE(own.ok());
     EXPECT_EQ(own.value().kind, OwnULETy::Kind::Slice);
     EXPECT_EQ(norm(own.value().varule_ty()), norm("[ Option<u8> ]"));
+}
+
+// What an optional field's getter and conversion back work with: the payload
+// as written and what it is stored as.
+TEST(UnsizedFieldKind, OptionKeepsItsPayload) {
+    Type ty = type_of("Option<KestRow<'a, u32>>");
+    auto kind = UnsizedFieldKind::make(ty, nullopt);
+    ASSERT_TRUE(kind.ok()) << kind.message();
+    ASSERT_NE(kind.value().payload(), nullptr);
+    EXPECT_EQ(norm(kind.value().payload()->tokens), norm("KestRow<'a, u32>"));
+    EXPECT_EQ(norm(kind.value().payload_varule_ty()), norm("::kestrow::KestSlice < u32 >"));
+    Type plain = type_of("KestRow<'a, u32>");
+    auto not_optional = UnsizedFieldKind::make(plain, nullopt);
+    ASSERT_TRUE(not_optional.ok());
+    EXPECT_EQ(not_optional.value().payload(), nullptr);
+    EXPECT_EQ(norm(not_optional.value().payload_varule_ty()),
+              norm(not_optional.value().varule_ty()));
 }
 
 TEST(UnsizedFieldKind, GenericsMessageKeepsItsLineBreakAndIndent) {

@@ -88,7 +88,7 @@ TEST(UnsizedFields, OneNamedFieldIsItsOwnTail) {
     EXPECT_EQ(norm(f.varule_setter()), norm("name :"));
     EXPECT_EQ(norm(f.varule_ty()), norm("str"));
     EXPECT_EQ(norm(f.varule_accessor()), norm("name"));
-    EXPECT_FALSE(f.maybe_multi_getters().has_value());
+    EXPECT_FALSE(f.maybe_getters().has_value());
     EXPECT_FALSE(f.varule_validator().has_value());
     EXPECT_FALSE(f.has_kest_from());
     EXPECT_EQ(norm(f.encode_reads()), norm("let value_1 : & str = & * self . name ;"));
@@ -178,7 +178,7 @@ TEST_F(UnsizedFieldsTwo, ValidatorChecksEveryFieldWithItsOwnType) {
 }
 
 TEST_F(UnsizedFieldsTwo, GettersReadTheSamePositionsAndTypes) {
-    auto getters = f.maybe_multi_getters();
+    auto getters = f.maybe_getters();
     ASSERT_TRUE(getters.has_value());
     EXPECT_EQ(
         norm(*getters),
@@ -224,7 +224,7 @@ TEST(UnsizedFields, TupleGettersAreNumberedByStructPositionAndIndexedByTailPosit
     EXPECT_EQ(norm(f.varule_ty()),
               norm("::kestrow::ule::MultiFieldsULE :: < 2usize , ::kestrow::vecs::Index16 >"));
     EXPECT_EQ(
-        norm(*f.maybe_multi_getters()),
+        norm(*f.maybe_getters()),
         norm(
             "# [ doc = \"Access the VarULE type behind tuple struct field #1\" ] pub fn field_1 < 'a > ( & "
             "'a self ) -> & 'a str { unsafe { self . 1 . get_field :: < str > ( 0usize ) } }"
@@ -249,7 +249,7 @@ TEST(UnsizedFields, CustomFieldUsesTheUserTypes) {
     // A user type is read as itself: no `Deref` of it runs.
     EXPECT_EQ(squeeze(norm(f.encode_reads())),
               "letvalue_0:&MyType<'a>=&self.c;letvalue_1:&str=&*self.s;");
-    std::string getters = norm(*f.maybe_multi_getters());
+    std::string getters = norm(*f.maybe_getters());
     EXPECT_NE(getters.find(norm(
                   "pub fn c < 'a > ( & 'a self ) -> & 'a MyULE { unsafe { self . unsized_fields . "
                   "get_field :: < MyULE > ( 0usize ) } }")),

@@ -171,6 +171,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "a single path segment\n= help: add `use std::borrow::Cow;` and write the type "
                   "as `Cow<..>`",
                   "name: std::borrow::Cow<'a, str>"},
+        Rejection{"struct Foo<'a> { id: u8, name: Option<std::borrow::Cow<'a, str>> }",
+                  "Can only automatically detect corresponding VarULE types for path types with "
+                  "a single path segment\n= help: add `use std::borrow::Cow;` and write the type "
+                  "as `Cow<..>`",
+                  "name: Option<std::borrow::Cow<'a, str>>"},
         Rejection{"struct Foo<'a> { a: u8, row: ::kestrow::KestRow<'a, u32> }",
                   "Can only automatically detect corresponding VarULE types for path types with "
                   "a single path segment\n= help: add `use ::kestrow::KestRow;` and write the "
@@ -179,6 +184,11 @@ INSTANTIATE_TEST_SUITE_P(
         // A slice of plain values that have an unaligned form other than
         // themselves, in any of the kinds that store `[T]`.
         Rejection{"struct Foo { id: u8, samples: Vec<u32> }",
+                  "a slice stores `u32` as written, and `u32` is not an unaligned (`ULE`) type: "
+                  "write `KestRow<'a, u32>` to store the values converted, or "
+                  "`kestrow::ule::U32ULE` in place of `u32`",
+                  "u32"},
+        Rejection{"struct Foo { id: u8, samples: Option<Vec<u32>> }",
                   "a slice stores `u32` as written, and `u32` is not an unaligned (`ULE`) type: "
                   "write `KestRow<'a, u32>` to store the values converted, or "
                   "`kestrow::ule::U32ULE` in place of `u32`",
@@ -377,6 +387,11 @@ INSTANTIATE_TEST_SUITE_P(
         GoldenCase{"tuple_two_tails", "struct Foo(u8, String, Vec<u8>);"},
         GoldenCase{"tuple_borrowed_tail", "struct Foo<'a>(u32, &'a str);"},
         GoldenCase{"own_varule_type", "struct Foo<'a> { #[kestrow::varule(MyULE)] c: MyType<'a> }"},
+        GoldenCase{"option_tail_alone",
+                   "struct Foo<'a> { a: Option<u32>, name: Option<Cow<'a, str>> }"},
+        GoldenCase{"option_tails",
+                   "struct Foo<'a> { a: Option<KestRow<'a, u16>>, #[kestrow::varule(MyULE)] b: "
+                   "Option<MyType<'a>> }"},
         GoldenCase{
             "every_optional_impl",
             "#[kestrow::derive(Hash, Debug, Serialize, Deserialize)] struct Foo<'a> { a: &'a str }"}),

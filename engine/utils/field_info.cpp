@@ -22,11 +22,36 @@ bool is_plain_primitive(const Type& ty) {
     return false;
 }
 
+const Type* option_payload(const Type& ty) {
+    const Path* path = ty.plain_path();
+    if (!path) return nullptr;
+    const Vec<PathSegment>& segments = path->segments;
+    // `Option`, or `core::option::Option` and `std::option::Option`, which a
+    // module that shadows the prelude's name writes.
+    const bool bare = !path->leading_colon && segments.size() == 1;
+    const bool qualified =
+        segments.size() == 3 &&
+        (segments[0].ident.is_ident("core") || segments[0].ident.is_ident("std")) &&
+        segments[1].ident.is_ident("option") && segments[0].args == PathSegment::Args::None &&
+        segments[1].args == PathSegment::Args::None;
+    if (!bare && !qualified) return nullptr;
+    const PathSegment& segment = segments.back();
+    if (!segment.ident.is_ident("Option") || segment.args != PathSegment::Args::AngleBracketed ||
+        segment.generic_args.size() != 1)
+        return nullptr;
+    const GenericArgument& arg = segment.generic_args[0];
+    return arg.kind == GenericArgument::Kind::Type ? arg.type.get() : nullptr;
+}
+
+bool has_known_unaligned_form(const Type& ty) {
+    const Type* payload = option_payload(ty);
+    return payload ? has_known_unaligned_form(*payload) : is_plain_primitive(ty);
+}
+
 // The check keeps the type's own tokens, at which the compiler reports it;
 // the paths around them are the macro's, resolved in its edition (a 2015
 // crate's `::core` would be a path from its root).
 void FieldBounds::add(const Type& ty, const Template& use, const Template& bound) {
-    if (is_plain_primitive(ty)) return;
     static const Template check{"const _: () = { $use; };"};
     static const Template clause{"where"};
     check.expand_into(checks, {{"use", use.expand({{"ty", ty.tokens}})}});
@@ -38,13 +63,15 @@ void FieldBounds::add_unaligned_form(const Type& ty) {
     static const Template use{
         "let _: ::core::marker::PhantomData<<$ty as ::kestrow::ule::AsULE>::ULE>"};
     static const Template bound{"for<'__kestrow> $ty: ::kestrow::ule::AsULE,"};
-    add(ty, use, bound);
+    if (!has_known_unaligned_form(ty)) add(ty, use, bound);
 }
 
 void FieldBounds::add_ule(const Type& ty) {
     static const Template use{"let _ = <$ty as ::kestrow::ule::ULE>::validate_bytes"};
     static const Template bound{"for<'__kestrow> $ty: ::kestrow::ule::ULE,"};
-    add(ty, use, bound);
+    // A primitive element is its own unaligned form or reported by the caller;
+    // an `Option` is not its own, so it is checked.
+    if (!is_plain_primitive(ty)) add(ty, use, bound);
 }
 
 FieldInfo FieldInfo::new_for_field(const Field& field, size_t index) {

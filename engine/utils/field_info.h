@@ -15,8 +15,16 @@ namespace kestrow::utils {
 
 // Whether the tokens show the type to be a primitive with an unaligned form
 // (the integers up to 128 bits, `bool`, `char`), written as its bare name.
-// The generators bound fields of every other type on that form.
 bool is_plain_primitive(const Type& ty);
+
+// `T` of an `Option<T>`, written bare or as `core::option::Option<T>` or
+// `std::option::Option<T>`; null for any other type.
+const Type* option_payload(const Type& ty);
+
+// Whether the tokens show the type to have an unaligned form: a plain
+// primitive, or an `Option` of a type that has one. The generators bound
+// fields of every other type on that form.
+bool has_known_unaligned_form(const Type& ty);
 
 // What a generator assumes of the field types the tokens cannot judge, and the
 // checks that report a type that does not meet it. The bounds go in the where
@@ -25,7 +33,7 @@ bool is_plain_primitive(const Type& ty);
 // an error, so a type of the wrong kind is reported once, at the type as the
 // user wrote it, by its check, not in every impl. A check is a use of the type
 // in an empty constant (cheap: see BENCHMARKS.md). Both stay empty for the
-// bare primitives.
+// bare primitives and the `Option`s of types with a known unaligned form.
 struct FieldBounds {
     TokenStream checks;        // constants, to stand before the companion
     TokenStream where_clause;  // `where ...`, or nothing

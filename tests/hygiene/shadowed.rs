@@ -277,6 +277,60 @@ pub mod shadowed {
         pub raw: &'a [U8],
     }
 
+    /// `Option` is shadowed here: the user writes the standard one by path.
+    #[kestrow_derive::make_ule(MaybeULE)]
+    #[kestrow::derive(Debug, Hash)]
+    #[derive(
+        ::core::marker::Copy,
+        ::core::clone::Clone,
+        ::core::fmt::Debug,
+        ::core::cmp::PartialEq,
+        ::core::cmp::Eq,
+        ::core::cmp::PartialOrd,
+        ::core::cmp::Ord,
+        ::core::hash::Hash,
+    )]
+    pub struct Maybe {
+        pub id: ::core::option::Option<U32>,
+        pub kind: ::core::option::Option<Kind>,
+    }
+
+    #[derive(kestrow_derive::ULE, ::core::marker::Copy, ::core::clone::Clone)]
+    #[repr(C, packed)]
+    pub struct MaybePixel {
+        pub r: U8,
+        pub rest: kestrow::ule::OptionULE<kestrow::ule::U16ULE>,
+    }
+
+    #[kestrow_derive::make_varule(OptionalULE)]
+    #[kestrow::derive(Debug)]
+    #[derive(
+        ::core::clone::Clone,
+        ::core::fmt::Debug,
+        ::core::cmp::PartialEq,
+        ::core::cmp::Eq,
+        ::core::cmp::PartialOrd,
+        ::core::cmp::Ord,
+    )]
+    pub struct Optional<'a> {
+        pub id: ::core::option::Option<U16>,
+        pub name: ::core::option::Option<Cow<'a, str>>,
+        pub nums: ::core::option::Option<KestRow<'a, U32>>,
+        #[kestrow::varule(RecordULE)]
+        pub record: ::core::option::Option<Record<'a>>,
+    }
+
+    #[kestrow_derive::make_varule(OptionalTailULE)]
+    #[derive(
+        ::core::clone::Clone,
+        ::core::fmt::Debug,
+        ::core::cmp::PartialEq,
+        ::core::cmp::Eq,
+        ::core::cmp::PartialOrd,
+        ::core::cmp::Ord,
+    )]
+    pub struct OptionalTail<'a>(pub U8, pub ::core::option::Option<&'a [U8]>);
+
     #[kestrow_derive::make_varule(OwnedULE)]
     #[kestrow::skip_derive(Ord)]
     #[derive(::core::clone::Clone, ::core::cmp::PartialEq)]

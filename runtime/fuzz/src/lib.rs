@@ -18,6 +18,32 @@ pub mod now {
 /// The earlier revision's macros, against its runtime.
 pub use kestrow_fuzz_before as before;
 
+/// Optional fields and elements, which the earlier revision need not have: their target
+/// checks the runtime against a model of the byte forms instead.
+pub mod options {
+    #![allow(clippy::manual_range_contains)]
+    use kestrow::{KestRow, VarKestRow};
+    use std::borrow::Cow;
+
+    #[kestrow_derive::make_ule(SpotULE)]
+    #[derive(Copy, Clone, PartialEq, Eq, PartialOrd, Ord, Debug)]
+    pub struct Spot {
+        pub id: u16,
+        pub letter: Option<char>,
+        pub flag: Option<bool>,
+    }
+
+    /// Optional fixed and variable-size fields behind the default 16-bit field index.
+    #[kestrow_derive::make_varule(EntryULE)]
+    #[derive(Clone, PartialEq, Eq, PartialOrd, Ord, Debug)]
+    pub struct Entry<'a> {
+        pub parent: Option<u32>,
+        pub name: Option<Cow<'a, str>>,
+        pub scores: Option<KestRow<'a, u16>>,
+        pub tags: Option<VarKestRow<'a, str>>,
+    }
+}
+
 /// An error's kind and rejecting type, written the same way for both runtimes.
 ///
 /// The index formats are left out of the type's name: `type_name` leaves out a format

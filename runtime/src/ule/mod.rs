@@ -4,6 +4,7 @@ mod discriminant;
 mod encode;
 mod error;
 mod multi;
+mod option;
 pub(crate) mod plain;
 mod varule;
 
@@ -12,6 +13,7 @@ pub(crate) use encode::{box_from_written, length_changed};
 pub use encode::{encode_varule_to_box, try_encode_varule_to_box, EncodeAsVarULE};
 pub use error::{UleError, UleErrorKind};
 pub use multi::MultiFieldsULE;
+pub use option::{OptionULE, OptionVarULE};
 pub use plain::{CharULE, I128ULE, I16ULE, I32ULE, I64ULE, U128ULE, U16ULE, U32ULE, U64ULE};
 use varule::box_from_valid_bytes;
 pub use varule::VarULE;

@@ -7,15 +7,12 @@ struct Foo {
     c: <X as Y>::Z
 }
 const _: () = {
-    let _: ::core::marker::PhantomData<<Option<u8> as ::kestrow::ule::AsULE>::ULE>;
-};
-const _: () = {
     let _: ::core::marker::PhantomData<<[u8; 3] as ::kestrow::ule::AsULE>::ULE>;
 };
 const _: () = {
     let _: ::core::marker::PhantomData<< <X as Y>::Z as ::kestrow::ule::AsULE>::ULE>;
 };
-impl ::kestrow::ule::AsULE for Foo where for<'__kestrow> Option<u8>: ::kestrow::ule::AsULE, for<'__kestrow>[u8; 3]: ::kestrow::ule::AsULE, for<'__kestrow> <X as Y>::Z: ::kestrow::ule::AsULE, {
+impl ::kestrow::ule::AsULE for Foo where for<'__kestrow>[u8; 3]: ::kestrow::ule::AsULE, for<'__kestrow> <X as Y>::Z: ::kestrow::ule::AsULE, {
     type ULE = FooULE;
     fn to_unaligned(self) -> Self::ULE {
         FooULE {
@@ -36,12 +33,12 @@ impl ::kestrow::ule::AsULE for Foo where for<'__kestrow> Option<u8>: ::kestrow::
 #[derive(::core::marker::Copy, ::core::clone::Clone, ::core::cmp::PartialEq, ::core::cmp::Eq)]
 ///[`ULE`](kestrow::ule::ULE) type for [`Foo`]
 #[allow(missing_docs)]
-struct FooULE where for<'__kestrow> Option<u8>: ::kestrow::ule::AsULE, for<'__kestrow>[u8; 3]: ::kestrow::ule::AsULE, for<'__kestrow> <X as Y>::Z: ::kestrow::ule::AsULE, {
+struct FooULE where for<'__kestrow>[u8; 3]: ::kestrow::ule::AsULE, for<'__kestrow> <X as Y>::Z: ::kestrow::ule::AsULE, {
     a: <Option<u8> as ::kestrow::ule::AsULE>::ULE,
     b: <[u8; 3] as ::kestrow::ule::AsULE>::ULE,
     c: < <X as Y>::Z as ::kestrow::ule::AsULE>::ULE
 }
-unsafe impl ::kestrow::ule::ULE for FooULE where for<'__kestrow> Option<u8>: ::kestrow::ule::AsULE, for<'__kestrow>[u8; 3]: ::kestrow::ule::AsULE, for<'__kestrow> <X as Y>::Z: ::kestrow::ule::AsULE, {
+unsafe impl ::kestrow::ule::ULE for FooULE where for<'__kestrow>[u8; 3]: ::kestrow::ule::AsULE, for<'__kestrow> <X as Y>::Z: ::kestrow::ule::AsULE, {
     const ANY_BYTES_VALID: ::core::primitive::bool = < <Option<u8> as ::kestrow::ule::AsULE>::ULE as ::kestrow::ule::ULE>::ANY_BYTES_VALID && < <[u8; 3] as ::kestrow::ule::AsULE>::ULE as ::kestrow::ule::ULE>::ANY_BYTES_VALID && < < <X as Y>::Z as ::kestrow::ule::AsULE>::ULE as ::kestrow::ule::ULE>::ANY_BYTES_VALID;
     #[inline]
     fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), ::kestrow::ule::UleError> {
@@ -102,19 +99,19 @@ unsafe impl ::kestrow::ule::ULE for FooULE where for<'__kestrow> Option<u8>: ::k
         ::core::result::Result::Ok(())
     }
 }
-impl ::core::cmp::PartialOrd for FooULE where for<'__kestrow> Option<u8>: ::kestrow::ule::AsULE, for<'__kestrow>[u8; 3]: ::kestrow::ule::AsULE, for<'__kestrow> <X as Y>::Z: ::kestrow::ule::AsULE, {
+impl ::core::cmp::PartialOrd for FooULE where for<'__kestrow>[u8; 3]: ::kestrow::ule::AsULE, for<'__kestrow> <X as Y>::Z: ::kestrow::ule::AsULE, {
     fn partial_cmp(&self, other: &Self) -> ::core::option::Option<::core::cmp::Ordering> {
         ::core::option::Option::Some(<Self as ::core::cmp::Ord>::cmp(self, other))
     }
 }
-impl ::core::cmp::Ord for FooULE where for<'__kestrow> Option<u8>: ::kestrow::ule::AsULE, for<'__kestrow>[u8; 3]: ::kestrow::ule::AsULE, for<'__kestrow> <X as Y>::Z: ::kestrow::ule::AsULE, {
+impl ::core::cmp::Ord for FooULE where for<'__kestrow>[u8; 3]: ::kestrow::ule::AsULE, for<'__kestrow> <X as Y>::Z: ::kestrow::ule::AsULE, {
     fn cmp(&self, other: &Self) -> ::core::cmp::Ordering {
         let this = <Foo as ::kestrow::ule::AsULE>::from_unaligned(*self);
         let other = <Foo as ::kestrow::ule::AsULE>::from_unaligned(*other);
         <Foo as ::kestrow::__kestrow_internal_reexport::CompanionOrd>::companion_cmp(&this, &other)
     }
 }
-impl<'a> ::kestrow::maps::KestMapKV<'a> for Foo where for<'__kestrow> Option<u8>: ::kestrow::ule::AsULE, for<'__kestrow>[u8; 3]: ::kestrow::ule::AsULE, for<'__kestrow> <X as Y>::Z: ::kestrow::ule::AsULE, {
+impl<'a> ::kestrow::maps::KestMapKV<'a> for Foo where for<'__kestrow>[u8; 3]: ::kestrow::ule::AsULE, for<'__kestrow> <X as Y>::Z: ::kestrow::ule::AsULE, {
     type Container = ::kestrow::KestRow<'a, Foo>;
     type Slice = ::kestrow::KestSlice<Foo>;
     type GetType = FooULE;

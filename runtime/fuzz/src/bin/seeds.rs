@@ -147,4 +147,74 @@ fn main() {
         0,
         b"\x00\x01ant\xFF\x00\x02bee\xFF\x01\x00ant",
     );
+
+    write_options(dir);
+}
+
+/// Valid slices and records of each type the `options` target picks, `None` and `Some`
+/// of an empty value among them.
+fn write_options(dir: &Path) {
+    use kestrow_fuzz::options::{Entry, EntryULE, Spot};
+    let numbers: Vec<_> = [None, Some(0u32), Some(u32::MAX)]
+        .into_iter()
+        .map(AsULE::to_unaligned)
+        .collect();
+    write(dir, "options", "numbers", 0, ULE::slice_as_bytes(&numbers));
+    let letters: Vec<_> = [None, Some('a'), Some('\u{10FFFF}')]
+        .into_iter()
+        .map(AsULE::to_unaligned)
+        .collect();
+    write(dir, "options", "letters", 1, ULE::slice_as_bytes(&letters));
+    let spots = [
+        Spot {
+            id: 1,
+            letter: None,
+            flag: Some(true),
+        },
+        Spot {
+            id: 2,
+            letter: Some('é'),
+            flag: None,
+        },
+    ];
+    let stored: Vec<_> = spots.iter().map(|s| s.to_unaligned()).collect();
+    write(dir, "options", "spots", 2, ULE::slice_as_bytes(&stored));
+    let maybe: Vec<_> = [None, Some(spots[0]), Some(spots[1])]
+        .into_iter()
+        .map(AsULE::to_unaligned)
+        .collect();
+    write(
+        dir,
+        "options",
+        "optional_spots",
+        3,
+        ULE::slice_as_bytes(&maybe),
+    );
+    write(dir, "options", "text", 4, &[1, b'a', 0xC3, 0xA9]);
+    write(dir, "options", "empty_text", 4, &[1]);
+    let entries = [
+        Entry {
+            parent: None,
+            name: None,
+            scores: None,
+            tags: None,
+        },
+        Entry {
+            parent: Some(3),
+            name: Some(Cow::Borrowed("")),
+            scores: Some(KestRow::from(vec![1, 2])),
+            tags: Some(VarKestRow::from_elements(&["x", ""])),
+        },
+    ];
+    for (i, entry) in entries.iter().enumerate() {
+        let one: Box<EntryULE> = kestrow::ule::encode_varule_to_box(entry);
+        let name = format!("entry{i}");
+        write(
+            dir,
+            "options",
+            &name,
+            5,
+            kestrow::ule::VarULE::as_bytes(&*one),
+        );
+    }
 }

@@ -1,0 +1,122 @@
+// #[make_varule(FooULE)]
+// | struct Foo<'a> { a: Option<KestRow<'a, u16>>, #[kestrow::varule(MyULE)] b: Option<MyType<'a>> }
+
+struct Foo<'a> {
+    a: Option<KestRow<'a, u16>>,
+    b: Option<MyType<'a>>
+}
+#[repr(C, packed)]
+///[`VarULE`](kestrow::ule::VarULE) type for [`Foo`]. See [`Foo`] for documentation.
+#[allow(missing_docs)]
+struct FooULE {
+    unsized_fields: ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16>
+}
+impl FooULE {
+    ///Access the VarULE type behind the unsized `a` field
+    pub fn a<'a>(&'a self) -> ::core::option::Option<&'a::kestrow::KestSlice<u16> > {
+        ::kestrow::ule::OptionVarULE::get(unsafe { self.unsized_fields.get_field::< ::kestrow::ule::OptionVarULE< ::kestrow::KestSlice<u16> > >(0usize) })
+    }
+    ///Access the VarULE type behind the unsized `b` field
+    pub fn b<'a>(&'a self) -> ::core::option::Option<&'a MyULE> {
+        ::kestrow::ule::OptionVarULE::get(unsafe { self.unsized_fields.get_field::< ::kestrow::ule::OptionVarULE<MyULE> >(1usize) })
+    }
+}
+unsafe impl<'a> ::kestrow::ule::EncodeAsVarULE<FooULE> for Foo<'a> {
+    fn encode_var_ule_as_slices<R>(&self, _cb: impl ::core::ops::FnOnce(&[&[::core::primitive::u8]]) -> R) -> R {
+        ::core::unreachable!("other two methods implemented")
+    }
+    fn encode_var_ule_len(&self) -> ::core::primitive::usize {
+        let value_0: & ::core::option::Option<& ::kestrow::KestSlice<u16> > = & ::core::option::Option::as_deref(&self.a);
+        let value_1: & ::core::option::Option<&MyType<'a>> = & ::core::option::Option::as_ref(&self.b);
+        ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16>::compute_encoded_len_for([< ::core::option::Option<& ::kestrow::KestSlice<u16> > as ::kestrow::ule::EncodeAsVarULE< ::kestrow::ule::OptionVarULE< ::kestrow::KestSlice<u16> > >>::encode_var_ule_len(value_0,), < ::core::option::Option<&MyType<'a>> as ::kestrow::ule::EncodeAsVarULE< ::kestrow::ule::OptionVarULE<MyULE> >>::encode_var_ule_len(value_1,)])
+    }
+    fn encode_var_ule_write(&self, dst: &mut [::core::primitive::u8]) {
+        let value_0: & ::core::option::Option<& ::kestrow::KestSlice<u16> > = & ::core::option::Option::as_deref(&self.a);
+        let value_1: & ::core::option::Option<&MyType<'a>> = & ::core::option::Option::as_ref(&self.b);
+        #[allow(clippy::indexing_slicing)]
+        let out = &mut dst[0 ..];
+        let lengths = [< ::core::option::Option<& ::kestrow::KestSlice<u16> > as ::kestrow::ule::EncodeAsVarULE< ::kestrow::ule::OptionVarULE< ::kestrow::KestSlice<u16> > >>::encode_var_ule_len(value_0,), < ::core::option::Option<&MyType<'a>> as ::kestrow::ule::EncodeAsVarULE< ::kestrow::ule::OptionVarULE<MyULE> >>::encode_var_ule_len(value_1,)];
+        let mut multi = ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16>::new_from_lengths_partially_initialized(lengths, out);
+        unsafe {
+            multi.set_field_at::< ::kestrow::ule::OptionVarULE< ::kestrow::KestSlice<u16> >, ::core::option::Option<& ::kestrow::KestSlice<u16> > >(0usize, value_0);
+            multi.set_field_at::< ::kestrow::ule::OptionVarULE<MyULE>, ::core::option::Option<&MyType<'a>> >(1usize, value_1);
+        }
+    }
+}
+unsafe impl<'a> ::kestrow::ule::EncodeAsVarULE<FooULE> for &'_ Foo<'a> {
+    fn encode_var_ule_as_slices<R>(&self, _cb: impl ::core::ops::FnOnce(&[&[::core::primitive::u8]]) -> R) -> R {
+        ::core::unreachable!("other two methods implemented")
+    }
+    fn encode_var_ule_len(&self) -> ::core::primitive::usize {
+        <Foo<'a> as ::kestrow::ule::EncodeAsVarULE<FooULE> >::encode_var_ule_len(*self)
+    }
+    fn encode_var_ule_write(&self, dst: &mut [::core::primitive::u8]) {
+        <Foo<'a> as ::kestrow::ule::EncodeAsVarULE<FooULE> >::encode_var_ule_write(*self, dst)
+    }
+}
+impl<'a> ::kestrow::__kestrow_internal_reexport::KestFrom<'a, FooULE> for Foo<'a> {
+    fn kest_from(other: &'a FooULE) -> Self {
+        Self {
+            a: ::core::option::Option::map(other.a(), <KestRow<'a, u16> as ::kestrow::__kestrow_internal_reexport::KestFrom<'a, ::kestrow::KestSlice<u16> >>::kest_from),
+            b: ::core::option::Option::map(other.b(), <MyType<'a> as ::kestrow::__kestrow_internal_reexport::KestFrom<'a, MyULE>>::kest_from)
+        }
+    }
+}
+impl<'a> ::core::convert::From<&'a FooULE> for Foo<'a> {
+    fn from(other: &'a FooULE) -> Self {
+        <Self as ::kestrow::__kestrow_internal_reexport::KestFrom<'a, FooULE>>::kest_from(other)
+    }
+}
+unsafe impl ::kestrow::ule::VarULE for FooULE {
+    #[inline]
+    fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), ::kestrow::ule::UleError> {
+        let ::core::option::Option::Some(last_field_bytes) = bytes.get(0 ..) else {
+            return ::core::result::Result::Err(::kestrow::ule::UleError::parse::<Self>());
+        };
+        let multi = ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16>::parse_bytes(last_field_bytes)?;
+        unsafe {
+            multi.validate_field::< ::kestrow::ule::OptionVarULE< ::kestrow::KestSlice<u16> > >(0usize)?;
+            multi.validate_field::< ::kestrow::ule::OptionVarULE<MyULE> >(1usize)?;
+        }
+        ::core::result::Result::Ok(())
+    }
+    #[inline]
+    unsafe fn from_bytes_unchecked(bytes: &[::core::primitive::u8]) -> &Self {
+        let __kestrow_prefix_size = 0;
+        let unsized_bytes = unsafe { bytes.get_unchecked(__kestrow_prefix_size..) };
+        let unsized_ref = unsafe {
+            < ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16> as ::kestrow::ule::VarULE>::from_bytes_unchecked(unsized_bytes)
+        };
+        let unsized_ptr = unsized_ref as *const ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16> as *const [::core::primitive::u8];
+        let entire_struct = ::core::ptr::slice_from_raw_parts(bytes.as_ptr(), unsized_ptr.len()) as *const Self;
+        unsafe { &*entire_struct }
+    }
+}
+impl ::core::cmp::PartialOrd for FooULE {
+    fn partial_cmp(&self, other: &Self) -> ::core::option::Option<::core::cmp::Ordering> {
+        ::core::option::Option::Some(<Self as ::core::cmp::Ord>::cmp(self, other))
+    }
+}
+impl ::core::cmp::Ord for FooULE {
+    fn cmp(&self, other: &Self) -> ::core::cmp::Ordering {
+        let this = <Foo<'_> as ::kestrow::__kestrow_internal_reexport::KestFrom<'_, FooULE>>::kest_from(self);
+        let other = <Foo<'_> as ::kestrow::__kestrow_internal_reexport::KestFrom<'_, FooULE>>::kest_from(other);
+        <Foo<'_> as ::kestrow::__kestrow_internal_reexport::CompanionOrd>::companion_cmp(&this, &other)
+    }
+}
+impl ::core::cmp::PartialEq for FooULE {
+    fn eq(&self, other: &Self) -> ::core::primitive::bool {
+        <Self as ::kestrow::ule::VarULE>::as_bytes(self) == <Self as ::kestrow::ule::VarULE>::as_bytes(other)
+    }
+}
+impl ::core::cmp::Eq for FooULE {}
+impl<'a> ::kestrow::maps::KestMapKV<'a> for FooULE {
+    type Container = ::kestrow::VarKestRow<'a, FooULE>;
+    type Slice = ::kestrow::VarKestSlice<FooULE>;
+    type GetType = FooULE;
+    type OwnedType = ::kestrow::__kestrow_internal_reexport::boxed::Box<FooULE>;
+}
+impl ::kestrow::__kestrow_internal_reexport::borrow::ToOwned for FooULE {
+    type Owned = ::kestrow::__kestrow_internal_reexport::boxed::Box<Self>;
+    fn to_owned(&self) -> Self::Owned { ::kestrow::ule::encode_varule_to_box(self) }
+}
