@@ -134,8 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
         Accepted{"Option<Cow<'a, str>>", nullptr, Kind::Cow, "::kestrow::ule::OptionVarULE < str >",
                  "::core::option::Option < & str >",
                  "& ::core::option::Option::as_deref ( & self . x )", true},
-        Accepted{"Option<Cow<'a, [u8]>>", nullptr, Kind::Cow, "::kestrow::ule::OptionVarULE < [u8] >",
-                 "::core::option::Option < & [u8] >",
+        Accepted{"Option<Cow<'a, [u8]>>", nullptr, Kind::Cow,
+                 "::kestrow::ule::OptionVarULE < [u8] >", "::core::option::Option < & [u8] >",
                  "& ::core::option::Option::as_deref ( & self . x )", true},
         Accepted{"Option<KestRow<'a, u32>>", nullptr, Kind::KestRow,
                  "::kestrow::ule::OptionVarULE < ::kestrow::KestSlice < u32 > >",
@@ -145,8 +145,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "::kestrow::ule::OptionVarULE < ::kestrow::VarKestSlice < str > >",
                  "::core::option::Option < & ::kestrow::VarKestSlice < str > >",
                  "& ::core::option::Option::as_deref ( & self . x )", true},
-        Accepted{"Option<Box<[u16]>>", nullptr, Kind::Boxed, "::kestrow::ule::OptionVarULE < [u16] >",
-                 "::core::option::Option < & [u16] >",
+        Accepted{"Option<Box<[u16]>>", nullptr, Kind::Boxed,
+                 "::kestrow::ule::OptionVarULE < [u16] >", "::core::option::Option < & [u16] >",
                  "& ::core::option::Option::as_deref ( & self . x )", false},
         Accepted{"Option<String>", nullptr, Kind::Growable, "::kestrow::ule::OptionVarULE < str >",
                  "::core::option::Option < & str >",
@@ -160,7 +160,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "& ::core::option::Option::as_deref ( & self . x )", true},
         // With the attribute, the payload is the user's type, borrowed rather than deref'd.
         Accepted{"Option<Inner<'a>>", "InnerULE", Kind::Custom,
-                 "::kestrow::ule::OptionVarULE < InnerULE >", "::core::option::Option < & Inner<'a>>",
+                 "::kestrow::ule::OptionVarULE < InnerULE >",
+                 "::core::option::Option < & Inner<'a>>",
                  "& ::core::option::Option::as_ref ( & self . x )", true}),
     [](const auto& info) { return kestrow::test::case_name(info.index, info.param.ty); });
 
