@@ -61,6 +61,13 @@ bool contains(const std::string& text, const std::string& rust) {
     return text.find(squeeze(rust)) != std::string::npos;
 }
 
+std::size_t occurrences(const std::string& text, const std::string& rust) {
+    const std::string piece = squeeze(rust);
+    std::size_t n = 0;
+    for (auto at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
+    return n;
+}
+
 // The position of each piece in `text`, which must appear in this order.
 void expect_in_order(const std::string& text, const std::vector<std::string>& pieces) {
     std::size_t at = 0;
@@ -296,6 +303,14 @@ TEST(MakeVarule, OtherTypesAreCheckedFirstAndBoundEverywhere) {
         if (heads[i].empty()) continue;
         SCOPED_TRACE(heads[i]);
         const std::string head = squeeze(heads[i]);
+        if (head == squeeze("const _: () =")) {
+            // The lazy view: its struct and each of its three impls are bound.
+            const std::string view = squeeze(norm(items[i]));
+            EXPECT_TRUE(contains(view, "__KestrowLazy")) << view;
+            EXPECT_EQ(occurrences(view, "for<'__kestrow> Colour: kestrow::ule::AsULE,"), 4u);
+            EXPECT_EQ(occurrences(view, "for<'__kestrow> Point: kestrow::ule::ULE,"), 4u);
+            continue;
+        }
         EXPECT_TRUE(contains(head, "for<'__kestrow> Colour: kestrow::ule::AsULE,"));
         EXPECT_TRUE(contains(head, "for<'__kestrow> Point: kestrow::ule::ULE,"));
         EXPECT_FALSE(contains(head, "u32: kestrow"));
@@ -308,7 +323,7 @@ TEST(MakeVarule, OtherTypesAreCheckedFirstAndBoundEverywhere) {
 
     auto plain = expand("struct Foo { a: u32, b: Vec<u8>, c: char }");
     EXPECT_FALSE(contains(plain.text, "'__kestrow")) << plain.text;
-    EXPECT_FALSE(contains(plain.text, "const _: () =")) << plain.text;
+    EXPECT_FALSE(contains(plain.text, "const _: () = { let")) << plain.text;
 }
 
 TEST(MakeVarule, FieldErrorsComeAfterTheEmptinessCheckButBeforeClassification) {
