@@ -101,7 +101,7 @@ pub struct LazyFields<'a, R: ?Sized, const N: usize, F: VarKestFormat = Index16>
     bytes: &'a [u8],
     fixed: &'a [u8],
     fields: &'a MultiFieldsULE<N, F>,
-    marker: PhantomData<fn() -> &'a R>,
+    marker: PhantomData<&'a R>,
 }
 
 impl<'a, R: VarULE + ?Sized, const N: usize, F: VarKestFormat> LazyFields<'a, R, N, F> {

@@ -54,7 +54,7 @@ pub struct LazyVarKestSlice<'a, T: VarULE + ?Sized, F: VarKestFormat = Index32> 
     count: usize,
     starts: &'a [u8],
     data: &'a [u8],
-    marker: PhantomData<(F, fn() -> &'a T)>,
+    marker: PhantomData<(F, &'a T)>,
 }
 
 impl<'a, T: VarULE + ?Sized, F: VarKestFormat> LazyVarKestSlice<'a, T, F> {
