@@ -3,6 +3,10 @@
 //! `scripts/fuzz-runtime.sh` checks out), so that the fuzz targets can check that both
 //! accept exactly the same bytes, read the same values and reject with the same error.
 
+/// Lazy views against eager validation, shared with the runtime's tests.
+#[path = "../../tests/common/lazy.rs"]
+pub mod lazy_check;
+
 /// The same items in both modules; each names its runtime `kestrow`, the name that
 /// generated code uses.
 macro_rules! generated_types {
