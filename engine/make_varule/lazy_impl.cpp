@@ -1,6 +1,7 @@
 #include "make_varule/lazy_impl.h"
 
 #include "syntax/template.h"
+#include "utils/field_info.h"
 
 namespace kestrow::make_varule {
 
@@ -9,7 +10,7 @@ namespace {
 // A fixed-size field, validated when it is read at its offset in the companion.
 TokenStream fixed_getter(const TokenTree& ule_name, const utils::FieldInfo& f) {
     static const Template t{R"(
-        $vis fn $getter(&self) -> ::core::result::Result<&'a <$ty as ::kestrow::ule::AsULE>::ULE, ::kestrow::ule::UleError> {
+        $vis fn $getter(&self) -> ::kestrow::ule::LazyFixed<'a, $ty> {
             self.0.fixed(::core::mem::offset_of!($ule_name, $acc))
         }
     )"};
@@ -26,7 +27,7 @@ TokenStream fixed_getter(const TokenTree& ule_name, const utils::FieldInfo& f) {
 // companion; several are read through public getters there too.
 TokenStream unsized_getter(const UnsizedField& f, size_t i, bool multi) {
     static const Template t{R"(
-        $vis fn $getter(&self) -> ::core::result::Result<$view, ::kestrow::ule::UleError> {
+        $vis fn $getter(&self) -> ::kestrow::ule::LazyRead<$view> {
             self.0.field($i)
         }
     )"};
@@ -41,6 +42,19 @@ TokenStream unsized_getter(const UnsizedField& f, size_t i, bool multi) {
     auto getter = f.field.getter();
     auto index = int_literal(i, "usize");
     return t.expand({{"vis", vis}, {"getter", getter}, {"view", view}, {"i", index}});
+}
+
+// The view's name: `__KestrowLazy`, or the first of `__KestrowLazy_1`, ...
+// that the user's struct and the companion's name do not use, so that their
+// types keep meaning theirs inside the block that declares it.
+TokenTree view_name(const Companion& c) {
+    const TokenStream written = c.input.to_tokens();
+    const TokenStream ule{c.ule_name};
+    TokenTree name = TokenTree::ident("__KestrowLazy");
+    for (size_t n = 1; names(written, name.text.view()) || names(ule, name.text.view()); ++n) {
+        name = utils::suffixed_ident("__KestrowLazy", n, kCallSite);
+    }
+    return name;
 }
 
 }  // namespace
@@ -62,20 +76,20 @@ TokenStream make_lazy_impl(const Companion& c) {
         #[allow(dead_code, missing_docs)]
         const _: () = {
             #[derive(Clone, Copy)]
-            $vis struct __KestrowLazy<'a>($fields) $bounds;
-            impl<'a> ::core::ops::Deref for __KestrowLazy<'a> $bounds {
+            $vis struct $view<'a>($fields) $bounds;
+            impl<'a> ::core::ops::Deref for $view<'a> $bounds {
                 type Target = $fields;
                 fn deref(&self) -> &Self::Target {
                     &self.0
                 }
             }
-            impl<'a> __KestrowLazy<'a> $bounds {
+            impl<'a> $view<'a> $bounds {
                 $getters
             }
             impl ::kestrow::ule::OpenLazy for $ule_name $bounds {
-                type Lazy<'a> = __KestrowLazy<'a>;
-                fn open_lazy(bytes: &[::core::primitive::u8]) -> ::core::result::Result<__KestrowLazy<'_>, ::kestrow::ule::UleError> {
-                    ::kestrow::ule::LazyFields::open(bytes, 0 $fixed_len).map(__KestrowLazy)
+                type Lazy<'a> = $view<'a>;
+                fn open_lazy(bytes: &[::core::primitive::u8]) -> ::kestrow::ule::LazyRead<$view<'_>> {
+                    ::kestrow::ule::LazyFields::open(bytes, 0 $fixed_len).map($view)
                 }
             }
         };
@@ -89,7 +103,8 @@ TokenStream make_lazy_impl(const Companion& c) {
                      {"bounds", c.bounds},
                      {"getters", kestrow::move(getters)},
                      {"ule_name", c.ule_name},
-                     {"fixed_len", kestrow::move(fixed_len)}});
+                     {"fixed_len", kestrow::move(fixed_len)},
+                     {"view", view_name(c)}});
 }
 
 }  // namespace kestrow::make_varule

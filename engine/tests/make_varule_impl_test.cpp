@@ -267,7 +267,7 @@ TEST(MakeVarule, SerializeOfAnOwnedFieldIsReportedAtTheField) {
 // so that a type of the wrong kind is reported at its check alone.
 TEST(MakeVarule, OtherTypesAreCheckedFirstAndBoundEverywhere) {
     const std::string source =
-        "#[kestrow::derive(Debug, Hash, Serialize, Deserialize)] "
+        "#[kestrow::derive(Debug, Hash, Serialize, Deserialize, Lazy)] "
         "struct Foo<'a> { a: u32, colour: Colour, points: Cow<'a, [Point]>, name: &'a str }";
     auto e = expand(source);
     ASSERT_FALSE(test::find_compile_error(e.out, e.source.spans).has_value()) << e.text;
@@ -359,6 +359,28 @@ TEST(MakeVarule, WorkedExampleInOutputOrder) {
         contains(e.text, "<str as kestrow::ule::VarULE>::validate_bytes(last_field_bytes)?;"));
 }
 
+// The lazy view is written only for a companion that asks for it, under a
+// name that none of the user's types has.
+TEST(MakeVarule, LazyViewOnlyWhenAskedAndNamedApartFromTheUsersTypes) {
+    EXPECT_FALSE(contains(expand("struct Foo { a: u32, b: String }").text, "OpenLazy"));
+    struct Case {
+        const char* source;
+        const char* view;
+    };
+    const Case cases[] = {
+        {"#[kestrow::derive(Lazy)] struct Foo { a: u32, b: String }", "__KestrowLazy"},
+        {"#[kestrow::derive(Lazy)] struct Foo { a: __KestrowLazy, b: Vec<__KestrowLazy_1> }",
+         "__KestrowLazy_2"},
+    };
+    for (const auto& c : cases) {
+        auto e = expand(c.source);
+        SCOPED_TRACE(e.text);
+        EXPECT_TRUE(contains(e.text, std::string("type Lazy<'a> = ") + c.view + "<'a>;"));
+        EXPECT_EQ(contains(e.text, "LazyFixed<'a, __KestrowLazy>"),
+                  std::string(c.view) != "__KestrowLazy");
+    }
+}
+
 struct GoldenCase {
     const char* name;  // data/make_varule/<name>.rs
     const char* source;
@@ -389,6 +411,11 @@ INSTANTIATE_TEST_SUITE_P(
         GoldenCase{"tuple_two_tails", "struct Foo(u8, String, Vec<u8>);"},
         GoldenCase{"tuple_borrowed_tail", "struct Foo<'a>(u32, &'a str);"},
         GoldenCase{"own_varule_type", "struct Foo<'a> { #[kestrow::varule(MyULE)] c: MyType<'a> }"},
+        GoldenCase{"lazy_view",
+                   "#[kestrow::derive(Lazy)] pub struct Foo<'a> { pub a: u32, b: char, "
+                   "c: Cow<'a, str>, pub d: VarKestRow<'a, PlaceULE> }"},
+        GoldenCase{"lazy_view_one_tail",
+                   "#[kestrow::derive(Lazy)] pub struct Foo<'a> { pub a: u32, c: &'a str }"},
         GoldenCase{
             "every_optional_impl",
             "#[kestrow::derive(Hash, Debug, Serialize, Deserialize)] struct Foo<'a> { a: &'a str }"}),

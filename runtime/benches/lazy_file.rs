@@ -46,6 +46,7 @@ pub struct Place<'a> {
 /// The file: a version, then every place.
 #[kestrow::make_varule(GazetteerULE)]
 #[derive(Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
+#[kestrow::derive(Lazy)]
 pub struct Gazetteer<'a> {
     pub version: u32,
     pub places: VarKestRow<'a, PlaceULE>,

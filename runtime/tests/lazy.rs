@@ -36,6 +36,7 @@ mod records {
     /// A file whose top level is a record: a fixed field, then one list.
     #[kestrow_derive::make_varule(FileULE)]
     #[derive(Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
+    #[kestrow::derive(Lazy)]
     pub struct File<'a> {
         pub version: u32,
         pub places: VarKestRow<'a, PlaceULE>,
@@ -44,6 +45,7 @@ mod records {
     /// Three variable-size fields behind the field index, one a list.
     #[kestrow_derive::make_varule(NoteULE)]
     #[derive(Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
+    #[kestrow::derive(Lazy)]
     pub struct Note<'a> {
         pub mark: char,
         pub title: Cow<'a, str>,

@@ -8,9 +8,9 @@
 pub mod lazy_check;
 
 /// The same items in both modules; each names its runtime `kestrow`, the name that
-/// generated code uses.
+/// generated code uses. `$lazy` is `Lazy` where the macros write lazy views.
 macro_rules! generated_types {
-    () => {
+    ($($lazy:ident)?) => {
         #[kestrow_derive::make_ule(LevelULE)]
         #[derive(Copy, Clone, PartialEq, Eq, PartialOrd, Ord, Debug)]
         #[repr(u8)]
@@ -35,6 +35,7 @@ macro_rules! generated_types {
         /// Two unsized fields behind the default 16-bit field index.
         #[kestrow_derive::make_varule(RecordULE)]
         #[derive(Clone, PartialEq, Eq, PartialOrd, Ord, Debug)]
+        #[kestrow::derive($($lazy)?)]
         pub struct Record<'a> {
             pub id: u32,
             pub name: Cow<'a, str>,
@@ -44,6 +45,7 @@ macro_rules! generated_types {
         /// Three unsized fields, one a list, behind a 32-bit field index.
         #[kestrow_derive::make_varule(WideULE)]
         #[kestrow::format(kestrow::vecs::Index32)]
+        #[kestrow::derive($($lazy)?)]
         #[derive(Clone, PartialEq, Eq, PartialOrd, Ord, Debug)]
         pub struct Wide<'a> {
             pub flag: bool,
@@ -60,7 +62,7 @@ pub mod now {
     #![allow(clippy::manual_range_contains)]
     use kestrow::{KestRow, VarKestRow};
     use std::borrow::Cow;
-    generated_types!();
+    generated_types!(Lazy);
 }
 
 /// The earlier revision's macros, against its runtime.

@@ -1,6 +1,6 @@
 //! Lazily validated views: opened in constant time, each part checked when it is read.
 
-use super::{MultiFieldsULE, UleError, VarULE, ULE};
+use super::{AsULE, MultiFieldsULE, UleError, VarULE, ULE};
 use crate::vecs::{Index16, LazyVarKestSlice, VarKestFormat, VarKestSlice};
 use core::fmt;
 use core::marker::PhantomData;
@@ -9,10 +9,10 @@ use core::marker::PhantomData;
 /// from bytes in constant time, validating each part only when it is read.
 ///
 /// [`VarKestSlice`] has one ([`LazyVarKestSlice`]), and so has every `make_varule`
-/// companion: its view has a getter for each field, which checks that field when it is
-/// called, and `finish`, which validates the whole record as
-/// [`VarULE::parse_bytes`] does. So a file whose top level is a record of lists opens
-/// without reading the lists.
+/// companion that asks for it with `#[kestrow::derive(Lazy)]`: its view has a getter
+/// for each field, which checks that field when it is called, and `finish`, which
+/// validates the whole record as [`VarULE::parse_bytes`] does. So a file whose top
+/// level is a record of lists opens without reading the lists.
 ///
 /// ```
 /// use kestrow::ule::{encode_varule_to_box, OpenLazy, VarULE};
@@ -28,6 +28,7 @@ use core::marker::PhantomData;
 ///
 /// #[kestrow::make_varule(FileULE)]
 /// #[derive(Clone, PartialEq, Eq, PartialOrd, Ord)]
+/// #[kestrow::derive(Lazy)]
 /// pub struct File<'a> {
 ///     pub version: u32,
 ///     pub places: VarKestRow<'a, PlaceULE>,
@@ -64,6 +65,14 @@ impl<T: VarULE + ?Sized, F: VarKestFormat> OpenLazy for VarKestSlice<T, F> {
         LazyVarKestSlice::open(bytes)
     }
 }
+
+/// What a getter of a lazy record returns: the view `V` of its field, or why the field
+/// is not valid.
+pub type LazyRead<V> = Result<V, UleError>;
+
+/// What a getter of a lazy record returns for a fixed-size field of type `T`: the field
+/// as stored, validated.
+pub type LazyFixed<'a, T> = LazyRead<&'a <T as AsULE>::ULE>;
 
 /// What a getter of a lazy record returns for a variable-size field, made from the
 /// field's bytes: the field validated whole (`&T`), or a lazy list.

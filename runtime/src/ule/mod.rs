@@ -12,7 +12,7 @@ pub use discriminant::Discriminant;
 pub(crate) use encode::{box_from_written, length_changed};
 pub use encode::{encode_varule_to_box, try_encode_varule_to_box, EncodeAsVarULE};
 pub use error::{UleError, UleErrorKind};
-pub use lazy::{Lazy, LazyField, LazyFields, OpenLazy};
+pub use lazy::{Lazy, LazyField, LazyFields, LazyFixed, LazyRead, OpenLazy};
 pub use multi::MultiFieldsULE;
 pub use plain::{CharULE, I128ULE, I16ULE, I32ULE, I64ULE, U128ULE, U16ULE, U32ULE, U64ULE};
 use varule::box_from_valid_bytes;

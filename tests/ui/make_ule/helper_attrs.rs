@@ -52,12 +52,19 @@ struct F;
 struct G;
 struct H;
 struct I;
+struct J;
 
 #[kestrow_derive::make_ule(IULE)]
 #[derive(Copy, Clone)]
 #[kestrow::format = "Index32"]
 struct I(u8);
 
-fn uses(_: A, _: B, _: C, _: D, _: E, _: F, _: G, _: H, _: I) {}
+// The lazy view is for variable-size records.
+#[kestrow_derive::make_ule(JULE)]
+#[derive(Copy, Clone)]
+#[kestrow::derive(Debug, Lazy)]
+struct J(u8);
+
+fn uses(_: A, _: B, _: C, _: D, _: E, _: F, _: G, _: H, _: I, _: J) {}
 
 fn main() {}

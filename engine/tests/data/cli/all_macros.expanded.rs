@@ -468,22 +468,19 @@ pub mod shapes {
             }
             impl<'a> __KestrowLazy <'a > where for<'__kestrow> super::Kind: kestrow::ule::AsULE,
             {
-                pub fn id(&self) -> ::core::result::Result<&'a < u32 as ::kestrow::ule::AsULE>::ULE,
-                ::kestrow::ule::UleError > {
+                pub fn id(&self) -> ::kestrow::ule::LazyFixed<'a, u32> {
                     self.0.fixed(::core::mem::offset_of!(RecordULE, id))
                 }
-                pub fn kind(&self) -> ::core::result::Result<&'a < super::Kind as ::kestrow::ule::AsULE>::ULE,
-                ::kestrow::ule::UleError > {
+                pub fn kind(&self) -> ::kestrow::ule::LazyFixed<'a, super::Kind> {
                     self.0.fixed(::core::mem::offset_of!(RecordULE, kind))
                 }
-                pub fn name(&self) -> ::core::result::Result<&'a str, ::kestrow::ule::UleError> { self.0.field(0usize) }
-                pub fn tags(&self) -> ::core::result::Result< ::kestrow::vecs::LazyVarKestSlice<'a, str>, ::kestrow::ule::UleError> { self.0.field(1usize) }
+                pub fn name(&self) -> ::kestrow::ule::LazyRead<&'a str> { self.0.field(0usize) }
+                pub fn tags(&self) -> ::kestrow::ule::LazyRead< ::kestrow::vecs::LazyVarKestSlice<'a, str> > { self.0.field(1usize) }
             }
             impl ::kestrow::ule::OpenLazy for RecordULE where for<'__kestrow> super::Kind: kestrow::ule::AsULE,
             {
                 type Lazy<'a> = __KestrowLazy <'a >;
-                fn open_lazy(bytes: &[::core::primitive::u8]) -> ::core::result::Result<__KestrowLazy <'_>,
-                ::kestrow::ule::UleError > {
+                fn open_lazy(bytes: &[::core::primitive::u8]) -> ::kestrow::ule::LazyRead<__KestrowLazy <'_>> {
                     ::kestrow::ule::LazyFields::open(bytes, 0 + ::core::mem::size_of::<<u32 as ::kestrow::ule::AsULE>::ULE>() + ::core::mem::size_of::<<super::Kind as ::kestrow::ule::AsULE>::ULE>()).map(__KestrowLazy)
                 }
             }

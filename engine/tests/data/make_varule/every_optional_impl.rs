@@ -66,25 +66,6 @@ unsafe impl kestrow::ule::VarULE for FooULE {
         unsafe { &*entire_struct }
     }
 }
-#[allow(dead_code, missing_docs)]
-const _: () = {
-    #[derive(Clone, Copy)]
-    struct __KestrowLazy<'a>(::kestrow::ule::LazyFields<'a, FooULE, 1usize, kestrow::vecs::Index16>);
-    impl<'a> ::core::ops::Deref for __KestrowLazy <'a > {
-        type Target = ::kestrow::ule::LazyFields<'a, FooULE, 1usize, kestrow::vecs::Index16>;
-        fn deref(&self) -> &Self::Target { &self.0 }
-    }
-    impl<'a> __KestrowLazy <'a > {
-        fn a(&self) -> ::core::result::Result<&'a str, ::kestrow::ule::UleError> { self.0.field(0usize) }
-    }
-    impl ::kestrow::ule::OpenLazy for FooULE {
-        type Lazy<'a> = __KestrowLazy <'a >;
-        fn open_lazy(bytes: &[::core::primitive::u8]) -> ::core::result::Result<__KestrowLazy <'_>,
-        ::kestrow::ule::UleError > {
-            ::kestrow::ule::LazyFields::open(bytes, 0).map(__KestrowLazy)
-        }
-    }
-};
 impl ::core::cmp::PartialOrd for FooULE {
     fn partial_cmp(&self, other: &Self) -> ::core::option::Option<::core::cmp::Ordering> {
         ::core::option::Option::Some(<Self as ::core::cmp::Ord>::cmp(self, other))
