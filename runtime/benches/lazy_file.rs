@@ -5,12 +5,19 @@
 //! table of BENCHMARKS.md.
 //!
 //!   lazy_file write N PATH          N records, to PATH (kestrow) and PATH.rkyv
-//!   lazy_file read WAY PATH         WAY: lazy, eager, rkyv, rkyv-unchecked
+//!   lazy_file read WAY PATH         WAY: lazy, eager, rkyv, rkyv-unchecked, touch
+//!   lazy_file warm-random PATH      reads what `read lazy` reads, without readahead
 //!
 //! `read` prints, one `name value` a line: the time to open and read the first record
 //! (ns), to read 1,000 records at random ids after that (ns), the resident memory before
 //! mapping, after the first record and after the random reads (KiB), and the time of a
-//! full scan that reads every record's population (ns), in a second mapping.
+//! full scan that reads every record's population (ns), in a second mapping; the page
+//! faults of the first read, and for the lazy way the 4 KiB pages that its random reads
+//! touch (KiB). The first mapping is advised as `KESTROW_LAZY_ADVICE` lists: `random`
+//! (`MADV_RANDOM`), `nohugepage` (`MADV_NOHUGEPAGE`), or both, comma-separated. The
+//! `touch` way is the floor of the first read: a byte of each page it needs, no more.
+//! With `KESTROW_LAZY_SECOND_OPEN` set, the timed open is the process's second: the
+//! first, untimed, opens and reads record 0 in a mapping of its own.
 
 use kestrow::ule::{encode_varule_to_box, OpenLazy, VarULE};
 use kestrow::{KestRow, VarKestRow};
@@ -154,10 +161,37 @@ fn rss_kib() -> u64 {
         .unwrap_or(0)
 }
 
+/// Page faults that needed no disk read so far, from /proc.
+fn minor_faults() -> u64 {
+    let stat = std::fs::read_to_string("/proc/self/stat").unwrap_or_default();
+    // After the command's name in parentheses: state, then 6 fields, then minflt.
+    let fields = stat.rsplit_once(')').map_or("", |(_, rest)| rest);
+    fields
+        .split_whitespace()
+        .nth(7)
+        .and_then(|v| v.parse().ok())
+        .unwrap_or(0)
+}
+
 fn map(path: &str) -> memmap2::Mmap {
     let file = FsFile::open(path).expect("open the file");
     // SAFETY: the benchmark's files are written once and not changed while mapped.
     unsafe { memmap2::Mmap::map(&file) }.expect("map the file")
+}
+
+/// `map`, then the advice of `KESTROW_LAZY_ADVICE`.
+fn map_advised(path: &str) -> memmap2::Mmap {
+    let map = map(path);
+    let advice = std::env::var("KESTROW_LAZY_ADVICE").unwrap_or_default();
+    for word in advice.split(',').filter(|w| !w.is_empty()) {
+        let advice = match word {
+            "random" => memmap2::Advice::Random,
+            "nohugepage" => memmap2::Advice::NoHugePage,
+            _ => panic!("KESTROW_LAZY_ADVICE: random and nohugepage, not {word}"),
+        };
+        map.advise(advice).expect("advise");
+    }
+    map
 }
 
 /// The ids the random reads visit.
@@ -166,12 +200,64 @@ fn ids(n: usize) -> Vec<usize> {
     (0..1000).map(|_| rng.below(n)).collect()
 }
 
+/// The 4 KiB pages, in KiB, that lazy reads of `ids` touch: the page of the list's
+/// count, those of each record's two index entries and those of its bytes.
+fn lazy_pages_touched(bytes: &[u8], ids: &[usize]) -> u64 {
+    let places = GazetteerULE::open_lazy(bytes).unwrap().places().unwrap();
+    let list = places.as_bytes().as_ptr() as usize;
+    let page = |address: usize| address / 4096;
+    let mut pages = vec![page(list)];
+    for &i in ids {
+        // Start `j` (0 < j < count) is the 32-bit word after the count and starts 1..j.
+        let entries = [i, i + 1].map(|j| list + 4 * j);
+        pages.extend(entries.iter().map(|&a| page(a)));
+        let record = places.get(i).unwrap().unwrap().as_bytes();
+        let start = record.as_ptr() as usize;
+        pages.extend(page(start)..=page(start + record.len() - 1));
+    }
+    pages.sort_unstable();
+    pages.dedup();
+    4 * pages.len() as u64
+}
+
+/// Brings into the page cache the pages that the lazy random reads touch, and only
+/// those: the reads of `read lazy`, in a mapping advised `MADV_RANDOM` (no readahead).
+fn warm_random(path: &str) {
+    let bytes = map(path);
+    bytes.advise(memmap2::Advice::Random).expect("advise");
+    let (read, n) = lazy_reader(&bytes);
+    black_box(read(0) + ids(n).into_iter().map(read).sum::<u64>());
+}
+
+/// The floor of opening and reading the first record in a fresh mapping, whatever the
+/// reader: one byte read from each page that the lazy first read needs (the list's
+/// head and record 0), with no other code run. Prints its time and page faults.
+fn touch_floor(path: &str) {
+    let record = {
+        let bytes = map(path);
+        let places = GazetteerULE::open_lazy(&bytes).unwrap().places().unwrap();
+        let first = places.get(0).unwrap().unwrap().as_bytes().as_ptr();
+        first as usize - bytes.as_ptr() as usize
+    };
+    let bytes = map_advised(path);
+    let faults = minor_faults();
+    let start = Instant::now();
+    black_box(black_box(&bytes[..])[0]);
+    black_box(black_box(&bytes[..])[record]);
+    let first = start.elapsed().as_nanos();
+    let first_faults = minor_faults() - faults;
+    println!("first_ns {first}");
+    println!("first_faults {first_faults}");
+}
+
 /// Timings and memory of one way of reading, as the `read` command prints them.
 struct Report {
     first: u128,
     random: u128,
+    first_faults: u64,
     rss: [u64; 3],
     scan: u128,
+    n: usize,
 }
 
 /// `$open` maps and opens, returning a reader of record `i` (its population, plus the
@@ -180,12 +266,20 @@ struct Report {
 macro_rules! measure {
     ($path:expr, $open:expr) => {{
         let path: &str = $path;
+        if std::env::var_os("KESTROW_LAZY_SECOND_OPEN").is_some() {
+            // A program's second open: the reading code has run before, on a mapping
+            // of its own, now gone.
+            let bytes = map(path);
+            black_box($open(&bytes).0(0));
+        }
         let before = rss_kib();
-        let bytes = map(path);
+        let bytes = map_advised(path);
+        let faults = minor_faults();
         let start = Instant::now();
         let (read, n) = $open(&bytes);
         black_box(read(0));
         let first = start.elapsed().as_nanos();
+        let first_faults = minor_faults() - faults;
         let after_first = rss_kib();
         let ids = ids(n);
         let start = Instant::now();
@@ -195,7 +289,8 @@ macro_rules! measure {
         let after_random = rss_kib();
         drop(read);
         drop(bytes);
-        // The scan, in a fresh mapping of the now warm file: open, then every record.
+        // The scan, in a fresh mapping of the now warm file, without advice: open, then
+        // every record.
         let bytes = map(path);
         let start = Instant::now();
         let (read, n) = $open(&bytes);
@@ -205,8 +300,10 @@ macro_rules! measure {
         Report {
             first,
             random,
+            first_faults,
             rss: [before, after_first, after_random],
             scan,
+            n,
         }
     }};
 }
@@ -259,8 +356,16 @@ fn main() {
     let args: Vec<&str> = args.iter().map(String::as_str).collect();
     let report = match args[..] {
         ["write", n, path] => return write(n.parse().expect("a count"), path),
-        ["read", "lazy", path] => measure!(path, lazy_reader),
+        ["read", "lazy", path] => {
+            let report = measure!(path, lazy_reader);
+            let bytes = map(path);
+            let touched = lazy_pages_touched(&bytes, &ids(report.n));
+            println!("touched_kib {touched}");
+            report
+        }
         ["read", "eager", path] => measure!(path, eager_reader),
+        ["read", "touch", path] => return touch_floor(path),
+        ["warm-random", path] => return warm_random(path),
         ["read", "rkyv", path] => measure!(&format!("{path}.rkyv"), rkyv_reader),
         ["read", "rkyv-unchecked", path] => {
             measure!(&format!("{path}.rkyv"), rkyv_unchecked_reader)
@@ -269,6 +374,7 @@ fn main() {
         _ => panic!("usage: lazy_file write N PATH | lazy_file read WAY PATH"),
     };
     println!("first_ns {}", report.first);
+    println!("first_faults {}", report.first_faults);
     println!("random_1000_ns {}", report.random);
     println!("rss_before_kib {}", report.rss[0]);
     println!("rss_first_kib {}", report.rss[1]);
