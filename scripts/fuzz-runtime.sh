@@ -35,7 +35,7 @@ cd runtime/fuzz
 
 seconds="${FUZZ_SECONDS:-15}"
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(lists fixed maps validators options)
+[ ${#targets[@]} -gt 0 ] || targets=(lists fixed maps validators options lazy)
 
 if ! cargo +nightly --version >/dev/null 2>&1; then
     echo "fuzz-runtime: no nightly Rust toolchain here; skipping the runtime fuzz targets" >&2

@@ -153,26 +153,49 @@ fn main() -> ExitCode {
         return ExitCode::FAILURE;
     }
 
-    let buffer = match steps.run("read", 1, |_| {
-        let read = std::fs::read(&path);
-        let summary = match &read {
-            Ok(b) => format!("{} into one buffer; nothing is decoded", size(b.len())),
+    // Mapped, not read: the pages come in as they are touched.
+    let mapped = match steps.run("map", 1, |_| {
+        let mapped = std::fs::File::open(&path).and_then(|file| {
+            // SAFETY: the demo's own file, which nothing changes while it is mapped.
+            unsafe { memmap2::Mmap::map(&file) }
+        });
+        let summary = match &mapped {
+            Ok(m) => format!("{} mapped; nothing is read or decoded", size(m.len())),
             Err(e) => format!("failed: {e}"),
         };
-        (read, summary)
+        (mapped, summary)
     }) {
-        Ok(b) => b,
+        Ok(m) => m,
         Err(e) => {
-            eprintln!("kestrow-demo: cannot read {}: {e}", path.display());
+            eprintln!("kestrow-demo: cannot map {}: {e}", path.display());
             return ExitCode::FAILURE;
         }
     };
     if options.out.is_none() {
         let _ = std::fs::remove_file(&path);
     }
+    let buffer: &[u8] = &mapped;
+
+    let lazy_sample = match steps.run("lazy open", 1, |_| {
+        let sample = storage::lazy_records(buffer)
+            .and_then(|records| Ok((records.len(), records.get(n / 2).transpose()?)));
+        let summary = match &sample {
+            Ok((count, _)) => {
+                format!("{count} records, one of them read and checked; the others untouched")
+            }
+            Err(e) => format!("failed: {e}"),
+        };
+        (sample, summary)
+    }) {
+        Ok((_, record)) => record,
+        Err(e) => {
+            eprintln!("kestrow-demo: the file just written does not open lazily: {e}");
+            return ExitCode::FAILURE;
+        }
+    };
 
     let store = match steps.run("validate", 1, |_| {
-        let opened = open(&buffer);
+        let opened = open(buffer);
         let summary = match &opened {
             Ok(s) => format!("header, both chunks and all {} records, in place", s.len()),
             Err(e) => format!("failed: {e}"),
@@ -201,7 +224,7 @@ fn main() -> ExitCode {
             }
             // Names are read where they lie in the buffer.
             let name = record.name().as_bytes();
-            in_place &= offset_in(&buffer, name) + name.len() <= buffer.len();
+            in_place &= offset_in(buffer, name) + name.len() <= buffer.len();
             progress.tick(i + 1);
         }
         let sample = players[n / 2].id;
@@ -213,6 +236,10 @@ fn main() -> ExitCode {
     });
     if !in_place {
         eprintln!("kestrow-demo: a record was not read in place");
+        return ExitCode::FAILURE;
+    }
+    if lazy_sample.map(|r| r as *const _) != store.records().get(n / 2).map(|r| r as *const _) {
+        eprintln!("kestrow-demo: the record read lazily is not the one validated");
         return ExitCode::FAILURE;
     }
 
@@ -244,7 +271,7 @@ fn main() -> ExitCode {
 
     // Damaged copies: the first three are caught by the runtime's validation, the
     // last (every bit pattern of a score is a valid score) by the file's checksum.
-    println!("  8. corruption");
+    println!("  9. corruption");
     let first = store.records().iter().next();
     let with_scores = store.records().iter().find(|r| !r.scores().is_empty());
     let (Some(first), Some(with_scores)) = (first, with_scores) else {
@@ -252,18 +279,18 @@ fn main() -> ExitCode {
         return ExitCode::FAILURE;
     };
     // A record starts with its 4-byte id; its level byte follows.
-    let level_at = offset_in(&buffer, record_bytes(first)) + 4;
-    let name_at = offset_in(&buffer, first.name().as_bytes());
-    let points_at = offset_in(&buffer, with_scores.scores().as_bytes()) + 2;
+    let level_at = offset_in(buffer, record_bytes(first)) + 4;
+    let name_at = offset_in(buffer, first.name().as_bytes());
+    let points_at = offset_in(buffer, with_scores.scores().as_bytes()) + 2;
     let all_rejected = [
-        rejected(&buffer, "a level byte set to 7", |b| b[level_at] = 7),
-        rejected(&buffer, "a name's first byte set to 0xFF", |b| {
+        rejected(buffer, "a level byte set to 7", |b| b[level_at] = 7),
+        rejected(buffer, "a name's first byte set to 0xFF", |b| {
             b[name_at] = 0xFF
         }),
-        rejected(&buffer, "the last 3 bytes cut off", |b| {
+        rejected(buffer, "the last 3 bytes cut off", |b| {
             b.truncate(b.len() - 3)
         }),
-        rejected(&buffer, "one score's points changed", |b| {
+        rejected(buffer, "one score's points changed", |b| {
             b[points_at] ^= 0x40
         }),
     ]

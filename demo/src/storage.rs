@@ -6,7 +6,7 @@ use crate::types::{
 use kestrow::maps::KestMap;
 use kestrow::ule::{AsULE, UleError, VarULE, ULE};
 use kestrow::vecs::IndexOverflow;
-use kestrow::{KestRow, VarKestRow, VarKestSlice};
+use kestrow::{KestRow, LazyVarKestSlice, VarKestRow, VarKestSlice};
 use std::borrow::Cow;
 use std::fmt;
 
@@ -136,6 +136,30 @@ pub fn open(bytes: &[u8]) -> Result<Store<'_>, OpenError> {
     Ok(Store { file, map })
 }
 
+/// The records of a data file, opened lazily in constant time: the header, the chunk
+/// list's count and the chunks up to the records are checked, each record only when it
+/// is read. Checksums are not: they would read the whole file.
+pub fn lazy_records(bytes: &[u8]) -> Result<LazyVarKestSlice<'_, PlayerULE>, OpenError> {
+    let header_len = std::mem::size_of::<FileHeader>();
+    let (header, chunks) = bytes
+        .split_at_checked(header_len)
+        .ok_or_else(|| OpenError::Invalid("shorter than a header".into()))?;
+    let header = FileHeader::parse_bytes_to_slice(header)?[0];
+    if header.magic != MAGIC || header.version != VERSION {
+        return Err(OpenError::Invalid("not a version 1 data file".into()));
+    }
+    for chunk in LazyVarKestSlice::<ChunkULE>::open(chunks)?.iter() {
+        let chunk = chunk?;
+        if chunk.tag == RECORDS {
+            return Ok(LazyVarKestSlice::open(&chunk.data)?);
+        }
+    }
+    Err(OpenError::Invalid(format!(
+        "no {} chunk",
+        tag_name(RECORDS)
+    )))
+}
+
 /// Where `inner` starts within `outer`.
 pub fn offset_in(outer: &[u8], inner: &[u8]) -> usize {
     inner.as_ptr() as usize - outer.as_ptr() as usize
@@ -172,6 +196,26 @@ mod tests {
             .find(|id| players.iter().all(|p| p.id != *id))
             .unwrap();
         assert!(store.get(absent).is_none());
+    }
+
+    #[test]
+    fn records_read_lazily_as_validated_and_a_damaged_one_alone_is_refused() {
+        let players = players();
+        let bytes = encode(&players).unwrap();
+        let store = open(&bytes).unwrap();
+        let lazy = lazy_records(&bytes).unwrap();
+        assert_eq!(lazy.len(), store.len());
+        for (record, eager) in lazy.iter().zip(store.records().iter()) {
+            assert!(std::ptr::eq(record.unwrap(), eager));
+        }
+        let second = store.records().get(1).unwrap();
+        let level_at = offset_in(&bytes, record_bytes(second)) + 4;
+        let mut damaged = bytes.clone();
+        damaged[level_at] = 9;
+        let lazy = lazy_records(&damaged).unwrap();
+        assert!(lazy.get(1).unwrap().is_err());
+        assert_eq!(lazy.iter().filter(|r| r.is_err()).count(), 1);
+        assert!(matches!(open(&damaged), Err(OpenError::Runtime(_))));
     }
 
     #[test]

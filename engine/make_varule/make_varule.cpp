@@ -11,6 +11,7 @@
 #include "make_varule/encode_impl.h"
 #include "make_varule/field_checks.h"
 #include "make_varule/kest_from_impl.h"
+#include "make_varule/lazy_impl.h"
 #include "make_varule/optional_impls.h"
 #include "make_varule/unsized_fields.h"
 #include "syntax/error.h"
@@ -208,6 +209,7 @@ TokenStream make_varule_impl(TokenTree ule_name, Item item) {
     append(out, make_encode_impl(c));
     append(out, make_kest_from_impls(c));
     append(out, varule::derive_impl(*companion, unsized.varule_validator()));
+    if (attrs->derive_lazy) append(out, make_lazy_impl(c));
     // In expression position a lifetime is named, even as `'_`.
     static const Template with_lifetime{"$name < '_ >"};
     const TokenStream name_ty =

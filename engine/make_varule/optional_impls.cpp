@@ -159,14 +159,6 @@ void hash(TokenStream& out, Bindings b) {
     t.expand_into(out, b.data, b.size);
 }
 
-// Whether `tokens` hold the identifier `ident`, written plain or raw.
-bool names(const TokenStream& tokens, Str ident) {
-    for (const TokenTree& tt : tokens) {
-        if (tt.is_group() ? names(tt.stream, ident) : tt.is_ident(ident)) return true;
-    }
-    return false;
-}
-
 // The type parameter of a generic method whose body names the user's types
 // `name` and `ule_name`: `base`, unless one of them is called so, then the
 // first of `base_1`, `base_2`, ... that neither is, so that the user's types

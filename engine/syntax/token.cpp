@@ -262,4 +262,11 @@ bool is_keyword(Str word) {
 
 bool is_plain_ident(const TokenTree& tt) { return tt.is_ident() && !is_keyword(tt.text); }
 
+bool names(const TokenStream& ts, Str ident) {
+    for (const TokenTree& tt : ts) {
+        if (tt.is_group() ? names(tt.stream, ident) : tt.is_ident(ident)) return true;
+    }
+    return false;
+}
+
 }  // namespace kestrow

@@ -134,5 +134,7 @@ TokenTree int_literal(uint64_t value, Str suffix = "", SpanId span = kCallSite);
 bool is_keyword(Str word);
 // An identifier that is not a keyword (raw identifiers included).
 bool is_plain_ident(const TokenTree& tt);
+// Whether `ident` is one of the identifiers of `ts`, at any depth, written plain or raw.
+bool names(const TokenStream& ts, Str ident);
 
 }  // namespace kestrow

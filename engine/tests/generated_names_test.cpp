@@ -37,7 +37,7 @@ const Case kCases[] = {
     {MacroKind::MakeULE, "EULE",
      "#[repr(u8)] #[derive(Copy, Clone)] enum E { A = 0, #[cfg(any())] B = 1, C = 2 }"},
     {MacroKind::MakeVarULE, "RULE",
-     "#[kestrow::derive(Serialize, Deserialize, Hash, Debug)] struct R<'a> { a: u32, b: "
+     "#[kestrow::derive(Serialize, Deserialize, Hash, Debug, Lazy)] struct R<'a> { a: u32, b: "
      "Below<N>, name: Cow<'a, str>, list: KestRow<'a, u16> }"},
 };
 

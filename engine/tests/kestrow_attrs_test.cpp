@@ -39,6 +39,7 @@ std::string flags_text(const KestRowAttrs& a) {
     add(a.derive_deserialize, "derive_deserialize");
     add(a.derive_debug, "derive_debug");
     add(a.derive_hash, "derive_hash");
+    add(a.derive_lazy, "derive_lazy");
     if (a.format)
         out += (out.empty() ? "" : " ") + ("format(" + to_std(to_string(*a.format)) + ")");
     return out;
@@ -85,12 +86,13 @@ INSTANTIATE_TEST_SUITE_P(
         // Three segments, or a first segment other than `kestrow`, is not a helper.
         AcceptCase{"#[kestrow::a::derive(Nope)] #[kestro::derive(Nope)] struct S;", false, "",
                    "#[kestrow::a::derive(Nope)] #[kestro::derive(Nope)]"},
-        AcceptCase{"#[kestrow::derive(Serialize, Deserialize, Debug, Hash)]\n"
+        AcceptCase{"#[kestrow::derive(Serialize, Deserialize, Debug, Hash, Lazy)]\n"
                    "#[kestrow::skip_derive(KestMapKV, Ord, ToOwned, From)]\n"
                    "#[kestrow::format(kestrow::vecs::Index32)] struct S;",
                    true,
                    "skip_kest_map_kv skip_ord skip_to_owned skip_from derive_serialize "
-                   "derive_deserialize derive_debug derive_hash format(kestrow :: vecs :: Index32)",
+                   "derive_deserialize derive_debug derive_hash derive_lazy "
+                   "format(kestrow :: vecs :: Index32)",
                    ""},
         // Raw identifiers name the same helpers and words.
         AcceptCase{"#[r#kestrow::r#derive(r#Debug, r#Hash)]\n"
@@ -186,6 +188,14 @@ INSTANTIATE_TEST_SUITE_P(
         RejectCase{"#[kestrow::derive(Debug)] #[kestrow::derive(Hash, Clone)] struct S;", false,
                    "Found unknown derive attribute for #[make_ule]: #[kestrow::derive(Clone)]",
                    "Clone"},
+        // The lazy view is for variable-size records only.
+        RejectCase{"#[kestrow::derive(Debug, Lazy)] struct S { a: u8 }", false,
+                   "#[kestrow::derive(Lazy)] is for #[make_varule]: a #[make_ule] type has a "
+                   "fixed size, and its validation already reads only its own bytes",
+                   "Lazy"},
+        RejectCase{"#[kestrow::derive(lazy)] struct S;", true,
+                   "Found unknown derive attribute for #[make_varule]: #[kestrow::derive(lazy)]",
+                   "lazy"},
         RejectCase{"#[kestrow::derive(debug)] struct S;", true,
                    "Found unknown derive attribute for #[make_varule]: #[kestrow::derive(debug)]",
                    "debug"},

@@ -61,6 +61,13 @@ bool contains(const std::string& text, const std::string& rust) {
     return text.find(squeeze(rust)) != std::string::npos;
 }
 
+std::size_t occurrences(const std::string& text, const std::string& rust) {
+    const std::string piece = squeeze(rust);
+    std::size_t n = 0;
+    for (auto at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
+    return n;
+}
+
 // The position of each piece in `text`, which must appear in this order.
 void expect_in_order(const std::string& text, const std::vector<std::string>& pieces) {
     std::size_t at = 0;
@@ -273,7 +280,7 @@ TEST(MakeVarule, SerializeOfAnOwnedFieldIsReportedAtTheField) {
 // so that a type of the wrong kind is reported at its check alone.
 TEST(MakeVarule, OtherTypesAreCheckedFirstAndBoundEverywhere) {
     const std::string source =
-        "#[kestrow::derive(Debug, Hash, Serialize, Deserialize)] "
+        "#[kestrow::derive(Debug, Hash, Serialize, Deserialize, Lazy)] "
         "struct Foo<'a> { a: u32, colour: Colour, points: Cow<'a, [Point]>, name: &'a str }";
     auto e = expand(source);
     ASSERT_FALSE(test::find_compile_error(e.out, e.source.spans).has_value()) << e.text;
@@ -309,6 +316,14 @@ TEST(MakeVarule, OtherTypesAreCheckedFirstAndBoundEverywhere) {
         if (heads[i].empty()) continue;
         SCOPED_TRACE(heads[i]);
         const std::string head = squeeze(heads[i]);
+        if (head == squeeze("const _: () =")) {
+            // The lazy view: its struct and each of its three impls are bound.
+            const std::string view = squeeze(norm(items[i]));
+            EXPECT_TRUE(contains(view, "__KestrowLazy")) << view;
+            EXPECT_EQ(occurrences(view, "for<'__kestrow> Colour: ::kestrow::ule::AsULE,"), 4u);
+            EXPECT_EQ(occurrences(view, "for<'__kestrow> Point: ::kestrow::ule::ULE,"), 4u);
+            continue;
+        }
         EXPECT_TRUE(contains(head, "for<'__kestrow> Colour: ::kestrow::ule::AsULE,"));
         EXPECT_TRUE(contains(head, "for<'__kestrow> Point: ::kestrow::ule::ULE,"));
         EXPECT_FALSE(contains(head, "u32: kestrow"));
@@ -321,7 +336,7 @@ TEST(MakeVarule, OtherTypesAreCheckedFirstAndBoundEverywhere) {
 
     auto plain = expand("struct Foo { a: u32, b: Vec<u8>, c: char }");
     EXPECT_FALSE(contains(plain.text, "'__kestrow")) << plain.text;
-    EXPECT_FALSE(contains(plain.text, "const _: () =")) << plain.text;
+    EXPECT_FALSE(contains(plain.text, "const _: () = { let")) << plain.text;
 }
 
 TEST(MakeVarule, FieldErrorsComeAfterTheEmptinessCheckButBeforeClassification) {
@@ -355,6 +370,28 @@ TEST(MakeVarule, WorkedExampleInOutputOrder) {
     EXPECT_FALSE(contains(e.text, "MultiFieldsULE"));
     EXPECT_TRUE(
         contains(e.text, "<str as ::kestrow::ule::VarULE>::validate_bytes(last_field_bytes)?;"));
+}
+
+// The lazy view is written only for a companion that asks for it, under a
+// name that none of the user's types has.
+TEST(MakeVarule, LazyViewOnlyWhenAskedAndNamedApartFromTheUsersTypes) {
+    EXPECT_FALSE(contains(expand("struct Foo { a: u32, b: String }").text, "OpenLazy"));
+    struct Case {
+        const char* source;
+        const char* view;
+    };
+    const Case cases[] = {
+        {"#[kestrow::derive(Lazy)] struct Foo { a: u32, b: String }", "__KestrowLazy"},
+        {"#[kestrow::derive(Lazy)] struct Foo { a: __KestrowLazy, b: Vec<__KestrowLazy_1> }",
+         "__KestrowLazy_2"},
+    };
+    for (const auto& c : cases) {
+        auto e = expand(c.source);
+        SCOPED_TRACE(e.text);
+        EXPECT_TRUE(contains(e.text, std::string("type Lazy<'a> = ") + c.view + "<'a>;"));
+        EXPECT_EQ(contains(e.text, "LazyFixed<'a, __KestrowLazy>"),
+                  std::string(c.view) != "__KestrowLazy");
+    }
 }
 
 struct GoldenCase {
@@ -392,6 +429,11 @@ INSTANTIATE_TEST_SUITE_P(
         GoldenCase{"option_tails",
                    "struct Foo<'a> { a: Option<KestRow<'a, u16>>, #[kestrow::varule(MyULE)] b: "
                    "Option<MyType<'a>> }"},
+        GoldenCase{"lazy_view",
+                   "#[kestrow::derive(Lazy)] pub struct Foo<'a> { pub a: u32, b: char, "
+                   "c: Cow<'a, str>, pub d: VarKestRow<'a, PlaceULE> }"},
+        GoldenCase{"lazy_view_one_tail",
+                   "#[kestrow::derive(Lazy)] pub struct Foo<'a> { pub a: u32, c: &'a str }"},
         GoldenCase{
             "every_optional_impl",
             "#[kestrow::derive(Hash, Debug, Serialize, Deserialize)] struct Foo<'a> { a: &'a str }"}),

@@ -190,6 +190,14 @@ Result<KestRowAttrs> extract_attributes_common(Vec<Attribute>& attrs, SpanRange 
             result.derive_debug = true;
         } else if (word.is_ident("Hash")) {
             result.derive_hash = true;
+        } else if (word.is_ident("Lazy")) {
+            if (!is_make_varule) {
+                return Error(
+                    "#[kestrow::derive(Lazy)] is for #[make_varule]: a #[make_ule] type has a "
+                    "fixed size, and its validation already reads only its own bytes",
+                    SpanRange::of(word));
+            }
+            result.derive_lazy = true;
         } else {
             return unknown_derive(macro, "derive", word.text, SpanRange::of(word));
         }

@@ -19,6 +19,7 @@ struct KestRowAttrs {
     bool derive_deserialize = false;
     bool derive_debug = false;
     bool derive_hash = false;
+    bool derive_lazy = false;  // make_varule only: the lazily validated view
     Optional<TokenStream> format;
 };
 

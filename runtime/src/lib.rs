@@ -98,7 +98,7 @@ pub use cow::VarKestCow;
 pub use kest_from::KestFrom;
 pub use row::KestRow;
 pub use slice::KestSlice;
-pub use vecs::{VarKestRow, VarKestSlice};
+pub use vecs::{LazyVarKestSlice, VarKestRow, VarKestSlice};
 
 // The macros, with the `derive` feature. `skip_derive` and `format` are
 // helper attributes of `make_ule`/`make_varule`, which report an error when

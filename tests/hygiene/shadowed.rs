@@ -239,7 +239,7 @@ pub mod shadowed {
 
     #[kestrow_derive::make_varule(ManyULE)]
     #[kestrow::format(kestrow::vecs::Index32)]
-    #[kestrow::derive(Debug)]
+    #[kestrow::derive(Debug, Lazy)]
     #[derive(
         ::core::clone::Clone,
         ::core::fmt::Debug,
@@ -260,6 +260,7 @@ pub mod shadowed {
 
     #[kestrow_derive::make_varule(TupleULE)]
     #[kestrow::skip_derive(Ord, KestMapKV, ToOwned, From)]
+    #[kestrow::derive(Lazy)]
     #[derive(::core::clone::Clone, ::core::cmp::PartialEq)]
     pub struct Tuple<'a>(pub Flag, pub Cow<'a, str>, pub &'a [U8]);
 
@@ -409,6 +410,21 @@ pub mod single_letters {
     pub struct D<'a> {
         pub id: ::core::primitive::u16,
         #[serde(borrow)]
+        pub name: Cow<'a, str>,
+    }
+
+    // Named as the lazy view would be, which must not capture it.
+    #[kestrow_derive::make_varule(__KestrowLazy)]
+    #[kestrow::derive(Lazy)]
+    #[derive(
+        ::core::clone::Clone,
+        ::core::cmp::PartialEq,
+        ::core::cmp::Eq,
+        ::core::cmp::PartialOrd,
+        ::core::cmp::Ord,
+    )]
+    pub struct Viewed<'a> {
+        pub id: ::core::primitive::u16,
         pub name: Cow<'a, str>,
     }
 }

@@ -3,8 +3,10 @@
 // `kestrow-fuzz-before`, whose dependency of that name is the earlier runtime
 // (generated code names it by its absolute path, which a module cannot stand
 // in for).
+// `$lazy` is `Lazy` where the macros write lazy views (the earlier revision's
+// need not know the word).
 macro_rules! generated_types {
-    () => {
+    ($($lazy:ident)?) => {
         #[kestrow_derive::make_ule(LevelULE)]
         #[derive(Copy, Clone, PartialEq, Eq, PartialOrd, Ord, Debug)]
         #[repr(u8)]
@@ -29,6 +31,7 @@ macro_rules! generated_types {
         /// Two unsized fields behind the default 16-bit field index.
         #[kestrow_derive::make_varule(RecordULE)]
         #[derive(Clone, PartialEq, Eq, PartialOrd, Ord, Debug)]
+        #[kestrow::derive($($lazy)?)]
         pub struct Record<'a> {
             pub id: u32,
             pub name: Cow<'a, str>,
@@ -38,6 +41,7 @@ macro_rules! generated_types {
         /// Three unsized fields, one a list, behind a 32-bit field index.
         #[kestrow_derive::make_varule(WideULE)]
         #[kestrow::format(kestrow::vecs::Index32)]
+        #[kestrow::derive($($lazy)?)]
         #[derive(Clone, PartialEq, Eq, PartialOrd, Ord, Debug)]
         pub struct Wide<'a> {
             pub flag: bool,

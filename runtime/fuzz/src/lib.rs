@@ -3,6 +3,10 @@
 //! `scripts/fuzz-runtime.sh` checks out), so that the fuzz targets can check that both
 //! accept exactly the same bytes, read the same values and reject with the same error.
 
+/// Lazy views against eager validation, shared with the runtime's tests.
+#[path = "../../tests/common/lazy.rs"]
+pub mod lazy_check;
+
 // The same items on both sides.
 include!("generated_types.rs");
 
@@ -12,7 +16,7 @@ pub mod now {
     #![allow(clippy::manual_range_contains)]
     use kestrow::{KestRow, VarKestRow};
     use std::borrow::Cow;
-    generated_types!();
+    generated_types!(Lazy);
 }
 
 /// The earlier revision's macros, against its runtime.

@@ -3,6 +3,7 @@
 mod discriminant;
 mod encode;
 mod error;
+mod lazy;
 mod multi;
 mod option;
 pub(crate) mod plain;
@@ -12,6 +13,7 @@ pub use discriminant::Discriminant;
 pub(crate) use encode::{box_from_written, length_changed};
 pub use encode::{encode_varule_to_box, try_encode_varule_to_box, EncodeAsVarULE};
 pub use error::{UleError, UleErrorKind};
+pub use lazy::{Lazy, LazyField, LazyFields, LazyFixed, LazyRead, OpenLazy};
 pub use multi::MultiFieldsULE;
 pub use option::{OptionULE, OptionVarULE};
 pub use plain::{CharULE, I128ULE, I16ULE, I32ULE, I64ULE, U128ULE, U16ULE, U32ULE, U64ULE};

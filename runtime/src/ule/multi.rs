@@ -180,7 +180,7 @@ impl<const N: usize, F: VarKestFormat> MultiFieldsULE<N, F> {
 
     /// The bytes of field `idx`.
     #[inline(always)]
-    fn field(&self, idx: usize) -> &[u8] {
+    pub(crate) fn field(&self, idx: usize) -> &[u8] {
         let (start, end) = self.field_bounds(idx);
         // SAFETY: the bounds of a field of a well-formed index (see `field_bounds`).
         unsafe { self.bytes.get_unchecked(start..end) }

@@ -1,11 +1,13 @@
 //! Lists of variable-size values behind an index, and the index formats.
 
 mod format;
+mod lazy;
 mod row;
 mod slice;
 
 pub(crate) use format::starts_are_valid;
 pub use format::{Index16, Index32, IndexOverflow, VarKestFormat};
+pub use lazy::{LazyIter, LazyVarKestSlice};
 pub use row::VarKestRow;
 pub use slice::VarKestSlice;
 

@@ -52,6 +52,8 @@ struct F;
 struct G;
 struct H;
 struct I;
+struct J;
+struct K;
 
 #[kestrow_derive::make_ule(IULE)]
 #[derive(Copy, Clone)]
@@ -64,6 +66,12 @@ struct I(u8);
 #[kestrow::skip_derives(Ord)]
 struct J(u8);
 
-fn uses(_: A, _: B, _: C, _: D, _: E, _: F, _: G, _: H, _: I, _: J) {}
+// The lazy view is for variable-size records.
+#[kestrow_derive::make_ule(KULE)]
+#[derive(Copy, Clone)]
+#[kestrow::derive(Debug, Lazy)]
+struct K(u8);
+
+fn uses(_: A, _: B, _: C, _: D, _: E, _: F, _: G, _: H, _: I, _: J, _: K) {}
 
 fn main() {}

@@ -456,6 +456,35 @@ pub mod shapes {
                 unsafe { &*entire_struct }
             }
         }
+        #[allow(dead_code, missing_docs)]
+        const _: () = {
+            #[derive(Clone, Copy)]
+            pub struct __KestrowLazy<'a>(::kestrow::ule::LazyFields<'a, RecordULE, 2usize, ::kestrow::vecs::Index16>) where for<'__kestrow> super::Kind: ::kestrow::ule::AsULE,
+            ;
+            impl<'a> ::core::ops::Deref for __KestrowLazy <'a > where for<'__kestrow> super::Kind: ::kestrow::ule::AsULE,
+            {
+                type Target = ::kestrow::ule::LazyFields<'a, RecordULE, 2usize, ::kestrow::vecs::Index16>;
+                fn deref(&self) -> &Self::Target { &self.0 }
+            }
+            impl<'a> __KestrowLazy <'a > where for<'__kestrow> super::Kind: ::kestrow::ule::AsULE,
+            {
+                pub fn id(&self) -> ::kestrow::ule::LazyFixed<'a, u32> {
+                    self.0.fixed(::core::mem::offset_of!(RecordULE, id))
+                }
+                pub fn kind(&self) -> ::kestrow::ule::LazyFixed<'a, super::Kind> {
+                    self.0.fixed(::core::mem::offset_of!(RecordULE, kind))
+                }
+                pub fn name(&self) -> ::kestrow::ule::LazyRead<&'a str> { self.0.field(0usize) }
+                pub fn tags(&self) -> ::kestrow::ule::LazyRead< ::kestrow::vecs::LazyVarKestSlice<'a, str> > { self.0.field(1usize) }
+            }
+            impl ::kestrow::ule::OpenLazy for RecordULE where for<'__kestrow> super::Kind: ::kestrow::ule::AsULE,
+            {
+                type Lazy<'a> = __KestrowLazy <'a >;
+                fn open_lazy(bytes: &[::core::primitive::u8]) -> ::kestrow::ule::LazyRead<__KestrowLazy <'_>> {
+                    ::kestrow::ule::LazyFields::open(bytes, 0 + ::core::mem::size_of::<<u32 as ::kestrow::ule::AsULE>::ULE>() + ::core::mem::size_of::<<super::Kind as ::kestrow::ule::AsULE>::ULE>()).map(__KestrowLazy)
+                }
+            }
+        };
         impl ::core::cmp::PartialOrd for RecordULE where for<'__kestrow> super::Kind: ::kestrow::ule::AsULE, {
             fn partial_cmp(&self, other: &Self) -> ::core::option::Option<::core::cmp::Ordering> {
                 ::core::option::Option::Some(<Self as ::core::cmp::Ord>::cmp(self, other))

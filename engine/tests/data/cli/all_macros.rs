@@ -84,7 +84,7 @@ pub mod shapes {
         /// One record: fixed-size fields, then two variable-size ones.
         #[::kestrow_derive::make_varule(RecordULE)]
         #[derive(Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
-        #[kestrow::derive(Debug)]
+        #[kestrow::derive(Debug, Lazy)]
         pub struct Record<'a> {
             pub id: u32,
             pub kind: super::Kind,

@@ -148,6 +148,72 @@ fn main() {
         b"\x00\x01ant\xFF\x00\x02bee\xFF\x01\x00ant",
     );
 
+    // The lazy views, over the same encodings as the lists.
+    let seeds: [(&str, u8, Vec<u8>); 8] = [
+        (
+            "names16",
+            0,
+            VarKestRow::<str, Index16>::from_elements(&names)
+                .as_bytes()
+                .to_vec(),
+        ),
+        (
+            "names32",
+            1,
+            VarKestRow::<str, Index32>::from_elements(&names)
+                .as_bytes()
+                .to_vec(),
+        ),
+        (
+            "nested",
+            2,
+            VarKestRow::<_, Index32>::from_elements(&nested)
+                .as_bytes()
+                .to_vec(),
+        ),
+        (
+            "records16",
+            3,
+            VarKestRow::<_, Index16>::from_elements(&records)
+                .as_bytes()
+                .to_vec(),
+        ),
+        (
+            "records32",
+            4,
+            VarKestRow::<_, Index32>::from_elements(&records)
+                .as_bytes()
+                .to_vec(),
+        ),
+        (
+            "wide32",
+            5,
+            VarKestRow::<_, Index32>::from_elements(&wides)
+                .as_bytes()
+                .to_vec(),
+        ),
+        (
+            "record",
+            6,
+            kestrow::ule::VarULE::as_bytes(&*kestrow::ule::encode_varule_to_box::<
+                _,
+                kestrow_fuzz::now::RecordULE,
+            >(&records[3]))
+            .to_vec(),
+        ),
+        (
+            "wide",
+            7,
+            kestrow::ule::VarULE::as_bytes(&*kestrow::ule::encode_varule_to_box::<
+                _,
+                kestrow_fuzz::now::WideULE,
+            >(&wides[2]))
+            .to_vec(),
+        ),
+    ];
+    for (name, which, bytes) in seeds {
+        write(dir, "lazy", name, which, &bytes);
+    }
     write_options(dir);
 }
 

@@ -1,0 +1,186 @@
+// #[make_varule(FooULE)]
+// | #[kestrow::derive(Lazy)] pub struct Foo<'a> { pub a: u32, b: char, c: Cow<'a, str>, pub d: VarKestRow<'a, PlaceULE> }
+
+pub struct Foo<'a> {
+    pub a: u32,
+    b: char,
+    c: Cow<'a, str>,
+    pub d: VarKestRow<'a, PlaceULE>
+}
+#[repr(C, packed)]
+///[`VarULE`](kestrow::ule::VarULE) type for [`Foo`]. See [`Foo`] for documentation.
+#[allow(missing_docs)]
+pub struct FooULE {
+    pub a: <u32 as ::kestrow::ule::AsULE>::ULE,
+    b: <char as ::kestrow::ule::AsULE>::ULE,
+    unsized_fields: ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16>
+}
+impl FooULE {
+    ///Access the VarULE type behind the unsized `c` field
+    pub fn c<'a>(&'a self) -> &'a str {
+        unsafe { self.unsized_fields.get_field::<str>(0usize) }
+    }
+    ///Access the VarULE type behind the unsized `d` field
+    pub fn d<'a>(&'a self) -> &'a::kestrow::VarKestSlice<PlaceULE> {
+        unsafe {
+            self.unsized_fields.get_field::< ::kestrow::VarKestSlice<PlaceULE> >(1usize)
+        }
+    }
+}
+unsafe impl<'a> ::kestrow::ule::EncodeAsVarULE<FooULE> for Foo<'a> {
+    fn encode_var_ule_as_slices<R>(&self, _cb: impl ::core::ops::FnOnce(&[&[::core::primitive::u8]]) -> R) -> R {
+        ::core::unreachable!("other two methods implemented")
+    }
+    fn encode_var_ule_len(&self) -> ::core::primitive::usize {
+        let value_2: &str = &*self.c;
+        let value_3: & ::kestrow::VarKestSlice<PlaceULE> = &*self.d;
+        ::core::mem::size_of::<<u32 as ::kestrow::ule::AsULE>::ULE>() + ::core::mem::size_of::<<char as ::kestrow::ule::AsULE>::ULE>() + ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16>::compute_encoded_len_for([<str as ::kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(value_2,), < ::kestrow::VarKestSlice<PlaceULE> as ::kestrow::ule::EncodeAsVarULE< ::kestrow::VarKestSlice<PlaceULE> >>::encode_var_ule_len(value_3,)])
+    }
+    fn encode_var_ule_write(&self, dst: &mut [::core::primitive::u8]) {
+        let value_2: &str = &*self.c;
+        let value_3: & ::kestrow::VarKestSlice<PlaceULE> = &*self.d;
+        let __kestrow_size_0 = ::core::mem::size_of::< <u32 as ::kestrow::ule::AsULE>::ULE>();
+        let __kestrow_offset_0 = 0 + __kestrow_size_0;
+        let __kestrow_size_1 = ::core::mem::size_of::< <char as ::kestrow::ule::AsULE>::ULE>();
+        let __kestrow_offset_1 = __kestrow_offset_0 + __kestrow_size_1;
+        #[allow(clippy::indexing_slicing)]
+        let out = &mut dst[0 ..0 + __kestrow_size_0];
+        let unaligned = ::kestrow::ule::AsULE::to_unaligned(self.a);
+        let unaligned_slice = &[unaligned];
+        let src = <<u32 as ::kestrow::ule::AsULE>::ULE as ::kestrow::ule::ULE>::slice_as_bytes(unaligned_slice);
+        out.copy_from_slice(src);
+        #[allow(clippy::indexing_slicing)]
+        let out = &mut dst[__kestrow_offset_0..__kestrow_offset_0 + __kestrow_size_1];
+        let unaligned = ::kestrow::ule::AsULE::to_unaligned(self.b);
+        let unaligned_slice = &[unaligned];
+        let src = <<char as ::kestrow::ule::AsULE>::ULE as ::kestrow::ule::ULE>::slice_as_bytes(unaligned_slice);
+        out.copy_from_slice(src);
+        #[allow(clippy::indexing_slicing)]
+        let out = &mut dst[__kestrow_offset_1..];
+        let lengths = [<str as ::kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(value_2,), < ::kestrow::VarKestSlice<PlaceULE> as ::kestrow::ule::EncodeAsVarULE< ::kestrow::VarKestSlice<PlaceULE> >>::encode_var_ule_len(value_3,)];
+        let mut multi = ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16>::new_from_lengths_partially_initialized(lengths, out);
+        unsafe {
+            multi.set_field_at::<str, str>(0usize, value_2);
+            multi.set_field_at::< ::kestrow::VarKestSlice<PlaceULE>, ::kestrow::VarKestSlice<PlaceULE> >(1usize, value_3);
+        }
+    }
+}
+unsafe impl<'a> ::kestrow::ule::EncodeAsVarULE<FooULE> for &'_ Foo<'a> {
+    fn encode_var_ule_as_slices<R>(&self, _cb: impl ::core::ops::FnOnce(&[&[::core::primitive::u8]]) -> R) -> R {
+        ::core::unreachable!("other two methods implemented")
+    }
+    fn encode_var_ule_len(&self) -> ::core::primitive::usize {
+        <Foo<'a> as ::kestrow::ule::EncodeAsVarULE<FooULE> >::encode_var_ule_len(*self)
+    }
+    fn encode_var_ule_write(&self, dst: &mut [::core::primitive::u8]) {
+        <Foo<'a> as ::kestrow::ule::EncodeAsVarULE<FooULE> >::encode_var_ule_write(*self, dst)
+    }
+}
+impl<'a> ::kestrow::__kestrow_internal_reexport::KestFrom<'a, FooULE> for Foo<'a> {
+    fn kest_from(other: &'a FooULE) -> Self {
+        Self {
+            a: <u32 as ::kestrow::ule::AsULE>::from_unaligned(other.a),
+            b: <char as ::kestrow::ule::AsULE>::from_unaligned(other.b),
+            c: <Cow<'a, str> as ::kestrow::__kestrow_internal_reexport::KestFrom<'a, str>>::kest_from(&other.c()),
+            d: <VarKestRow<'a, PlaceULE> as ::kestrow::__kestrow_internal_reexport::KestFrom<'a, ::kestrow::VarKestSlice<PlaceULE> >>::kest_from(&other.d())
+        }
+    }
+}
+impl<'a> ::core::convert::From<&'a FooULE> for Foo<'a> {
+    fn from(other: &'a FooULE) -> Self {
+        <Self as ::kestrow::__kestrow_internal_reexport::KestFrom<'a, FooULE>>::kest_from(other)
+    }
+}
+unsafe impl ::kestrow::ule::VarULE for FooULE {
+    #[inline]
+    fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), ::kestrow::ule::UleError> {
+        let __kestrow_size_0 = ::core::mem::size_of::< <u32 as ::kestrow::ule::AsULE>::ULE>();
+        let __kestrow_offset_0 = 0 + __kestrow_size_0;
+        let __kestrow_size_1 = ::core::mem::size_of::< <char as ::kestrow::ule::AsULE>::ULE>();
+        let __kestrow_offset_1 = __kestrow_offset_0 + __kestrow_size_1;
+        ::core::debug_assert_eq!(__kestrow_offset_1, 0 + ::core::mem::size_of::< <u32 as ::kestrow::ule::AsULE>::ULE>() + ::core::mem::size_of::< <char as ::kestrow::ule::AsULE>::ULE>());
+        let ::core::option::Option::Some(last_field_bytes) = bytes.get(__kestrow_offset_1..) else {
+            return ::core::result::Result::Err(::kestrow::ule::UleError::parse::<Self>());
+        };
+        if let ::core::option::Option::Some(bytes) = bytes.get(0 ..__kestrow_offset_0) {
+            < <u32 as ::kestrow::ule::AsULE>::ULE as ::kestrow::ule::ULE>::validate_bytes(bytes)?;
+        } else {
+            return ::core::result::Result::Err(::kestrow::ule::UleError::parse::<Self>());
+        }
+        if let ::core::option::Option::Some(bytes) = bytes.get(__kestrow_offset_0..__kestrow_offset_1) {
+            < <char as ::kestrow::ule::AsULE>::ULE as ::kestrow::ule::ULE>::validate_bytes(bytes)?;
+        } else {
+            return ::core::result::Result::Err(::kestrow::ule::UleError::parse::<Self>());
+        }
+        let multi = ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16>::parse_bytes(last_field_bytes)?;
+        unsafe {
+            multi.validate_field::<str>(0usize)?;
+            multi.validate_field::< ::kestrow::VarKestSlice<PlaceULE> >(1usize)?;
+        }
+        ::core::result::Result::Ok(())
+    }
+    #[inline]
+    unsafe fn from_bytes_unchecked(bytes: &[::core::primitive::u8]) -> &Self {
+        let __kestrow_prefix_size = 0 + ::core::mem::size_of::< <u32 as ::kestrow::ule::AsULE>::ULE>() + ::core::mem::size_of::< <char as ::kestrow::ule::AsULE>::ULE>();
+        let unsized_bytes = unsafe { bytes.get_unchecked(__kestrow_prefix_size..) };
+        let unsized_ref = unsafe {
+            < ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16> as ::kestrow::ule::VarULE>::from_bytes_unchecked(unsized_bytes)
+        };
+        let unsized_ptr = unsized_ref as *const ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16> as *const [::core::primitive::u8];
+        let entire_struct = ::core::ptr::slice_from_raw_parts(bytes.as_ptr(), unsized_ptr.len()) as *const Self;
+        unsafe { &*entire_struct }
+    }
+}
+#[allow(dead_code, missing_docs)]
+const _: () = {
+    #[derive(Clone, Copy)]
+    pub struct __KestrowLazy<'a>(::kestrow::ule::LazyFields<'a, FooULE, 2usize, ::kestrow::vecs::Index16>);
+    impl<'a> ::core::ops::Deref for __KestrowLazy <'a > {
+        type Target = ::kestrow::ule::LazyFields<'a, FooULE, 2usize, ::kestrow::vecs::Index16>;
+        fn deref(&self) -> &Self::Target { &self.0 }
+    }
+    impl<'a> __KestrowLazy <'a > {
+        pub fn a(&self) -> ::kestrow::ule::LazyFixed<'a, u32> {
+            self.0.fixed(::core::mem::offset_of!(FooULE, a))
+        }
+        fn b(&self) -> ::kestrow::ule::LazyFixed<'a, char> {
+            self.0.fixed(::core::mem::offset_of!(FooULE, b))
+        }
+        pub fn c(&self) -> ::kestrow::ule::LazyRead<&'a str> { self.0.field(0usize) }
+        pub fn d(&self) -> ::kestrow::ule::LazyRead< ::kestrow::vecs::LazyVarKestSlice<'a, PlaceULE> > { self.0.field(1usize) }
+    }
+    impl ::kestrow::ule::OpenLazy for FooULE {
+        type Lazy<'a> = __KestrowLazy <'a >;
+        fn open_lazy(bytes: &[::core::primitive::u8]) -> ::kestrow::ule::LazyRead<__KestrowLazy <'_>> {
+            ::kestrow::ule::LazyFields::open(bytes, 0 + ::core::mem::size_of::<<u32 as ::kestrow::ule::AsULE>::ULE>() + ::core::mem::size_of::<<char as ::kestrow::ule::AsULE>::ULE>()).map(__KestrowLazy)
+        }
+    }
+};
+impl ::core::cmp::PartialOrd for FooULE {
+    fn partial_cmp(&self, other: &Self) -> ::core::option::Option<::core::cmp::Ordering> {
+        ::core::option::Option::Some(<Self as ::core::cmp::Ord>::cmp(self, other))
+    }
+}
+impl ::core::cmp::Ord for FooULE {
+    fn cmp(&self, other: &Self) -> ::core::cmp::Ordering {
+        let this = <Foo<'_> as ::kestrow::__kestrow_internal_reexport::KestFrom<'_, FooULE>>::kest_from(self);
+        let other = <Foo<'_> as ::kestrow::__kestrow_internal_reexport::KestFrom<'_, FooULE>>::kest_from(other);
+        <Foo<'_> as ::kestrow::__kestrow_internal_reexport::CompanionOrd>::companion_cmp(&this, &other)
+    }
+}
+impl ::core::cmp::PartialEq for FooULE {
+    fn eq(&self, other: &Self) -> ::core::primitive::bool {
+        <Self as ::kestrow::ule::VarULE>::as_bytes(self) == <Self as ::kestrow::ule::VarULE>::as_bytes(other)
+    }
+}
+impl ::core::cmp::Eq for FooULE {}
+impl<'a> ::kestrow::maps::KestMapKV<'a> for FooULE {
+    type Container = ::kestrow::VarKestRow<'a, FooULE>;
+    type Slice = ::kestrow::VarKestSlice<FooULE>;
+    type GetType = FooULE;
+    type OwnedType = ::kestrow::__kestrow_internal_reexport::boxed::Box<FooULE>;
+}
+impl ::kestrow::__kestrow_internal_reexport::borrow::ToOwned for FooULE {
+    type Owned = ::kestrow::__kestrow_internal_reexport::boxed::Box<Self>;
+    fn to_owned(&self) -> Self::Owned { ::kestrow::ule::encode_varule_to_box(self) }
+}

@@ -1,0 +1,140 @@
+// #[make_varule(FooULE)]
+// | #[kestrow::derive(Lazy)] pub struct Foo<'a> { pub a: u32, c: &'a str }
+
+pub struct Foo<'a> {
+    pub a: u32,
+    c: &'a str
+}
+#[repr(C, packed)]
+///[`VarULE`](kestrow::ule::VarULE) type for [`Foo`]. See [`Foo`] for documentation.
+#[allow(missing_docs)]
+pub struct FooULE {
+    pub a: <u32 as ::kestrow::ule::AsULE>::ULE,
+    c: str
+}
+unsafe impl<'a> ::kestrow::ule::EncodeAsVarULE<FooULE> for Foo<'a> {
+    fn encode_var_ule_as_slices<R>(&self, _cb: impl ::core::ops::FnOnce(&[&[::core::primitive::u8]]) -> R) -> R {
+        ::core::unreachable!("other two methods implemented")
+    }
+    fn encode_var_ule_len(&self) -> ::core::primitive::usize {
+        let value_1: &str = &*self.c;
+        ::core::mem::size_of::<<u32 as ::kestrow::ule::AsULE>::ULE>() + <str as ::kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(value_1,)
+    }
+    fn encode_var_ule_write(&self, dst: &mut [::core::primitive::u8]) {
+        let value_1: &str = &*self.c;
+        let __kestrow_size_0 = ::core::mem::size_of::< <u32 as ::kestrow::ule::AsULE>::ULE>();
+        let __kestrow_offset_0 = 0 + __kestrow_size_0;
+        #[allow(clippy::indexing_slicing)]
+        let out = &mut dst[0 ..0 + __kestrow_size_0];
+        let unaligned = ::kestrow::ule::AsULE::to_unaligned(self.a);
+        let unaligned_slice = &[unaligned];
+        let src = <<u32 as ::kestrow::ule::AsULE>::ULE as ::kestrow::ule::ULE>::slice_as_bytes(unaligned_slice);
+        out.copy_from_slice(src);
+        #[allow(clippy::indexing_slicing)]
+        let out = &mut dst[__kestrow_offset_0..];
+        ::core::assert_eq!(out.len(), <str as ::kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(value_1,), "buffer length");
+        <str as ::kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_write(value_1, out)
+    }
+}
+unsafe impl<'a> ::kestrow::ule::EncodeAsVarULE<FooULE> for &'_ Foo<'a> {
+    fn encode_var_ule_as_slices<R>(&self, _cb: impl ::core::ops::FnOnce(&[&[::core::primitive::u8]]) -> R) -> R {
+        ::core::unreachable!("other two methods implemented")
+    }
+    fn encode_var_ule_len(&self) -> ::core::primitive::usize {
+        <Foo<'a> as ::kestrow::ule::EncodeAsVarULE<FooULE> >::encode_var_ule_len(*self)
+    }
+    fn encode_var_ule_write(&self, dst: &mut [::core::primitive::u8]) {
+        <Foo<'a> as ::kestrow::ule::EncodeAsVarULE<FooULE> >::encode_var_ule_write(*self, dst)
+    }
+}
+impl<'a> ::kestrow::__kestrow_internal_reexport::KestFrom<'a, FooULE> for Foo<'a> {
+    fn kest_from(other: &'a FooULE) -> Self {
+        Self {
+            a: <u32 as ::kestrow::ule::AsULE>::from_unaligned(other.a),
+            c: <&'a str as ::kestrow::__kestrow_internal_reexport::KestFrom<'a, str>>::kest_from(&other.c)
+        }
+    }
+}
+impl<'a> ::core::convert::From<&'a FooULE> for Foo<'a> {
+    fn from(other: &'a FooULE) -> Self {
+        <Self as ::kestrow::__kestrow_internal_reexport::KestFrom<'a, FooULE>>::kest_from(other)
+    }
+}
+unsafe impl ::kestrow::ule::VarULE for FooULE {
+    #[inline]
+    fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), ::kestrow::ule::UleError> {
+        let __kestrow_size_0 = ::core::mem::size_of::< <u32 as ::kestrow::ule::AsULE>::ULE>();
+        let __kestrow_offset_0 = 0 + __kestrow_size_0;
+        ::core::debug_assert_eq!(__kestrow_offset_0, 0 + ::core::mem::size_of::< <u32 as ::kestrow::ule::AsULE>::ULE>());
+        let ::core::option::Option::Some(last_field_bytes) = bytes.get(__kestrow_offset_0..) else {
+            return ::core::result::Result::Err(::kestrow::ule::UleError::parse::<Self>());
+        };
+        if let ::core::option::Option::Some(bytes) = bytes.get(0 ..__kestrow_offset_0) {
+            < <u32 as ::kestrow::ule::AsULE>::ULE as ::kestrow::ule::ULE>::validate_bytes(bytes)?;
+        } else {
+            return ::core::result::Result::Err(::kestrow::ule::UleError::parse::<Self>());
+        }
+        < str as ::kestrow::ule::VarULE >::validate_bytes(last_field_bytes)?;
+        ::core::result::Result::Ok(())
+    }
+    #[inline]
+    unsafe fn from_bytes_unchecked(bytes: &[::core::primitive::u8]) -> &Self {
+        let __kestrow_prefix_size = 0 + ::core::mem::size_of::< <u32 as ::kestrow::ule::AsULE>::ULE>();
+        let unsized_bytes = unsafe { bytes.get_unchecked(__kestrow_prefix_size..) };
+        let unsized_ref = unsafe {
+            <str as ::kestrow::ule::VarULE>::from_bytes_unchecked(unsized_bytes)
+        };
+        let unsized_ptr = unsized_ref as *const str as *const [::core::primitive::u8];
+        let entire_struct = ::core::ptr::slice_from_raw_parts(bytes.as_ptr(), unsized_ptr.len()) as *const Self;
+        unsafe { &*entire_struct }
+    }
+}
+#[allow(dead_code, missing_docs)]
+const _: () = {
+    #[derive(Clone, Copy)]
+    pub struct __KestrowLazy<'a>(::kestrow::ule::LazyFields<'a, FooULE, 1usize, ::kestrow::vecs::Index16>);
+    impl<'a> ::core::ops::Deref for __KestrowLazy <'a > {
+        type Target = ::kestrow::ule::LazyFields<'a, FooULE, 1usize, ::kestrow::vecs::Index16>;
+        fn deref(&self) -> &Self::Target { &self.0 }
+    }
+    impl<'a> __KestrowLazy <'a > {
+        pub fn a(&self) -> ::kestrow::ule::LazyFixed<'a, u32> {
+            self.0.fixed(::core::mem::offset_of!(FooULE, a))
+        }
+        fn c(&self) -> ::kestrow::ule::LazyRead<&'a str> { self.0.field(0usize) }
+    }
+    impl ::kestrow::ule::OpenLazy for FooULE {
+        type Lazy<'a> = __KestrowLazy <'a >;
+        fn open_lazy(bytes: &[::core::primitive::u8]) -> ::kestrow::ule::LazyRead<__KestrowLazy <'_>> {
+            ::kestrow::ule::LazyFields::open(bytes, 0 + ::core::mem::size_of::<<u32 as ::kestrow::ule::AsULE>::ULE>()).map(__KestrowLazy)
+        }
+    }
+};
+impl ::core::cmp::PartialOrd for FooULE {
+    fn partial_cmp(&self, other: &Self) -> ::core::option::Option<::core::cmp::Ordering> {
+        ::core::option::Option::Some(<Self as ::core::cmp::Ord>::cmp(self, other))
+    }
+}
+impl ::core::cmp::Ord for FooULE {
+    fn cmp(&self, other: &Self) -> ::core::cmp::Ordering {
+        let this = <Foo<'_> as ::kestrow::__kestrow_internal_reexport::KestFrom<'_, FooULE>>::kest_from(self);
+        let other = <Foo<'_> as ::kestrow::__kestrow_internal_reexport::KestFrom<'_, FooULE>>::kest_from(other);
+        <Foo<'_> as ::kestrow::__kestrow_internal_reexport::CompanionOrd>::companion_cmp(&this, &other)
+    }
+}
+impl ::core::cmp::PartialEq for FooULE {
+    fn eq(&self, other: &Self) -> ::core::primitive::bool {
+        <Self as ::kestrow::ule::VarULE>::as_bytes(self) == <Self as ::kestrow::ule::VarULE>::as_bytes(other)
+    }
+}
+impl ::core::cmp::Eq for FooULE {}
+impl<'a> ::kestrow::maps::KestMapKV<'a> for FooULE {
+    type Container = ::kestrow::VarKestRow<'a, FooULE>;
+    type Slice = ::kestrow::VarKestSlice<FooULE>;
+    type GetType = FooULE;
+    type OwnedType = ::kestrow::__kestrow_internal_reexport::boxed::Box<FooULE>;
+}
+impl ::kestrow::__kestrow_internal_reexport::borrow::ToOwned for FooULE {
+    type Owned = ::kestrow::__kestrow_internal_reexport::boxed::Box<Self>;
+    fn to_owned(&self) -> Self::Owned { ::kestrow::ule::encode_varule_to_box(self) }
+}
