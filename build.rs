@@ -286,8 +286,7 @@ mod unix {
 
     /// The platform's `c++`, except that where it is g++, `clang++` is taken
     /// when it is on the path and recent enough: it compiles the unoptimised
-    /// files twice as fast (0.57 s of CPU against 1.2 s; the optimised ones
-    /// take as long), and the expansions run the same instructions.
+    /// files faster, and the expansions it builds run the same instructions.
     fn default_compiler() -> String {
         let target = env::var("TARGET").unwrap_or_default();
         if target.contains("apple") || target.contains("freebsd") || target.contains("openbsd") {

@@ -119,7 +119,7 @@ pub(crate) fn encode(stream: TokenStream, spans: &mut SpanTable, out: &mut Vec<u
 }
 
 fn put_u32(out: &mut Vec<u8>, value: u32) {
-    // Four pushes cost a third of `extend_from_slice` unoptimised.
+    // Four pushes: cheaper than `extend_from_slice` unoptimised.
     out.push(value as u8);
     out.push((value >> 8) as u8);
     out.push((value >> 16) as u8);
@@ -185,8 +185,8 @@ enum Fault {
 }
 
 /// Follows a plan. This runs unoptimised in the user's debug builds, where
-/// each call into generic library code costs tens of instructions, so it
-/// keeps to plain indexing and matches: for most tokens, a copy.
+/// each call into generic library code stays a call, so it keeps to plain
+/// indexing and matches: for most tokens, a copy.
 struct Builder<'a> {
     ops: &'a [ffi::Op],
     texts: &'a [u8],

@@ -3,7 +3,7 @@
 //
 // The Rust side builds every token through the proc_macro API, and in the
 // user's debug builds that Rust runs unoptimised: building a token costs it
-// hundreds of instructions. An expansion holds few distinct tokens (`::`,
+// far more than copying one. An expansion holds few distinct tokens (`::`,
 // `core`, `u8`, the user's type name...) used many times, so the plan
 // numbers the distinct ones: the first use of a token becomes an operation
 // that builds it, every later use an operation that copies the token built

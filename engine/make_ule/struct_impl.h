@@ -12,9 +12,8 @@ namespace kestrow::make_ule {
 // field of a type the tokens cannot judge, that it has an unaligned form (see
 // utils::FieldBounds). A type without one is reported at its field, first;
 // the derived PartialEq and Eq then add one error each. Bounding the forms' Eq too would
-// leave the first error alone, but costs `cargo check` of a crate of nested
-// companions 19% more instructions where this costs 10.5%
-// (scripts/bench-field-bounds.sh).
+// leave the first error alone, at a cost to every check of such a crate that it does
+// not repay (BENCHMARKS.md, scripts/bench-field-bounds.sh).
 utils::FieldBounds field_bounds(const Fields& fields);
 
 // The fields' checks, the struct's AsULE impl, the companion struct, its ULE

@@ -41,9 +41,7 @@ bool is_weak_keyword(Str word) {
 }
 
 // `r#word`, and `word` a name (a raw identifier is never a keyword). Out of
-// line, is_ident's common path stays a length test and a memcmp (callgrind,
-// kestrow-expand over 800 items: 4.9 M instructions in is_ident with this
-// inline, 3.7 M without).
+// line, is_ident's common path stays a length test and a memcmp.
 [[gnu::noinline]] bool is_raw_spelling_of(Str text, Str word) {
     return text.starts_with("r#") && text.substr(2) == word && !is_keyword(word) &&
            !is_weak_keyword(word);

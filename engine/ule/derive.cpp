@@ -20,9 +20,7 @@ TokenStream derive_impl(const Item& item) {
     // for a type past a sixteenth of the address space, whose records then all
     // go one at a time. Every local is the macro's own: the user's
     // field types cannot name them. No closure captures the offsets, so that
-    // they fold as constants would: 7.9 instructions per 9-byte record, as
-    // with constants, against 8.4 when a closure over the block captured them
-    // (release, `char` and `bool` validators with a one-element path).
+    // they fold as constants would.
     static const Template ule_impl{R"(
         unsafe impl ::kestrow::ule::ULE for $name $where {
             const ANY_BYTES_VALID: ::core::primitive::bool = $any_bytes_valid;

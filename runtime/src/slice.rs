@@ -154,17 +154,14 @@ impl<T: AsULE> Iterator for Iter<'_, T> {
     /// when lengths vary from one list to the next.
     ///
     /// A longer slice goes eight values per loop step, the calls of `g` in order, which
-    /// spreads the loop's own instructions over eight values: instructions per value
-    /// (release) 14 to 11.4 for a 24-byte record of integers, 17.5 to 16.4 for eight
-    /// `bool`s, 5.8 to 5.4 for `char`, 2.4 to 0.8 for `bool`. Elements that `load` reads
+    /// spreads the loop's own instructions over eight values. Elements that `load` reads
     /// as two overlapping words stay in the standard library's counted loop, which the
-    /// compiler vectorises better for them (9 bytes: 9.8 against 10.7 unrolled; 13
-    /// bytes: 11.3 against 12.7).
+    /// compiler vectorises better for them. The figures are in BENCHMARKS.md.
     #[inline]
     fn fold<B, G: FnMut(B, T) -> B>(self, init: B, mut g: G) -> B {
         if self.inner.len() <= SHORT {
-            // The slice iterator itself: a debug build reads a list of four `u32`s in
-            // ~130 fewer instructions than through `as_slice`.
+            // The slice iterator itself: cheaper in a debug build than a loop over
+            // `as_slice`.
             let mut acc = init;
             for u in self.inner {
                 one_at_a_time();
@@ -177,9 +174,8 @@ impl<T: AsULE> Iterator for Iter<'_, T> {
 }
 
 /// The fold of a slice longer than `SHORT`, out of line: inlined, its blocks of eight
-/// made the fold of every short list inside a record bigger, and a pass over such
-/// lists (`var/sum_scores`) 44.2 -> 46.8 instructions per record slower once the
-/// list's own fold was unrolled too; one call per long slice costs nothing measurable.
+/// made the fold of every short list inside a record bigger, which slowed passes over
+/// such lists once the list's own fold was unrolled too.
 #[inline(never)]
 fn fold_long<T: AsULE, B, G: FnMut(B, T) -> B>(values: &[T::ULE], init: B, mut g: G) -> B {
     if crate::ule::load_is_split::<T::ULE>() {
@@ -191,8 +187,7 @@ fn fold_long<T: AsULE, B, G: FnMut(B, T) -> B>(values: &[T::ULE], init: B, mut g
         if cfg!(debug_assertions) {
             // Debug builds: one check of the block's length, not one per value, and
             // `load` for every value, where the window's checks would cost more than
-            // the four-byte load saves (`char`: 225 instructions per value, 835
-            // through the window).
+            // the four-byte load saves.
             if let [a, b, c, d, e, f, h, i] = block {
                 acc = g(acc, read(a));
                 acc = g(acc, read(b));

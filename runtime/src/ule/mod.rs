@@ -98,10 +98,7 @@ pub unsafe trait ULE: Sized + Copy + 'static {
 /// The validators do their own blocks: the generated ones check whole blocks of records
 /// with no exit between records, the primitive ones whole blocks of bytes. Splitting the
 /// slice here as well would add a loop around theirs, and once the compiler inlines a
-/// validator into that loop its own blocks no longer line up: 11.1 instructions per
-/// 9-byte record against 8.4 (release, in a crate that also validates `char`, `bool` and
-/// enum slices of run-time length, with one-element paths in the `char` and `bool`
-/// validators).
+/// validator into that loop its own blocks no longer line up.
 #[inline]
 pub(crate) fn validate_slice<T: ULE>(bytes: &[u8]) -> Result<(), UleError> {
     T::validate_bytes(bytes)
@@ -115,7 +112,8 @@ pub(crate) fn validate_slice<T: ULE>(bytes: &[u8]) -> Result<(), UleError> {
 /// loads a three-byte field (a `char`) as a two-byte and a one-byte load joined by a
 /// shift and an or. Loading an element of 5 to 7 or 9 to 15 bytes as two overlapping
 /// words, both inside it, and taking the fields out of the words makes such a field a
-/// shift of a register, and lets the compiler vectorise loops over the elements.
+/// shift of a register, and lets the compiler vectorise loops over the elements. The
+/// words are read as byte arrays, whose debug checks cost less than unaligned reads'.
 #[inline(always)]
 pub(crate) fn load<U: ULE>(value: &U) -> U {
     let size = core::mem::size_of::<U>();
@@ -123,9 +121,7 @@ pub(crate) fn load<U: ULE>(value: &U) -> U {
     if size > 8 && size < 16 {
         // SAFETY: both words lie inside `*value` (8 < size), whose bytes are all
         // initialised (a `ULE` type has no padding); byte arrays have alignment 1, so
-        // plain reads do. Their debug checks cost less than those of unaligned reads: a
-        // debug build reads the 9-byte record of the benchmarks in 732 instructions
-        // instead of 1,368 (release: the same code).
+        // plain reads do.
         let (low, high) = unsafe {
             (
                 u64::from_le_bytes(at.cast::<[u8; 8]>().read()),
@@ -154,8 +150,7 @@ pub(crate) fn load<U: ULE>(value: &U) -> U {
 
 /// Copies element `index` of `block` out, as `load` does, except for a three-byte
 /// element (a `char`) that another one follows in `block`: one four-byte load and a mask
-/// instead of a two-byte and a one-byte load joined by a shift and an or. Slices of
-/// `char` read in 3.6 instructions per value instead of 5.4 (release).
+/// instead of a two-byte and a one-byte load joined by a shift and an or.
 #[inline(always)]
 pub(crate) fn load_in<U: ULE>(block: &[U], index: usize) -> U {
     load_from_word(block, index).unwrap_or_else(|| load(&block[index]))

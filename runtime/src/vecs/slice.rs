@@ -271,18 +271,7 @@ impl<'a, T: VarULE + ?Sized, F: VarKestFormat> Iterator for Iter<'a, T, F> {
     /// One stored start read per element, and no test for the last element inside the
     /// loop: every element but the last ends where the next starts. The elements go
     /// `BLOCK` at a time, so that the loop's own count and test come once per block.
-    ///
-    /// Summing a fixed field of each record (`var/sum_id` in the runtime benchmarks,
-    /// `scripts/bench-runtime-instructions.sh`): 3.4 instructions per record in release
-    /// (3.8 by elements, which LLVM unrolled by four; rkyv's dense array of fixed parts
-    /// takes 3.0, one load where this takes two), 327 in a debug build (429 with range
-    /// loops and a range index per element; rkyv 92). The fields are spread over the
-    /// whole list, so every cache line of it is read (about 40 bytes per record against
-    /// rkyv's 20): from L2 or further, the memory bounds it, not the instructions (the
-    /// same time as by elements there; 15% less in L1, BENCHMARKS.md). Measured side
-    /// by side and not kept, none beating the noise of a loaded machine: two starts per
-    /// 8-byte load, and software prefetches 16 or 48 elements ahead (from the index) or
-    /// 512 to 2048 bytes ahead of the element.
+    /// The figures, and what was tried and not kept, are in BENCHMARKS.md.
     #[inline]
     fn fold<B, G: FnMut(B, &'a T) -> B>(self, init: B, mut g: G) -> B {
         if self.front == self.back {
@@ -328,8 +317,9 @@ impl<'a, T: VarULE + ?Sized, F: VarKestFormat> Iterator for Iter<'a, T, F> {
     }
 }
 
-/// Elements per step of [`Iter::fold`]: eight cut its loop to 3.4 instructions per
-/// element in `var/sum_id`, from 3.8 by elements.
+/// Elements per step of [`Iter::fold`]: eight run fewer instructions per element than the
+/// compiler's unrolling by four, where sixteen made the folds of lists inside the
+/// elements bigger.
 const BLOCK: usize = 8;
 
 impl<T: VarULE + ?Sized, F: VarKestFormat> DoubleEndedIterator for Iter<'_, T, F> {
