@@ -134,6 +134,18 @@ impl Locator {
     }
 }
 
+/// What is wrong at a fault, as [`Fault::reason`] says it.
+pub type Reason = String;
+
+/// The reason for the byte of an enum's companion that is not one of its discriminants;
+/// `name` is the enum's.
+pub fn not_a_discriminant(bytes: &[u8], name: &str) -> Reason {
+    match bytes.first() {
+        Some(byte) => alloc::format!("byte {byte} is not a discriminant of `{name}`"),
+        None => alloc::format!("no byte for a `{name}`"),
+    }
+}
+
 /// The reason a validator's error gives, for a type that has no more to say.
 pub fn reason_of(error: UleError) -> String {
     let name = short_name(error.type_name());

@@ -15,7 +15,9 @@ pub(crate) use encode::{box_from_written, length_changed};
 pub use encode::{encode_varule_to_box, try_encode_varule_to_box, EncodeAsVarULE};
 pub use error::{UleError, UleErrorKind};
 pub use lazy::{Lazy, LazyField, LazyFields, LazyFixed, LazyRead, OpenLazy};
-pub use locate::{locate_in_slice, reason_of, short_type_name, Fault, Locator};
+pub use locate::{
+    locate_in_slice, not_a_discriminant, reason_of, short_type_name, Fault, Locator, Reason,
+};
 pub use multi::MultiFieldsULE;
 pub use option::{OptionULE, OptionVarULE};
 pub use plain::{CharULE, I128ULE, I16ULE, I32ULE, I64ULE, U128ULE, U16ULE, U32ULE, U64ULE};

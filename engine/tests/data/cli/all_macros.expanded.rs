@@ -282,6 +282,9 @@ pub mod shapes {
                 ::core::result::Result::Err(::kestrow::ule::UleError::parse::<Self>())
             }
         }
+        fn locate_fault(bytes: &[::core::primitive::u8], _: &mut ::kestrow::ule::Locator) -> ::kestrow::ule::Reason {
+            ::kestrow::ule::not_a_discriminant(bytes, "Kind")
+        }
     }
     impl ::kestrow::ule::AsULE for Kind {
         type ULE = KindULE;

@@ -1,0 +1,127 @@
+//! Where damaged bytes go wrong: for one damage of each kind, nested in lists and
+//! records, `Fault::find` gives the path to it, its offset in the input and the reason,
+//! with the types named as the user's code names them.
+
+use kestrow::ule::{AsULE, Fault, VarULE, ULE};
+use kestrow::{KestSlice, VarKestRow, VarKestSlice};
+
+#[kestrow_derive::make_ule(KindULE)]
+#[repr(u8)]
+#[derive(Copy, Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
+pub enum Kind {
+    City = 1,
+    Town = 2,
+}
+
+/// The bytes of `value` as a `T`, with `damage` applied.
+fn damaged<T: VarULE + ?Sized>(value: &T, damage: impl FnOnce(&mut Vec<u8>)) -> Vec<u8> {
+    let mut bytes = value.as_bytes().to_vec();
+    damage(&mut bytes);
+    assert!(
+        T::parse_bytes(&bytes).is_err(),
+        "the damage left a valid value"
+    );
+    bytes
+}
+
+fn expect<T: VarULE + ?Sized>(bytes: &[u8], path: &str, offset: usize, reason: &str) {
+    let fault = Fault::find::<T>(bytes).expect("a fault");
+    assert_eq!(
+        (fault.path(), fault.offset(), fault.reason()),
+        (path, offset, reason),
+        "{fault}"
+    );
+}
+
+#[test]
+fn faults_in_lists_are_found_with_their_paths() {
+    // Lists of lists of names: the outer list's index (4 + 4 bytes), then each inner list.
+    let names: VarKestRow<VarKestSlice<str>> = VarKestRow::from_elements(&[
+        VarKestRow::<str>::from_elements(&["Oslo"]),
+        VarKestRow::<str>::from_elements(&["Bergen", "Bjørgvin"]),
+    ]);
+    let names = &*names;
+    // The second list starts after the outer index and the first list ...
+    let second = 8 + names.get(0).unwrap().as_bytes().len();
+    // ... and its second name after its own index (8 bytes) and "Bergen".
+    let bjorgvin = second + 8 + 6;
+    let utf8 = damaged(names, |b| b[bjorgvin + 2] = 0xFF);
+    expect::<VarKestSlice<VarKestSlice<str>>>(&utf8, "[1][1]", bjorgvin + 2, "invalid UTF-8");
+
+    let past = damaged(names, |b| b[second + 4] = 32);
+    expect::<VarKestSlice<VarKestSlice<str>>>(
+        &past,
+        "[1]",
+        second + 4,
+        "element 1 starts at 32, past the 15 bytes of data",
+    );
+    let outer = damaged(names, |b| b[4] = 0xF0);
+    let data = names.as_bytes().len() - 8;
+    expect::<VarKestSlice<VarKestSlice<str>>>(
+        &outer,
+        "",
+        4,
+        &format!("element 1 starts at 240, past the {data} bytes of data"),
+    );
+    // Three lists, the third starting before the second.
+    let three: VarKestRow<str> = VarKestRow::from_elements(&["ab", "cd", "ef"]);
+    let decreasing = damaged(&*three, |b| b[8] = 1);
+    expect::<VarKestSlice<str>>(
+        &decreasing,
+        "",
+        8,
+        "element starts decrease: element 2 at 1, after 2",
+    );
+}
+
+#[test]
+fn faults_in_fixed_size_values_say_what_the_byte_is() {
+    let kinds =
+        KestSlice::<Kind>::from_ule_slice(&[Kind::City.to_unaligned(), Kind::Town.to_unaligned()])
+            .as_bytes()
+            .to_vec();
+    let mut bad = kinds.clone();
+    bad[1] = 7;
+    expect::<KestSlice<Kind>>(&bad, "[1]", 1, "byte 7 is not a discriminant of `Kind`");
+
+    let options: Vec<_> = [Some(5u32), None]
+        .into_iter()
+        .map(AsULE::to_unaligned)
+        .collect();
+    let bytes = ULE::slice_as_bytes(&options).to_vec();
+    for (at, byte, path, offset, reason) in [
+        (
+            5,
+            2,
+            "[1]",
+            5,
+            "tag 2 is not an Option's: 0 is None, 1 is Some",
+        ),
+        (7, 1, "[1]", 5, "a None whose payload is not all zeros"),
+    ] {
+        let mut bad = bytes.clone();
+        bad[at] = byte;
+        let fault =
+            Fault::find_in_slice::<kestrow::ule::OptionULE<kestrow::ule::U32ULE>>(&bad).unwrap();
+        assert_eq!(
+            (fault.path(), fault.offset(), fault.reason()),
+            (path, offset, reason)
+        );
+    }
+    let chars = [kestrow::ule::CharULE::new('a')];
+    let mut bad = ULE::slice_as_bytes(&chars).to_vec();
+    bad[1] = 0xD8;
+    let fault = Fault::find_in_slice::<kestrow::ule::CharULE>(&bad).unwrap();
+    assert_eq!(fault.reason(), "0xD861 is not a char: a surrogate");
+    assert_eq!(
+        fault.to_string(),
+        "[CharULE]: 0xD861 is not a char: a surrogate at [0], byte 0"
+    );
+}
+
+#[test]
+fn valid_bytes_have_no_fault() {
+    let names = VarKestRow::<str>::from_elements(&["a", "b"]);
+    assert_eq!(Fault::find::<VarKestSlice<str>>(names.as_bytes()), None);
+    assert_eq!(Fault::find_in_slice::<KindULE>(&[1, 2, 1]), None);
+}
