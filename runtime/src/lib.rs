@@ -89,6 +89,7 @@ pub mod __kestrow_internal_reexport;
 mod cow;
 mod kest_from;
 mod row;
+mod search;
 mod slice;
 
 #[cfg(feature = "serde")]

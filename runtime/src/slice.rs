@@ -2,6 +2,7 @@
 
 use crate::ule::{AsULE, UleError, VarULE, ULE};
 use alloc::vec::Vec;
+use core::cmp::Ordering;
 use core::fmt;
 
 /// A slice of `T` values stored in their unaligned form, `[T::ULE]`, and read by value.
@@ -82,6 +83,47 @@ impl<T: AsULE> KestSlice<T> {
         Iter::<T> {
             inner: self.0.iter(),
         }
+    }
+
+    /// Binary search for `value` in a slice sorted in ascending order, as
+    /// [`slice::binary_search`](prim@slice#method.binary_search) on the same values:
+    /// `Ok` with the index of a matching value (any one of several equal ones), or `Err`
+    /// with the index where `value` would be inserted to keep the order.
+    #[inline]
+    pub fn binary_search(&self, value: &T) -> Result<usize, usize>
+    where
+        T: Ord,
+    {
+        self.binary_search_by(|probe| probe.cmp(value))
+    }
+
+    /// Binary search with a comparison of each probed value against the sought one,
+    /// which must agree with the slice's order; as
+    /// [`slice::binary_search_by`](prim@slice#method.binary_search_by).
+    #[inline]
+    pub fn binary_search_by(&self, mut f: impl FnMut(T) -> Ordering) -> Result<usize, usize> {
+        // The standard library's search over the stored forms: the same probes, so the
+        // same answer among equal values, and no bounds check per probe.
+        self.0.binary_search_by(|u| f(read(u)))
+    }
+
+    /// Binary search for `key` among the keys that `f` extracts, which must be sorted;
+    /// as [`slice::binary_search_by_key`](prim@slice#method.binary_search_by_key).
+    #[inline]
+    pub fn binary_search_by_key<B: Ord>(
+        &self,
+        key: &B,
+        mut f: impl FnMut(T) -> B,
+    ) -> Result<usize, usize> {
+        self.binary_search_by(|probe| f(probe).cmp(key))
+    }
+
+    /// The index of the first value for which `pred` is false, in a slice where it holds
+    /// for a prefix and fails for the rest; as
+    /// [`slice::partition_point`](prim@slice#method.partition_point).
+    #[inline]
+    pub fn partition_point(&self, mut pred: impl FnMut(T) -> bool) -> usize {
+        self.0.partition_point(|u| pred(read(u)))
     }
 
     /// The values, copied into a vector.

@@ -6,6 +6,7 @@ use crate::ule::{box_from_written, length_changed, EncodeAsVarULE, UleError, Var
 use alloc::boxed::Box;
 use alloc::vec;
 use alloc::vec::Vec;
+use core::cmp::Ordering;
 use core::fmt;
 use core::marker::PhantomData;
 use core::ptr;
@@ -132,6 +133,94 @@ impl<T: VarULE + ?Sized, F: VarKestFormat> VarKestSlice<T, F> {
             front_start: 0,
             back_end: data.len(),
             marker: PhantomData,
+        }
+    }
+
+    /// Binary search for `value` in a list sorted in ascending order, with the contract
+    /// of [`slice::binary_search`](prim@slice#method.binary_search): `Ok` with the index
+    /// of a matching element (any one of several equal ones), or `Err` with the index
+    /// where `value` would be inserted to keep the order. Each probe reads two starts.
+    #[inline]
+    pub fn binary_search(&self, value: &T) -> Result<usize, usize>
+    where
+        T: Ord,
+    {
+        self.binary_search_by(|probe| probe.cmp(value))
+    }
+
+    /// Binary search with a comparison of each probed element against the sought one,
+    /// which must agree with the list's order; as
+    /// [`slice::binary_search_by`](prim@slice#method.binary_search_by).
+    #[inline]
+    pub fn binary_search_by<'s>(
+        &'s self,
+        mut f: impl FnMut(&'s T) -> Ordering,
+    ) -> Result<usize, usize> {
+        let count = self.len();
+        if count == 0 {
+            return Err(0);
+        }
+        let (starts, data) = self.parts(count);
+        crate::search::binary_search_by_position(count, |i| {
+            // SAFETY: the search probes positions below `count` only.
+            f(unsafe { Self::element_at(starts, data, count, i) })
+        })
+    }
+
+    /// Binary search for `key` among the keys that `f` extracts, which must be sorted;
+    /// as [`slice::binary_search_by_key`](prim@slice#method.binary_search_by_key).
+    #[inline]
+    pub fn binary_search_by_key<'s, B: Ord>(
+        &'s self,
+        key: &B,
+        mut f: impl FnMut(&'s T) -> B,
+    ) -> Result<usize, usize> {
+        self.binary_search_by(|probe| f(probe).cmp(key))
+    }
+
+    /// The index of the first element for which `pred` is false, in a list where it holds
+    /// for a prefix and fails for the rest; as
+    /// [`slice::partition_point`](prim@slice#method.partition_point).
+    #[inline]
+    pub fn partition_point<'s>(&'s self, mut pred: impl FnMut(&'s T) -> bool) -> usize {
+        let count = self.len();
+        if count == 0 {
+            return 0;
+        }
+        let (starts, data) = self.parts(count);
+        crate::search::partition_point_by_position(count, |i| {
+            // SAFETY: the search probes positions below `count` only.
+            pred(unsafe { Self::element_at(starts, data, count, i) })
+        })
+    }
+
+    /// Element `index` of the list of `count` elements whose starts and data are
+    /// `starts` and `data`.
+    ///
+    /// # Safety
+    ///
+    /// `index < count`, and `starts` and `data` are [`VarKestSlice::parts`] of a
+    /// validated list of `count` elements.
+    #[inline(always)]
+    unsafe fn element_at<'s>(
+        starts: &'s [u8],
+        data: &'s [u8],
+        count: usize,
+        index: usize,
+    ) -> &'s T {
+        debug_assert!(index < count);
+        // SAFETY: `index < count`: the start of element `index` is stored number
+        // `index - 1` when `index > 0`, its end number `index` unless it is the last.
+        unsafe {
+            let start = match index {
+                0 => 0,
+                _ => format::read_unchecked::<F>(starts, index - 1),
+            };
+            let end = match index + 1 == count {
+                true => data.len(),
+                false => format::read_unchecked::<F>(starts, index),
+            };
+            Self::element(data, start, end)
         }
     }
 
