@@ -48,6 +48,13 @@ pub trait MapStore: Sized {
         Self: 's;
     /// The element at `index`, read as [`MapStore::Plain`].
     fn store_get_plain(&self, index: usize) -> Option<Self::Plain<'_>>;
+    /// Binary search of the elements with `f`, which compares an element with the
+    /// sought one; the contract of `<[T]>::binary_search_by`.
+    fn store_search_by(&self, mut f: impl FnMut(&Self::Item) -> Ordering) -> Result<usize, usize> {
+        crate::search::binary_search_by_position(self.store_len(), |i| {
+            self.store_get(i).map_or(Ordering::Greater, &mut f)
+        })
+    }
 }
 
 /// A stored key that keys of type `Q` can be looked up against: the stored form itself,
@@ -133,6 +140,10 @@ impl<T: AsULE> MapStore for KestRow<'_, T> {
     fn store_get_plain(&self, index: usize) -> Option<T> {
         self.get(index)
     }
+    #[inline]
+    fn store_search_by(&self, f: impl FnMut(&T::ULE) -> Ordering) -> Result<usize, usize> {
+        self.as_ule_slice().binary_search_by(f)
+    }
 }
 
 impl<T: AsULE> MapStoreFrom<T> for KestRow<'_, T> {
@@ -163,6 +174,10 @@ impl<T: VarULE + ?Sized, F: VarKestFormat> MapStore for VarKestRow<'_, T, F> {
     fn store_get_plain(&self, index: usize) -> Option<&T> {
         self.get(index)
     }
+    #[inline]
+    fn store_search_by(&self, f: impl FnMut(&T) -> Ordering) -> Result<usize, usize> {
+        self.binary_search_by(f)
+    }
 }
 
 impl<T: VarULE + ?Sized, F: VarKestFormat, E: EncodeAsVarULE<T>> MapStoreFrom<E>
@@ -192,7 +207,7 @@ impl<T: VarULE + ?Sized, F: VarKestFormat, E: EncodeAsVarULE<T>> MapStoreFrom<E>
 /// let names: KestMap<u32, str> = KestMap::from_pairs([(20, "bea"), (10, "al"), (30, "cy")]);
 /// assert_eq!(names.get(&20), Some("bea"));
 /// assert_eq!(names.get(&25), None);
-/// assert_eq!(names.entries().collect::<Vec<_>>(), [(10, "al"), (20, "bea"), (30, "cy")]);
+/// assert_eq!(names.iter().collect::<Vec<_>>(), [(10, "al"), (20, "bea"), (30, "cy")]);
 ///
 /// // Stored as two containers, whose bytes make a map again without copying.
 /// let (keys, values) = names.into_parts();
@@ -204,10 +219,20 @@ impl<T: VarULE + ?Sized, F: VarKestFormat, E: EncodeAsVarULE<T>> MapStoreFrom<E>
 /// .unwrap();
 /// assert_eq!(borrowed.get(&30), Some("cy"));
 ///
-/// // Values of a fixed-size type read back as plain values.
-/// let ages: KestMap<str, u8> = KestMap::from_pairs([("al", 31u8), ("bea", 27)]);
-/// assert_eq!(ages.get_owned("bea"), Some(27));
+/// // Values read as the lists read them: fixed-size ones by value, the others by
+/// // reference into the map's bytes; `get_stored` gives the stored form of either.
+/// let ages: KestMap<str, u32> = KestMap::from_pairs([("al", 31u32), ("bea", 27)]);
+/// assert_eq!(ages.get("bea"), Some(27));
+/// assert_eq!(ages.get_stored("bea"), Some(&kestrow::ule::U32ULE::new(27)));
+/// for (name, age) in &ages {
+///     assert!(name.len() <= 3 && age > 20);
+/// }
 /// ```
+///
+/// Reading: [`get`](KestMap::get) and [`iter`](KestMap::iter) (or `for .. in &map`);
+/// [`get_stored`](KestMap::get_stored) and [`iter_stored`](KestMap::iter_stored) for the
+/// stored forms. `get_owned` and `entries`, from earlier versions, still work and are
+/// deprecated: `entries` is `iter`, and `get_owned` is `get` for fixed-size values.
 pub struct KestMap<
     'a,
     K: KestMapKV<'a> + ?Sized,
@@ -309,50 +334,92 @@ where
         self.len() == 0
     }
 
-    /// The value stored for `key`, in its stored form. The key may be given in its stored
-    /// form or, for primitive keys, as the plain value: `map.get(&20u32)` and
-    /// `map.get("name")` (see [`KeyLookup`]).
-    pub fn get<Q: ?Sized>(&self, key: &Q) -> Option<&V::GetType>
+    /// The value stored for `key`, read as the map's lists read their elements: the
+    /// plain value for a fixed-size `V` (a `u32`, a `char`, a `make_ule` struct), a
+    /// reference into the map's bytes for a variable-size one (a `&str`, a
+    /// `&FooULE`). The key may be given in its stored form or, for primitive keys, as
+    /// the plain value: `map.get(&20u32)` and `map.get("name")` (see [`KeyLookup`]).
+    ///
+    /// This and [`KestMap::iter`] are the ways to read a map; [`KestMap::get_stored`]
+    /// and [`KestMap::iter_stored`] give the stored forms instead, which only differ for
+    /// fixed-size types (a `&U32ULE` for a `u32`).
+    #[inline]
+    pub fn get<Q: ?Sized>(&self, key: &Q) -> Option<VC::Plain<'_>>
     where
         K::GetType: KeyLookup<Q>,
     {
         self.get_by(|probe| probe.compare_key(key))
     }
 
-    /// The value whose key `cmp` reports as equal; `cmp` compares a stored key with the
-    /// sought one and must agree with the keys' order.
-    pub fn get_by(&self, mut cmp: impl FnMut(&K::GetType) -> Ordering) -> Option<&V::GetType> {
-        let (mut low, mut high) = (0, self.len());
-        while low < high {
-            let mid = low + (high - low) / 2;
-            match cmp(self.keys.store_get(mid)?) {
-                Ordering::Less => low = mid + 1,
-                Ordering::Greater => high = mid,
-                Ordering::Equal => return self.values.store_get(mid),
-            }
-        }
-        None
+    /// The value whose key `cmp` reports as equal, read as [`KestMap::get`] reads it;
+    /// `cmp` compares a stored key with the sought one and must agree with the keys'
+    /// order.
+    #[inline]
+    pub fn get_by(&self, cmp: impl FnMut(&K::GetType) -> Ordering) -> Option<VC::Plain<'_>> {
+        let index = self.keys.store_search_by(cmp).ok()?;
+        self.values.store_get_plain(index)
+    }
+
+    /// The value stored for `key`, in its stored form: `&V::ULE` for a fixed-size `V`.
+    #[inline]
+    pub fn get_stored<Q: ?Sized>(&self, key: &Q) -> Option<&V::GetType>
+    where
+        K::GetType: KeyLookup<Q>,
+    {
+        let index = self.position(key)?;
+        self.values.store_get(index)
+    }
+
+    /// The index of `key` among the keys (and of its value among the values), found by
+    /// binary search.
+    #[inline]
+    pub fn position<Q: ?Sized>(&self, key: &Q) -> Option<usize>
+    where
+        K::GetType: KeyLookup<Q>,
+    {
+        self.keys
+            .store_search_by(|probe| probe.compare_key(key))
+            .ok()
     }
 
     /// The value stored for `key`, converted to its owned type: the plain value for a
-    /// fixed-size `V` (a `u32`, not its unaligned form), a box for a variable-size one.
+    /// fixed-size `V`, a box for a variable-size one.
+    #[doc(hidden)]
+    #[deprecated(note = "use `get`, which reads a fixed-size value as this did, and \
+                         `Box::from` or `to_owned` on a variable-size one")]
     pub fn get_owned<Q: ?Sized>(&self, key: &Q) -> Option<V::OwnedType>
     where
         K::GetType: KeyLookup<Q>,
     {
-        self.get(key).map(VC::store_to_owned)
+        self.get_stored(key).map(VC::store_to_owned)
     }
 
     /// Whether `key` has a value.
+    #[inline]
     pub fn contains_key<Q: ?Sized>(&self, key: &Q) -> bool
     where
         K::GetType: KeyLookup<Q>,
     {
-        self.get(key).is_some()
+        self.position(key).is_some()
     }
 
-    /// The entries in key order.
-    pub fn iter(&self) -> impl ExactSizeIterator<Item = (&K::GetType, &V::GetType)> + '_ {
+    /// The entries in key order, read as [`KestMap::get`] reads values: plain values for
+    /// fixed-size keys and values (a `u32`), references for variable-size ones (a
+    /// `&str`). `for (key, value) in &map` is the same.
+    #[inline]
+    pub fn iter(&self) -> KestMapIter<'_, KC, VC> {
+        KestMapIter {
+            keys: &self.keys,
+            values: &self.values,
+            front: 0,
+            back: self.len(),
+        }
+    }
+
+    /// The entries in key order, in their stored forms.
+    pub fn iter_stored(
+        &self,
+    ) -> impl ExactSizeIterator<Item = (&K::GetType, &V::GetType)> + DoubleEndedIterator + '_ {
         (0..self.len()).map(
             move |i| match (self.keys.store_get(i), self.values.store_get(i)) {
                 (Some(k), Some(v)) => (k, v),
@@ -361,18 +428,11 @@ where
         )
     }
 
-    /// The entries in key order, read as the containers read them: plain values for
-    /// fixed-size keys and values (a `u32`), references for variable-size ones (a `&str`).
-    pub fn entries<'s>(
-        &'s self,
-    ) -> impl ExactSizeIterator<Item = (KC::Plain<'s>, VC::Plain<'s>)> + use<'s, 'a, K, V, KC, VC>
-    {
-        (0..self.len()).map(move |i| {
-            match (self.keys.store_get_plain(i), self.values.store_get_plain(i)) {
-                (Some(k), Some(v)) => (k, v),
-                _ => unreachable!("keys and values have the same length"),
-            }
-        })
+    /// The entries in key order; the same as [`KestMap::iter`].
+    #[doc(hidden)]
+    #[deprecated(note = "use `iter`, which reads entries as this did")]
+    pub fn entries(&self) -> KestMapIter<'_, KC, VC> {
+        self.iter()
     }
 
     /// The keys, as their borrowed container.
@@ -388,6 +448,109 @@ where
     /// The two containers.
     pub fn into_parts(self) -> (KC, VC) {
         (self.keys, self.values)
+    }
+}
+
+/// The iterator of [`KestMap::iter`]: the entries in key order, read as the key and value
+/// containers read their elements ([`MapStore::Plain`]).
+pub struct KestMapIter<'s, KC, VC> {
+    keys: &'s KC,
+    values: &'s VC,
+    front: usize,
+    back: usize,
+}
+
+impl<'s, KC: MapStore, VC: MapStore> KestMapIter<'s, KC, VC> {
+    /// Entry `index`, which both containers hold.
+    #[inline]
+    fn entry(&self, index: usize) -> (KC::Plain<'s>, VC::Plain<'s>) {
+        match (
+            self.keys.store_get_plain(index),
+            self.values.store_get_plain(index),
+        ) {
+            (Some(k), Some(v)) => (k, v),
+            _ => unreachable!("keys and values have the same length"),
+        }
+    }
+}
+
+impl<'s, KC: MapStore, VC: MapStore> Iterator for KestMapIter<'s, KC, VC> {
+    type Item = (KC::Plain<'s>, VC::Plain<'s>);
+
+    #[inline]
+    fn next(&mut self) -> Option<Self::Item> {
+        if self.front == self.back {
+            return None;
+        }
+        self.front += 1;
+        Some(self.entry(self.front - 1))
+    }
+
+    #[inline]
+    fn size_hint(&self) -> (usize, Option<usize>) {
+        let n = self.back - self.front;
+        (n, Some(n))
+    }
+}
+
+impl<KC: MapStore, VC: MapStore> DoubleEndedIterator for KestMapIter<'_, KC, VC> {
+    #[inline]
+    fn next_back(&mut self) -> Option<Self::Item> {
+        if self.front == self.back {
+            return None;
+        }
+        self.back -= 1;
+        Some(self.entry(self.back))
+    }
+}
+
+impl<KC: MapStore, VC: MapStore> ExactSizeIterator for KestMapIter<'_, KC, VC> {}
+
+impl<KC, VC> Clone for KestMapIter<'_, KC, VC> {
+    fn clone(&self) -> Self {
+        KestMapIter { ..*self }
+    }
+}
+
+impl<'s, KC: MapStore, VC: MapStore> fmt::Debug for KestMapIter<'s, KC, VC>
+where
+    KC::Plain<'s>: fmt::Debug,
+    VC::Plain<'s>: fmt::Debug,
+{
+    fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
+        let rest = (self.front..self.back).map(|i| self.entry(i));
+        f.debug_tuple("KestMapIter")
+            .field(&DebugList(rest))
+            .finish()
+    }
+}
+
+/// Formats the items of a cloneable iterator as a list.
+struct DebugList<I>(I);
+
+impl<I: Clone + Iterator> fmt::Debug for DebugList<I>
+where
+    I::Item: fmt::Debug,
+{
+    fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
+        f.debug_list().entries(self.0.clone()).finish()
+    }
+}
+
+impl<'s, 'a, K, V, KC, VC> IntoIterator for &'s KestMap<'a, K, V, KC, VC>
+where
+    K: KestMapKV<'a> + ?Sized,
+    V: KestMapKV<'a> + ?Sized,
+    KC: MapStore<Item = K::GetType, Owned = K::OwnedType> + Deref,
+    VC: MapStore<Item = V::GetType, Owned = V::OwnedType> + Deref,
+    K::GetType: Ord,
+{
+    type Item = (KC::Plain<'s>, VC::Plain<'s>);
+    type IntoIter = KestMapIter<'s, KC, VC>;
+
+    #[inline]
+    fn into_iter(self) -> Self::IntoIter {
+        self.iter()
     }
 }
 

@@ -45,7 +45,7 @@ fn parsed(data: &[u8]) {
     assert_eq!(map.len(), keys.len());
     for (i, key) in keys.iter().enumerate() {
         assert_eq!(
-            map.get(key).map(|v| v.get()),
+            map.get(key),
             values.get(i),
             "lookup of {key:?}"
         );
@@ -59,9 +59,9 @@ fn parsed(data: &[u8]) {
             .iter()
             .position(|k| k == probe)
             .and_then(|i| values.get(i));
-        assert_eq!(map.get(probe).map(|v| v.get()), expected, "probe {probe:?}");
+        assert_eq!(map.get(probe), expected, "probe {probe:?}");
     }
-    let entries: Vec<(&str, u32)> = map.iter().map(|(k, v)| (k, v.get())).collect();
+    let entries: Vec<(&str, u32)> = map.iter().collect();
     let expected: Vec<(&str, u32)> = keys.iter().zip(values.iter()).collect();
     assert_eq!(entries, expected);
 }
@@ -78,12 +78,12 @@ fn built(data: &[u8]) {
     assert_eq!(map.len(), expected.len());
     for (key, value) in &expected {
         assert_eq!(
-            map.get(*key).map(|v| v.get()),
+            map.get(*key),
             Some(*value),
             "lookup of {key:?}"
         );
     }
-    let entries: Vec<(&str, u32)> = map.iter().map(|(k, v)| (k, v.get())).collect();
+    let entries: Vec<(&str, u32)> = map.iter().collect();
     let ordered: Vec<(&str, u32)> = expected.into_iter().collect();
     assert_eq!(entries, ordered);
     // The stored bytes parse back into the same map.
@@ -91,7 +91,7 @@ fn built(data: &[u8]) {
     let keys = VarKestRow::<str>::parse_bytes(keys.as_bytes()).expect("stored keys parse");
     let values = KestRow::<u32>::parse_bytes(values.as_bytes()).expect("stored values parse");
     let again = KestMap::<str, u32>::from_parts(keys, values).expect("stored keys are sorted");
-    let reread: Vec<(&str, u32)> = again.iter().map(|(k, v)| (k, v.get())).collect();
+    let reread: Vec<(&str, u32)> = again.iter().collect();
     assert_eq!(reread, ordered);
 }
 
