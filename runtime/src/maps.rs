@@ -1,5 +1,6 @@
 //! A small sorted map whose keys and values are stored in zero-copy containers.
 
+use crate::debug_list::DebugList;
 use crate::row::KestRow;
 use crate::slice::KestSlice;
 use crate::ule::{try_encode_varule_to_box, AsULE, EncodeAsVarULE, UleError, VarULE, ULE};
@@ -522,18 +523,6 @@ where
         f.debug_tuple("KestMapIter")
             .field(&DebugList(rest))
             .finish()
-    }
-}
-
-/// Formats the items of a cloneable iterator as a list.
-struct DebugList<I>(I);
-
-impl<I: Clone + Iterator> fmt::Debug for DebugList<I>
-where
-    I::Item: fmt::Debug,
-{
-    fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
-        f.debug_list().entries(self.0.clone()).finish()
     }
 }
 

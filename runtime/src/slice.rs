@@ -77,10 +77,10 @@ impl<T: AsULE> KestSlice<T> {
             .map(|u| T::from_unaligned(crate::ule::load(u)))
     }
 
-    /// The values, in order.
+    /// The values, in order; `for value in slice` is the same.
     #[inline]
-    pub fn iter(&self) -> impl DoubleEndedIterator<Item = T> + ExactSizeIterator + '_ {
-        Iter::<T> {
+    pub fn iter(&self) -> KestSliceIter<'_, T> {
+        KestSliceIter {
             inner: self.0.iter(),
         }
     }
@@ -138,9 +138,45 @@ impl<T: AsULE> KestSlice<T> {
     }
 }
 
-/// The iterator of [`KestSlice::iter`].
-struct Iter<'a, T: AsULE> {
+/// The values of a [`KestSlice`] in order, read by value: the iterator of
+/// [`KestSlice::iter`] and of `for value in &row`.
+pub struct KestSliceIter<'a, T: AsULE> {
     inner: core::slice::Iter<'a, T::ULE>,
+}
+
+impl<'a, T: AsULE> KestSliceIter<'a, T> {
+    /// The values not yet read, as a slice.
+    #[inline]
+    pub fn as_kest_slice(&self) -> &'a KestSlice<T> {
+        KestSlice::from_ule_slice(self.inner.as_slice())
+    }
+}
+
+impl<T: AsULE> Clone for KestSliceIter<'_, T> {
+    #[inline]
+    fn clone(&self) -> Self {
+        KestSliceIter {
+            inner: self.inner.clone(),
+        }
+    }
+}
+
+impl<T: AsULE + fmt::Debug> fmt::Debug for KestSliceIter<'_, T> {
+    fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
+        f.debug_tuple("KestSliceIter")
+            .field(&self.as_kest_slice())
+            .finish()
+    }
+}
+
+impl<'a, T: AsULE> IntoIterator for &'a KestSlice<T> {
+    type Item = T;
+    type IntoIter = KestSliceIter<'a, T>;
+
+    #[inline]
+    fn into_iter(self) -> KestSliceIter<'a, T> {
+        self.iter()
+    }
 }
 
 /// Slices up to this long are folded one element at a time.
@@ -168,7 +204,7 @@ fn one_at_a_time() {
     };
 }
 
-impl<T: AsULE> Iterator for Iter<'_, T> {
+impl<T: AsULE> Iterator for KestSliceIter<'_, T> {
     type Item = T;
 
     #[inline]
@@ -277,7 +313,7 @@ fn read<T: AsULE>(u: &T::ULE) -> T {
     T::from_unaligned(crate::ule::load(u))
 }
 
-impl<T: AsULE> DoubleEndedIterator for Iter<'_, T> {
+impl<T: AsULE> DoubleEndedIterator for KestSliceIter<'_, T> {
     #[inline]
     fn next_back(&mut self) -> Option<T> {
         self.inner
@@ -286,7 +322,9 @@ impl<T: AsULE> DoubleEndedIterator for Iter<'_, T> {
     }
 }
 
-impl<T: AsULE> ExactSizeIterator for Iter<'_, T> {}
+impl<T: AsULE> ExactSizeIterator for KestSliceIter<'_, T> {}
+
+impl<T: AsULE> core::iter::FusedIterator for KestSliceIter<'_, T> {}
 
 // SAFETY: the layout is that of `[T::ULE]`, which has alignment 1 and no padding because
 // `T::ULE: ULE`; validation is that of `[T::ULE]`, and the cast covers exactly the bytes.
@@ -320,6 +358,18 @@ impl<T: AsULE + PartialOrd> PartialOrd for KestSlice<T> {
 impl<T: AsULE + Ord> Ord for KestSlice<T> {
     fn cmp(&self, other: &Self) -> core::cmp::Ordering {
         self.iter().cmp(other.iter())
+    }
+}
+
+impl<T: AsULE + PartialEq> PartialEq<[T]> for KestSlice<T> {
+    fn eq(&self, other: &[T]) -> bool {
+        self.len() == other.len() && self.iter().eq(other.iter().copied())
+    }
+}
+
+impl<T: AsULE + PartialEq> PartialEq<KestSlice<T>> for [T] {
+    fn eq(&self, other: &KestSlice<T>) -> bool {
+        other == self
     }
 }
 

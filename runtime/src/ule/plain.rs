@@ -111,7 +111,8 @@ macro_rules! int_ule {
         #[doc = concat!(
             "The unaligned little-endian form of `", stringify!($t), "`, as fields of ",
             "generated types store it. Read it with [`", stringify!($name), "::get`] or `",
-            stringify!($t), "::from`; it compares with plain `", stringify!($t), "` values."
+            stringify!($t), "::from`; it compares with plain `", stringify!($t), "` values, ",
+            "either side of `==` or `<`."
         )]
         #[repr(transparent)]
         #[derive(Copy, Clone, PartialEq, Eq, Hash, Default)]
@@ -206,6 +207,19 @@ macro_rules! int_ule {
                 Some(self.get().cmp(other))
             }
         }
+
+        // And the other way: `MAGIC == header.magic`.
+        impl PartialEq<$name> for $t {
+            fn eq(&self, other: &$name) -> bool {
+                *self == other.get()
+            }
+        }
+
+        impl PartialOrd<$name> for $t {
+            fn partial_cmp(&self, other: &$name) -> Option<Ordering> {
+                Some(self.cmp(&other.get()))
+            }
+        }
     )*};
 }
 
@@ -220,7 +234,8 @@ int_ule! {
     I128ULE => i128,
 }
 
-/// The unaligned form of `char`: its scalar value in three little-endian bytes.
+/// The unaligned form of `char`: its scalar value in three little-endian bytes. It compares
+/// with plain `char` values, either side of `==` or `<`.
 #[repr(transparent)]
 #[derive(Copy, Clone, PartialEq, Eq, Hash)]
 pub struct CharULE([u8; 3]);
@@ -317,9 +332,28 @@ impl From<CharULE> for char {
     }
 }
 
+// A stored character compares with a plain one, both ways, by scalar value.
 impl PartialEq<char> for CharULE {
     fn eq(&self, other: &char) -> bool {
         self.get() == *other
+    }
+}
+
+impl PartialOrd<char> for CharULE {
+    fn partial_cmp(&self, other: &char) -> Option<Ordering> {
+        Some(self.get().cmp(other))
+    }
+}
+
+impl PartialEq<CharULE> for char {
+    fn eq(&self, other: &CharULE) -> bool {
+        *self == other.get()
+    }
+}
+
+impl PartialOrd<CharULE> for char {
+    fn partial_cmp(&self, other: &CharULE) -> Option<Ordering> {
+        Some(self.cmp(&other.get()))
     }
 }
 

@@ -117,15 +117,15 @@ impl<T: VarULE + ?Sized, F: VarKestFormat> VarKestSlice<T, F> {
         Some(unsafe { Self::element(data, start, end) })
     }
 
-    /// The elements, in order.
+    /// The elements, in order; `for element in list` is the same.
     #[inline]
-    pub fn iter(&self) -> impl DoubleEndedIterator<Item = &T> + ExactSizeIterator + '_ {
+    pub fn iter(&self) -> VarKestSliceIter<'_, T, F> {
         let count = self.len();
         let (starts, data) = match count {
             0 => (&[][..], &[][..]),
             _ => self.parts(count),
         };
-        Iter::<'_, T, F> {
+        VarKestSliceIter {
             starts,
             data,
             front: 0,
@@ -315,11 +315,12 @@ impl<T: VarULE + ?Sized, F: VarKestFormat> VarKestSlice<T, F> {
     }
 }
 
-/// The elements of a validated list from both ends, reading one start per element.
-///
-/// Elements `front..back` are still to come; `front_start` is where element `front`
-/// starts and `back_end` where element `back - 1` ends, both read already.
-struct Iter<'a, T: ?Sized, F> {
+/// The elements of a [`VarKestSlice`] in order, by reference: the iterator of
+/// [`VarKestSlice::iter`] and of `for element in &list`. It reads one start per element,
+/// from either end.
+pub struct VarKestSliceIter<'a, T: ?Sized, F = Index32> {
+    // Elements `front..back` are still to come; `front_start` is where element `front`
+    // starts and `back_end` where element `back - 1` ends, both read already.
     starts: &'a [u8],
     data: &'a [u8],
     front: usize,
@@ -329,7 +330,7 @@ struct Iter<'a, T: ?Sized, F> {
     marker: PhantomData<(&'a T, F)>,
 }
 
-impl<'a, T: VarULE + ?Sized, F: VarKestFormat> Iterator for Iter<'a, T, F> {
+impl<'a, T: VarULE + ?Sized, F: VarKestFormat> Iterator for VarKestSliceIter<'a, T, F> {
     type Item = &'a T;
 
     #[inline]
@@ -417,11 +418,11 @@ impl<'a, T: VarULE + ?Sized, F: VarKestFormat> Iterator for Iter<'a, T, F> {
     }
 }
 
-/// Elements per step of [`Iter::fold`]: eight cut its loop to 3.4 instructions per
+/// Elements per step of [`VarKestSliceIter::fold`]: eight cut its loop to 3.4 instructions per
 /// element in `var/sum_id`, from 3.8 by elements.
 const BLOCK: usize = 8;
 
-impl<T: VarULE + ?Sized, F: VarKestFormat> DoubleEndedIterator for Iter<'_, T, F> {
+impl<T: VarULE + ?Sized, F: VarKestFormat> DoubleEndedIterator for VarKestSliceIter<'_, T, F> {
     #[inline]
     fn next_back(&mut self) -> Option<Self::Item> {
         if self.front == self.back {
@@ -442,7 +443,37 @@ impl<T: VarULE + ?Sized, F: VarKestFormat> DoubleEndedIterator for Iter<'_, T, F
     }
 }
 
-impl<T: VarULE + ?Sized, F: VarKestFormat> ExactSizeIterator for Iter<'_, T, F> {}
+impl<T: VarULE + ?Sized, F: VarKestFormat> ExactSizeIterator for VarKestSliceIter<'_, T, F> {}
+
+impl<T: VarULE + ?Sized, F: VarKestFormat> core::iter::FusedIterator
+    for VarKestSliceIter<'_, T, F>
+{
+}
+
+impl<T: ?Sized, F> Clone for VarKestSliceIter<'_, T, F> {
+    #[inline]
+    fn clone(&self) -> Self {
+        VarKestSliceIter { ..*self }
+    }
+}
+
+impl<T: VarULE + ?Sized + fmt::Debug, F: VarKestFormat> fmt::Debug for VarKestSliceIter<'_, T, F> {
+    fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
+        f.debug_tuple("VarKestSliceIter")
+            .field(&crate::debug_list::DebugList(self.clone()))
+            .finish()
+    }
+}
+
+impl<'a, T: VarULE + ?Sized, F: VarKestFormat> IntoIterator for &'a VarKestSlice<T, F> {
+    type Item = &'a T;
+    type IntoIter = VarKestSliceIter<'a, T, F>;
+
+    #[inline]
+    fn into_iter(self) -> VarKestSliceIter<'a, T, F> {
+        self.iter()
+    }
+}
 
 // SAFETY: a transparent wrapper around `[u8]` (alignment 1, no padding); validation checks
 // the count, that every start is in range and none decreases, and every element with
