@@ -92,6 +92,7 @@ mod kest_from;
 mod row;
 mod search;
 mod slice;
+mod stored_map;
 
 #[cfg(feature = "serde")]
 mod serde_impls;

@@ -3,6 +3,7 @@
 use crate::debug_list::DebugList;
 use crate::row::KestRow;
 use crate::slice::KestSlice;
+pub use crate::stored_map::{KestMapULE, StoredContainer};
 use crate::ule::{try_encode_varule_to_box, AsULE, EncodeAsVarULE, UleError, VarULE, ULE};
 use crate::ule::{CharULE, I128ULE, I16ULE, I32ULE, I64ULE, U128ULE, U16ULE, U32ULE, U64ULE};
 use crate::vecs::{IndexOverflow, VarKestFormat, VarKestRow, VarKestSlice};
@@ -30,8 +31,9 @@ pub trait KestMapKV<'a> {
     type OwnedType;
 }
 
-/// A container that a [`KestMap`] keeps its keys or values in.
-pub trait MapStore: Sized {
+/// A container that a [`KestMap`] keeps its keys or values in: a row, or the slice it
+/// dereferences to (the containers of a [`KestMapULE`]).
+pub trait MapStore {
     /// The stored form of one element.
     type Item: ?Sized;
     /// An owned element converted from the stored form.
@@ -113,13 +115,63 @@ impl<T: ULE + Ord> KeyLookup<Vec<T>> for [T] {
 }
 
 /// A container that can be built from a slice of `E`.
-pub trait MapStoreFrom<E>: MapStore {
+pub trait MapStoreFrom<E>: MapStore + Sized {
     /// The stored form of one element on its own, ordered as it is in the container, or
     /// an error when the element has no encoding.
     fn store_one(item: &E) -> Result<Box<Self::Item>, IndexOverflow>;
     /// Builds the container from `items`, in order, or fails when they do not fit its
     /// index format.
     fn try_store_from(items: &[E]) -> Result<Self, IndexOverflow>;
+}
+
+impl<T: AsULE> MapStore for KestSlice<T> {
+    type Item = T::ULE;
+    type Owned = T;
+    fn store_len(&self) -> usize {
+        self.len()
+    }
+    fn store_get(&self, index: usize) -> Option<&T::ULE> {
+        self.as_ule_slice().get(index)
+    }
+    fn store_to_owned(item: &T::ULE) -> T {
+        T::from_unaligned(*item)
+    }
+    type Plain<'s>
+        = T
+    where
+        Self: 's;
+    fn store_get_plain(&self, index: usize) -> Option<T> {
+        self.get(index)
+    }
+    #[inline]
+    fn store_search_by(&self, f: impl FnMut(&T::ULE) -> Ordering) -> Result<usize, usize> {
+        self.as_ule_slice().binary_search_by(f)
+    }
+}
+
+impl<T: VarULE + ?Sized, F: VarKestFormat> MapStore for VarKestSlice<T, F> {
+    type Item = T;
+    type Owned = Box<T>;
+    fn store_len(&self) -> usize {
+        self.len()
+    }
+    fn store_get(&self, index: usize) -> Option<&T> {
+        self.get(index)
+    }
+    fn store_to_owned(item: &T) -> Box<T> {
+        item.to_boxed()
+    }
+    type Plain<'s>
+        = &'s T
+    where
+        Self: 's;
+    fn store_get_plain(&self, index: usize) -> Option<&T> {
+        self.get(index)
+    }
+    #[inline]
+    fn store_search_by(&self, f: impl FnMut(&T) -> Ordering) -> Result<usize, usize> {
+        self.binary_search_by(f)
+    }
 }
 
 impl<T: AsULE> MapStore for KestRow<'_, T> {
@@ -409,12 +461,7 @@ where
     /// `&str`). `for (key, value) in &map` is the same.
     #[inline]
     pub fn iter(&self) -> KestMapIter<'_, KC, VC> {
-        KestMapIter {
-            keys: &self.keys,
-            values: &self.values,
-            front: 0,
-            back: self.len(),
-        }
+        KestMapIter::new(&self.keys, &self.values)
     }
 
     /// The entries in key order, in their stored forms.
@@ -454,14 +501,25 @@ where
 
 /// The iterator of [`KestMap::iter`]: the entries in key order, read as the key and value
 /// containers read their elements ([`MapStore::Plain`]).
-pub struct KestMapIter<'s, KC, VC> {
+pub struct KestMapIter<'s, KC: ?Sized, VC: ?Sized> {
     keys: &'s KC,
     values: &'s VC,
     front: usize,
     back: usize,
 }
 
-impl<'s, KC: MapStore, VC: MapStore> KestMapIter<'s, KC, VC> {
+impl<'s, KC: MapStore + ?Sized, VC: MapStore + ?Sized> KestMapIter<'s, KC, VC> {
+    /// The entries of `keys` and `values`, pairs of the elements at the same index.
+    #[inline]
+    pub(crate) fn new(keys: &'s KC, values: &'s VC) -> Self {
+        KestMapIter {
+            keys,
+            values,
+            front: 0,
+            back: keys.store_len().min(values.store_len()),
+        }
+    }
+
     /// Entry `index`, which both containers hold.
     #[inline]
     fn entry(&self, index: usize) -> (KC::Plain<'s>, VC::Plain<'s>) {
@@ -475,7 +533,7 @@ impl<'s, KC: MapStore, VC: MapStore> KestMapIter<'s, KC, VC> {
     }
 }
 
-impl<'s, KC: MapStore, VC: MapStore> Iterator for KestMapIter<'s, KC, VC> {
+impl<'s, KC: MapStore + ?Sized, VC: MapStore + ?Sized> Iterator for KestMapIter<'s, KC, VC> {
     type Item = (KC::Plain<'s>, VC::Plain<'s>);
 
     #[inline]
@@ -494,7 +552,7 @@ impl<'s, KC: MapStore, VC: MapStore> Iterator for KestMapIter<'s, KC, VC> {
     }
 }
 
-impl<KC: MapStore, VC: MapStore> DoubleEndedIterator for KestMapIter<'_, KC, VC> {
+impl<KC: MapStore + ?Sized, VC: MapStore + ?Sized> DoubleEndedIterator for KestMapIter<'_, KC, VC> {
     #[inline]
     fn next_back(&mut self) -> Option<Self::Item> {
         if self.front == self.back {
@@ -505,15 +563,15 @@ impl<KC: MapStore, VC: MapStore> DoubleEndedIterator for KestMapIter<'_, KC, VC>
     }
 }
 
-impl<KC: MapStore, VC: MapStore> ExactSizeIterator for KestMapIter<'_, KC, VC> {}
+impl<KC: MapStore + ?Sized, VC: MapStore + ?Sized> ExactSizeIterator for KestMapIter<'_, KC, VC> {}
 
-impl<KC, VC> Clone for KestMapIter<'_, KC, VC> {
+impl<KC: ?Sized, VC: ?Sized> Clone for KestMapIter<'_, KC, VC> {
     fn clone(&self) -> Self {
         KestMapIter { ..*self }
     }
 }
 
-impl<'s, KC: MapStore, VC: MapStore> fmt::Debug for KestMapIter<'s, KC, VC>
+impl<'s, KC: MapStore + ?Sized, VC: MapStore + ?Sized> fmt::Debug for KestMapIter<'s, KC, VC>
 where
     KC::Plain<'s>: fmt::Debug,
     VC::Plain<'s>: fmt::Debug,
@@ -541,6 +599,109 @@ where
     fn into_iter(self) -> Self::IntoIter {
         self.iter()
     }
+}
+
+impl<'a, K: KestMapKV<'a> + ?Sized, V: KestMapKV<'a> + ?Sized, KC, VC> KestMap<'a, K, V, KC, VC> {
+    /// The two containers, borrowed.
+    pub(crate) fn containers(&self) -> (&KC, &VC) {
+        (&self.keys, &self.values)
+    }
+
+    /// A map over containers that were validated as one: as many values as keys, the
+    /// keys strictly increasing.
+    pub(crate) fn from_valid_parts(keys: KC, values: VC) -> Self {
+        KestMap {
+            keys,
+            values,
+            types: PhantomData,
+        }
+    }
+}
+
+// Maps compare as sequences of entries in key order, by their stored forms, as the
+// standard library's ordered maps do.
+impl<'a, K, V, KC, VC> PartialEq for KestMap<'a, K, V, KC, VC>
+where
+    K: KestMapKV<'a> + ?Sized,
+    V: KestMapKV<'a> + ?Sized,
+    KC: MapStore,
+    VC: MapStore,
+    KC::Item: PartialEq,
+    VC::Item: PartialEq,
+{
+    fn eq(&self, other: &Self) -> bool {
+        self.keys.store_len() == other.keys.store_len()
+            && stored_entries(self).eq(stored_entries(other))
+    }
+}
+
+impl<'a, K, V, KC, VC> Eq for KestMap<'a, K, V, KC, VC>
+where
+    K: KestMapKV<'a> + ?Sized,
+    V: KestMapKV<'a> + ?Sized,
+    KC: MapStore,
+    VC: MapStore,
+    KC::Item: Eq,
+    VC::Item: Eq,
+{
+}
+
+impl<'a, K, V, KC, VC> PartialOrd for KestMap<'a, K, V, KC, VC>
+where
+    K: KestMapKV<'a> + ?Sized,
+    V: KestMapKV<'a> + ?Sized,
+    KC: MapStore,
+    VC: MapStore,
+    KC::Item: PartialOrd,
+    VC::Item: PartialOrd,
+{
+    fn partial_cmp(&self, other: &Self) -> Option<Ordering> {
+        stored_entries(self).partial_cmp(stored_entries(other))
+    }
+}
+
+impl<'a, K, V, KC, VC> Ord for KestMap<'a, K, V, KC, VC>
+where
+    K: KestMapKV<'a> + ?Sized,
+    V: KestMapKV<'a> + ?Sized,
+    KC: MapStore,
+    VC: MapStore,
+    KC::Item: Ord,
+    VC::Item: Ord,
+{
+    fn cmp(&self, other: &Self) -> Ordering {
+        stored_entries(self).cmp(stored_entries(other))
+    }
+}
+
+impl<'a, K, V, KC, VC> core::hash::Hash for KestMap<'a, K, V, KC, VC>
+where
+    K: KestMapKV<'a> + ?Sized,
+    V: KestMapKV<'a> + ?Sized,
+    KC: MapStore,
+    VC: MapStore,
+    KC::Item: core::hash::Hash,
+    VC::Item: core::hash::Hash,
+{
+    fn hash<H: core::hash::Hasher>(&self, state: &mut H) {
+        state.write_usize(self.keys.store_len());
+        stored_entries(self).for_each(|entry| entry.hash(state));
+    }
+}
+
+/// The entries of `map` in their stored forms, for the comparisons, which need no bound
+/// on the map's key order.
+fn stored_entries<'m, 'a, K, V, KC, VC>(
+    map: &'m KestMap<'a, K, V, KC, VC>,
+) -> impl Iterator<Item = (&'m KC::Item, &'m VC::Item)> + use<'m, 'a, K, V, KC, VC>
+where
+    K: KestMapKV<'a> + ?Sized,
+    V: KestMapKV<'a> + ?Sized,
+    KC: MapStore,
+    VC: MapStore,
+{
+    (0..map.keys.store_len())
+        .map_while(|i| Some((map.keys.store_get(i)?, map.values.store_get(i)?)))
 }
 
 /// The elements of `items` at the positions `keep`, in that order.

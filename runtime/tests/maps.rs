@@ -173,3 +173,37 @@ fn stored_forms_and_the_earlier_names_read_the_same_entries() {
     assert_eq!(format!("{rest:?}"), "KestMapIter([(1, 'a'), (2, 'b')])");
     assert_eq!(rest.len(), 2);
 }
+
+#[test]
+fn maps_compare_and_hash_as_ordered_maps_do() {
+    use std::collections::BTreeMap;
+    use std::hash::{BuildHasher, RandomState};
+    let entries: [&[(i32, &str)]; 6] = [
+        &[],
+        &[(-1, "a")],
+        &[(-1, "a"), (2, "b")],
+        &[(-1, "b")],
+        &[(2, "a")],
+        &[(300, "")],
+    ];
+    let hasher = RandomState::new();
+    for a in entries {
+        for b in entries {
+            let (map_a, map_b): (KestMap<i32, str>, KestMap<i32, str>) = (
+                KestMap::from_pairs(a.iter().copied()),
+                KestMap::from_pairs(b.iter().copied()),
+            );
+            let (tree_a, tree_b): (BTreeMap<_, _>, BTreeMap<_, _>) =
+                (a.iter().copied().collect(), b.iter().copied().collect());
+            assert_eq!(
+                map_a.cmp(&map_b),
+                tree_a.cmp(&tree_b),
+                "{a:?} against {b:?}"
+            );
+            assert_eq!(map_a == map_b, a == b, "{a:?} == {b:?}");
+            if a == b {
+                assert_eq!(hasher.hash_one(&map_a), hasher.hash_one(&map_b));
+            }
+        }
+    }
+}

@@ -3,8 +3,10 @@
 //! `binary_search_by_key` over the peers' slices of `(u32, char)` pairs (zerocopy,
 //! bytemuck, rkyv's archived `Vec`).
 //!
-//! Every pass looks up `PROBES` keys, three in four of them present, and sums the values
-//! found; the throughput is in lookups. The keys of a pass are the next window of a
+//! Every pass looks up `PROBES` keys and sums the values found: in `search/get`, three
+//! in four of the keys are present and the others fall anywhere in the keys' range (the
+//! branch on whether a key was found then mispredicts, in every library that reads the
+//! value); in `search/hit`, all of them are present; the throughput is in lookups. The keys of a pass are the next window of a
 //! long list, and each library starts at its own window, so that no pass finds the lines
 //! that the pass before it (its own, or another library's over the same bytes) left in
 //! the cache: each library has its own bytes too. `std` reads the value from a second
@@ -140,11 +142,14 @@ pub fn search(runner: &mut Runner<'_>, scale: Scale) {
         Scale::Memory => &[(10_000_000, "10M")],
     };
     for &(n, size) in sizes {
-        search_size(runner, n, size);
+        search_size(runner, n, size, "get", 4);
+        search_size(runner, n, size, "hit", 0);
     }
 }
 
-fn search_size(runner: &mut Runner<'_>, n: usize, size: &str) {
+/// The case `search/<case>/<size>`: `n` keys, one probe in `absent_in` (none for 0) a
+/// key that the map does not hold.
+fn search_size(runner: &mut Runner<'_>, n: usize, size: &str, case: &str, absent_in: u64) {
     let mut rng = Rng(0x5DEE_CE66_D1CE_4E5B);
     // Increasing keys with gaps of 1 to 4, so that absent keys fall between them.
     let mut key = 0u32;
@@ -156,9 +161,9 @@ fn search_size(runner: &mut Runner<'_>, n: usize, size: &str) {
         .collect();
     let values: Vec<char> = (0..n).map(|_| rng.letter()).collect();
     let probes: Vec<u32> = (0..PROBES * WINDOWS)
-        .map(|_| match rng.below(4) {
-            0 => rng.below(u64::from(key) + 2) as u32,
-            _ => keys[rng.below(n as u64) as usize],
+        .map(|_| match absent_in > 0 && rng.below(absent_in) == 0 {
+            true => rng.below(u64::from(key) + 2) as u32,
+            false => keys[rng.below(n as u64) as usize],
         })
         .collect();
 
@@ -240,5 +245,5 @@ fn search_size(runner: &mut Runner<'_>, n: usize, size: &str) {
         ),
         ("rkyv", Box::new(move || rk::get(black_box(rk), w6.next()))),
     ];
-    runner.case(&format!("search/get/{size}"), PROBES, passes);
+    runner.case(&format!("search/{case}/{size}"), PROBES, passes);
 }
