@@ -317,18 +317,18 @@ where
     }
 }
 
-impl<'a, K, V> KestFrom<'a, KestMapULE<K, V>> for KestMap<'a, K, V>
+impl<'a, K, V, KC, VC, KS, VS> KestFrom<'a, KestMapULE<K, V, KS, VS>> for KestMap<'a, K, V, KC, VC>
 where
     K: for<'x> KestMapKV<'x> + ?Sized + 'static,
     V: for<'x> KestMapKV<'x> + ?Sized + 'static,
-    <K as KestMapKV<'a>>::Container: KestFrom<'a, <K as KestMapKV<'static>>::Slice>,
-    <V as KestMapKV<'a>>::Container: KestFrom<'a, <V as KestMapKV<'static>>::Slice>,
-    <K as KestMapKV<'static>>::Slice: MapStore + VarULE,
-    <V as KestMapKV<'static>>::Slice: MapStore + VarULE,
-    <<K as KestMapKV<'static>>::Slice as MapStore>::Item: Ord,
+    KC: KestFrom<'a, KS>,
+    VC: KestFrom<'a, VS>,
+    KS: MapStore + VarULE + ?Sized,
+    VS: MapStore + VarULE + ?Sized,
+    KS::Item: Ord,
 {
     /// A map whose containers borrow those of the stored map.
-    fn kest_from(stored: &'a KestMapULE<K, V>) -> Self {
+    fn kest_from(stored: &'a KestMapULE<K, V, KS, VS>) -> Self {
         KestMap::from_valid_parts(
             KestFrom::kest_from(stored.keys()),
             KestFrom::kest_from(stored.values()),
