@@ -167,14 +167,51 @@ fn stored_maps_nest_in_lists() {
 }
 
 /// The gazetteer's file: a version and its places by id, one record.
-type Places = KestMapULE<u32, PlaceULE>;
-
 #[kestrow::make_varule(GazetteerULE)]
 #[derive(Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
+#[kestrow::derive(Debug)]
 pub struct Gazetteer<'a> {
     pub version: u32,
-    #[kestrow::varule(Places)]
     pub places: KestMap<'a, u32, PlaceULE>,
+}
+
+/// A map among other unsized fields, and one named by `#[kestrow::varule(..)]` with
+/// containers of another index format.
+type CompactNames = KestMapULE<str, u16, VarKestSlice<str, Index16>, KestSlice<u16>>;
+
+#[kestrow::make_varule(AtlasULE)]
+#[derive(Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
+pub struct Atlas<'a> {
+    pub title: Cow<'a, str>,
+    pub by_id: KestMap<'a, u32, str>,
+    #[kestrow::varule(CompactNames)]
+    pub by_name: KestMap<'a, str, u16, VarKestRow<'a, str, Index16>, KestRow<'a, u16>>,
+}
+
+#[test]
+fn a_map_among_other_fields() {
+    let atlas = Atlas {
+        title: "north".into(),
+        by_id: KestMap::from_pairs([(2u32, "Ely"), (1, "Ant")]),
+        by_name: KestMap::from_pairs([("Ely", 2u16), ("Ant", 1)]),
+    };
+    let bytes = encode_varule_to_box::<_, AtlasULE>(&atlas)
+        .as_bytes()
+        .to_vec();
+    let read = AtlasULE::parse_bytes(&bytes).unwrap();
+    assert_eq!(read.title(), "north");
+    assert_eq!(
+        (read.by_id().get(&1), read.by_name().get("Ely")),
+        (Some("Ant"), Some(2))
+    );
+    assert_eq!(Atlas::from(read), atlas);
+    // A companion's order is its struct's: here, the titles'.
+    let later = Atlas {
+        title: "south".into(),
+        ..atlas.clone()
+    };
+    let later = encode_varule_to_box::<_, AtlasULE>(&later);
+    assert!(read < &*later);
 }
 
 #[test]
@@ -192,5 +229,6 @@ fn a_record_holds_a_stored_map() {
     let found = read.places.get(&21).map(|p| (p.name(), p.tags().len()));
     assert_eq!(found, Some(("place 7", 1)));
     assert!(read.places.get(&22).is_none());
+    assert!(format!("{read:?}").contains("place 499"));
     assert_eq!(Gazetteer::from(read), gazetteer);
 }
