@@ -51,6 +51,15 @@ pub trait MapStore {
         Self: 's;
     /// The element at `index`, read as [`MapStore::Plain`].
     fn store_get_plain(&self, index: usize) -> Option<Self::Plain<'_>>;
+    /// The position of `key` among the elements, stored keys in increasing order; the
+    /// contract of `<[T]>::binary_search_by` over [`KeyLookup::compare_key`].
+    #[inline]
+    fn store_search_key<Q: ?Sized>(&self, key: &Q) -> Result<usize, usize>
+    where
+        Self::Item: KeyLookup<Q>,
+    {
+        self.store_search_by(|probe| probe.compare_key(key))
+    }
     /// Binary search of the elements with `f`, which compares an element with the
     /// sought one; the contract of `<[T]>::binary_search_by`.
     fn store_search_by(&self, mut f: impl FnMut(&Self::Item) -> Ordering) -> Result<usize, usize> {
@@ -68,6 +77,17 @@ pub trait MapStore {
 pub trait KeyLookup<Q: ?Sized> {
     /// How this stored key compares with `key`.
     fn compare_key(&self, key: &Q) -> Ordering;
+
+    /// The position of `key` among `keys`, stored keys in increasing order, with the
+    /// contract of `<[T]>::binary_search_by` over [`KeyLookup::compare_key`], which is
+    /// what this does unless an implementation searches faster.
+    #[inline]
+    fn search_keys(keys: &[Self], key: &Q) -> Result<usize, usize>
+    where
+        Self: Sized,
+    {
+        keys.binary_search_by(|probe| probe.compare_key(key))
+    }
 }
 
 impl<S: Ord + ?Sized> KeyLookup<S> for S {
@@ -84,15 +104,26 @@ macro_rules! plain_key_lookup {
             fn compare_key(&self, key: &$t) -> Ordering {
                 self.get().cmp(key)
             }
+
+            #[inline]
+            fn search_keys(keys: &[Self], key: &$t) -> Result<usize, usize> {
+                <$ule>::search(keys, *key)
+            }
         }
     )*};
 }
 
 plain_key_lookup!(
     U16ULE => u16, U32ULE => u32, U64ULE => u64, U128ULE => u128,
-    I16ULE => i16, I32ULE => i32, I64ULE => i64, I128ULE => i128,
-    CharULE => char
+    I16ULE => i16, I32ULE => i32, I64ULE => i64, I128ULE => i128
 );
+
+impl KeyLookup<char> for CharULE {
+    #[inline]
+    fn compare_key(&self, key: &char) -> Ordering {
+        self.get().cmp(key)
+    }
+}
 
 macro_rules! text_key_lookup {
     ($($t:ty),*) => {$(
@@ -147,6 +178,13 @@ impl<T: AsULE> MapStore for KestSlice<T> {
     fn store_search_by(&self, f: impl FnMut(&T::ULE) -> Ordering) -> Result<usize, usize> {
         self.as_ule_slice().binary_search_by(f)
     }
+    #[inline]
+    fn store_search_key<Q: ?Sized>(&self, key: &Q) -> Result<usize, usize>
+    where
+        T::ULE: KeyLookup<Q>,
+    {
+        KeyLookup::search_keys(self.as_ule_slice(), key)
+    }
 }
 
 impl<T: VarULE + ?Sized, F: VarKestFormat> MapStore for VarKestSlice<T, F> {
@@ -196,6 +234,13 @@ impl<T: AsULE> MapStore for KestRow<'_, T> {
     #[inline]
     fn store_search_by(&self, f: impl FnMut(&T::ULE) -> Ordering) -> Result<usize, usize> {
         self.as_ule_slice().binary_search_by(f)
+    }
+    #[inline]
+    fn store_search_key<Q: ?Sized>(&self, key: &Q) -> Result<usize, usize>
+    where
+        T::ULE: KeyLookup<Q>,
+    {
+        KeyLookup::search_keys(self.as_ule_slice(), key)
     }
 }
 
@@ -401,7 +446,8 @@ where
     where
         K::GetType: KeyLookup<Q>,
     {
-        self.get_by(|probe| probe.compare_key(key))
+        let index = self.keys.store_search_key(key).ok()?;
+        self.values.store_get_plain(index)
     }
 
     /// The value whose key `cmp` reports as equal, read as [`KestMap::get`] reads it;
@@ -430,9 +476,7 @@ where
     where
         K::GetType: KeyLookup<Q>,
     {
-        self.keys
-            .store_search_by(|probe| probe.compare_key(key))
-            .ok()
+        self.keys.store_search_key(key).ok()
     }
 
     /// The value stored for `key`, converted to its owned type: the plain value for a

@@ -103,7 +103,8 @@ where
     where
         KS::Item: KeyLookup<Q>,
     {
-        self.get_by(|probe| probe.compare_key(key))
+        let index = self.keys().store_search_key(key).ok()?;
+        self.values().store_get_plain(index)
     }
 
     /// The value whose key `cmp` reports as equal; `cmp` compares a stored key with the
@@ -129,8 +130,7 @@ where
     where
         KS::Item: KeyLookup<Q>,
     {
-        let found = self.keys().store_search_by(|probe| probe.compare_key(key));
-        found.ok()
+        self.keys().store_search_key(key).ok()
     }
 
     /// Whether `key` has a value.

@@ -150,3 +150,57 @@ fn records_search_by_a_field() {
     let encoded = kestrow::ule::encode_varule_to_box::<_, PlaceULE>(&bea);
     assert_eq!(row.binary_search(&encoded), Ok(4));
 }
+
+/// Searches sorted `values` for each of them and for each of `absent` through the stored
+/// keys' own search, against the standard library's search.
+fn check_key_search<T, U>(values: &[T], absent: &[T])
+where
+    T: Ord + Copy + std::fmt::Debug + kestrow::ule::AsULE<ULE = U>,
+    U: kestrow::maps::KeyLookup<T>,
+{
+    let stored: Vec<U> = values.iter().map(|v| v.to_unaligned()).collect();
+    for probe in values.iter().chain(absent) {
+        assert_search_agrees(values, probe, U::search_keys(&stored, probe));
+    }
+    assert_eq!(
+        U::search_keys(&stored[..0], &values[0]),
+        Err(0),
+        "the empty list"
+    );
+}
+
+#[test]
+fn stored_integer_keys_search_as_slices_do() {
+    for list in sorted_lists() {
+        let mut wide: Vec<i64> = list.iter().map(|&v| 2 * i64::from(v)).collect();
+        wide.extend([i64::MAX - 1, i64::MAX - 1]);
+        // Odd values, none of them in the list.
+        let absent: Vec<i64> = wide.iter().flat_map(|&v| [v - 1, v + 1]).collect();
+        check_key_search::<i64, _>(&wide, &absent);
+        // The same probes through a map of the list's distinct values.
+        let map: kestrow::maps::KestMap<i64, u8> =
+            kestrow::maps::KestMap::from_pairs(wide.iter().map(|&v| (v, 1u8)));
+        let mut distinct = wide.clone();
+        distinct.dedup();
+        for &probe in wide.iter().chain(&absent) {
+            assert_eq!(
+                map.position(&probe),
+                distinct.binary_search(&probe).ok(),
+                "{probe}"
+            );
+        }
+    }
+    // The other widths and signs, with their extremes.
+    check_key_search::<u16, _>(&[0, 0, 2, 255, 256, 256, u16::MAX], &[1, 3, 254, 257]);
+    check_key_search::<i16, _>(&[i16::MIN, -256, -1, -1, 1, i16::MAX], &[-2, 0, 2, -255]);
+    check_key_search::<u32, _>(&[0, 7, 7, 7, 1 << 24, u32::MAX], &[1, 8, u32::MAX - 1]);
+    check_key_search::<i32, _>(&[i32::MIN, -1, 0, 0, i32::MAX], &[i32::MIN + 1, -2, 1]);
+    let big = u64::from(u32::MAX) + 1;
+    check_key_search::<u64, _>(&[0, 2, big, u64::MAX, u64::MAX], &[1, big - 1, big + 1]);
+    let big = u128::from(u64::MAX) + 1;
+    check_key_search::<u128, _>(&[0, 2, 2, big, u128::MAX], &[1, 3, big + 1, u128::MAX - 1]);
+    check_key_search::<i128, _>(
+        &[i128::MIN, -1, 1, 1 << 64, i128::MAX],
+        &[-2, 0, 2, i128::MAX - 1],
+    );
+}

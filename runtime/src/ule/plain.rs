@@ -136,6 +136,60 @@ macro_rules! int_ule {
             pub const fn to_bytes(self) -> [u8; core::mem::size_of::<$t>()] {
                 self.0
             }
+
+            /// The position of `key` among `keys`, stored values in increasing order,
+            /// with the contract and the probes of `<[$t]>::binary_search`.
+            ///
+            /// A release build runs the standard library's search, whose step is a
+            /// conditional move (by `select_unpredictable`, newer than this crate's
+            /// oldest Rust; the same loop written here compiles to a branch). A debug
+            /// build runs the same probes in a loop without calls, each value read
+            /// through a union: the standard library's loop makes calls for every
+            /// probe, and `get` and `cmp` more (BENCHMARKS.md, "Lookups by key").
+            #[inline]
+            pub(crate) fn search(keys: &[Self], key: $t) -> Result<usize, usize> {
+                if !cfg!(debug_assertions) {
+                    return keys.binary_search_by(|probe| probe.get().cmp(&key));
+                }
+                let mut size = keys.len();
+                if size == 0 {
+                    return Err(0);
+                }
+                let mut base = 0;
+                while size > 1 {
+                    let half = size / 2;
+                    let mid = base + half;
+                    if keys[mid].value() <= key {
+                        base = mid;
+                    }
+                    size -= half;
+                }
+                let found = keys[base].value();
+                if found == key {
+                    Ok(base)
+                } else {
+                    Err(base + (found < key) as usize)
+                }
+            }
+
+            /// The stored value, without a call in a debug build.
+            #[inline(always)]
+            fn value(self) -> $t {
+                #[cfg(target_endian = "little")]
+                {
+                    #[repr(C)]
+                    union Bytes {
+                        bytes: [u8; core::mem::size_of::<$t>()],
+                        value: $t,
+                    }
+                    // SAFETY: both fields have the integer's size, every bit pattern of it
+                    // is an integer, and on a little-endian target the bytes in memory
+                    // order are the value's.
+                    unsafe { Bytes { bytes: self.0 }.value }
+                }
+                #[cfg(not(target_endian = "little"))]
+                <$t>::from_le_bytes(self.0)
+            }
         }
 
         // SAFETY: a byte array has alignment 1 and no padding, and every byte pattern of
