@@ -39,6 +39,9 @@ def speed(estimates, bench):
     if per_second > 1e11:
         # A length check: no throughput worth the name.
         return per_second, f"{median_ns:.1f} ns"
+    if per_second < 1e7:
+        # Lookups in memory: a few million a second.
+        return per_second, f"{per_second / 1e6:.2f} Mrec/s"
     return per_second, f"{per_second / 1e6:.0f} Mrec/s"
 
 

@@ -159,9 +159,9 @@ macro_rules! int_ule {
                 while size > 1 {
                     let half = size / 2;
                     let mid = base + half;
-                    if keys[mid].value() <= key {
-                        base = mid;
-                    }
+                    // A product rather than a branch: a debug build keeps it, and a
+                    // branch on the comparison mispredicts half the time.
+                    base += half * (keys[mid].value() <= key) as usize;
                     size -= half;
                 }
                 let found = keys[base].value();
