@@ -2,9 +2,12 @@
 //! the same values: the same `Err` insertion points, an `Ok` index that holds the value
 //! (any one of equal values), the same partition points.
 
+use common::native_or_miri;
 use kestrow::vecs::{Index16, Index32, VarKestFormat};
 use kestrow::{KestRow, KestSlice, VarKestRow, VarKestSlice};
 use std::borrow::Cow;
+
+mod common;
 
 /// Sorted lists with duplicates, runs of one value, extremes whose little-endian bytes
 /// sort differently from their values, and the empty and one-element lists.
@@ -17,7 +20,10 @@ fn sorted_lists() -> Vec<Vec<i32>> {
         vec![-300, -1, 0, 0, 1, 255, 256, 256, 256, 65_536],
         vec![i32::MIN, -1, i32::MAX],
         (0..100).map(|i| i / 3 * 2).collect(),
-        (0..1001).map(|i| i * i - 500 * 500).collect(),
+        // Long enough for ten probes; under Miri, which interprets every step, seven.
+        (0..native_or_miri(1001, 101) as i32)
+            .map(|i| i * i - 500 * 500)
+            .collect(),
     ]
 }
 
