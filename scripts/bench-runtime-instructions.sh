@@ -9,7 +9,8 @@
 #   scripts/bench-runtime-instructions.sh dev        # debug profile, as users' tests
 #
 # Prints a Markdown table. Needs valgrind; honours CARGO_TARGET_DIR; KESTROW_JOBS
-# (default 4) valgrind runs at a time.
+# (default 4) valgrind runs at a time; KESTROW_CASES, a regular expression, keeps the
+# cases it matches (`KESTROW_CASES=^search/`). The `search` cases count per lookup.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 profile="${1:-bench}"
@@ -36,6 +37,20 @@ for size in 1K 20K; do
         done
     done
 done
+for size in 1K 100K; do
+    for op in get hit; do
+        for library in kestrow std kestrow_keys std_keys zerocopy bytemuck rkyv; do
+            cases+=("search/$op/$size:$library")
+        done
+    done
+done
+if [ -n "${KESTROW_CASES:-}" ]; then
+    filtered=()
+    for case in "${cases[@]}"; do
+        [[ "$case" =~ $KESTROW_CASES ]] && filtered+=("$case")
+    done
+    cases=("${filtered[@]}")
+fi
 
 # One line per case and build: "<build> <case> <instructions per record>".
 count() {

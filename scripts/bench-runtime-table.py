@@ -26,7 +26,9 @@ if "--baseline" in args:
     del args[at : at + 2]
 root = pathlib.Path(args[0] if args else "target/criterion")
 peers = ["zerocopy", "bytemuck", "rkyv"]
-columns = ["kestrow"] + peers + ["floor"]
+# The standard library's slices, where a case has them, and kestrow's search without
+# the read of the value (`kestrow_keys`): references, not peers.
+columns = ["kestrow", "std", "kestrow_keys", "std_keys"] + peers + ["floor"]
 
 
 def speed(estimates, bench):
@@ -37,6 +39,9 @@ def speed(estimates, bench):
     if per_second > 1e11:
         # A length check: no throughput worth the name.
         return per_second, f"{median_ns:.1f} ns"
+    if per_second < 1e7:
+        # Lookups in memory: a few million a second.
+        return per_second, f"{per_second / 1e6:.2f} Mrec/s"
     return per_second, f"{per_second / 1e6:.0f} Mrec/s"
 
 
@@ -59,6 +64,8 @@ for bench_file in sorted(root.glob("*/*/new/benchmark.json")):
         if old.exists():
             then.setdefault(key[0], {})[key[1]] = speed(old, bench)
 
+# Only the columns some case has.
+columns = [c for c in columns if any(c in results for results in cases.values())]
 header = columns + ["kestrow / fastest peer", "kestrow / floor"]
 if baseline:
     header += [f"kestrow / fastest peer at {baseline}", f"kestrow now / at {baseline}"]

@@ -432,7 +432,7 @@ mod map {
         assert_eq!(map.len(), expected.len());
         for (k, v) in &expected {
             let key = <Record as kestrow::ule::AsULE>::to_unaligned(*k);
-            assert_eq!(map.get_owned(&key), Some(*v), "{k:?}");
+            assert_eq!(map.get(&key), Some(*v), "{k:?}");
         }
         // Stored keys come out in the user type's order.
         let keys: Vec<Record> = map.keys().to_vec();
@@ -447,9 +447,9 @@ mod map {
         let inverse = ShuffledToRecord::from_pairs(expected.iter().map(|(k, v)| (*v, *k)));
         for value in inverse.keys().iter() {
             let key = <Shuffled as kestrow::ule::AsULE>::to_unaligned(value);
-            let record = inverse.get_owned(&key).unwrap();
+            let record = inverse.get(&key).unwrap();
             assert_eq!(
-                map.get_owned(&<Record as kestrow::ule::AsULE>::to_unaligned(record)),
+                map.get(&<Record as kestrow::ule::AsULE>::to_unaligned(record)),
                 Some(value)
             );
         }
@@ -474,7 +474,7 @@ mod map {
         )
         .unwrap();
         let get = |k| {
-            map.get_owned(&<Shuffled as kestrow::ule::AsULE>::to_unaligned(k))
+            map.get(&<Shuffled as kestrow::ule::AsULE>::to_unaligned(k))
                 .map(|r| r.a)
         };
         assert_eq!(get(Shuffled::C), Some(2));
@@ -552,6 +552,6 @@ mod nested {
         let map = kestrow::maps::KestMap::<Pixel, u32>::from_pairs(
             pixels.iter().enumerate().map(|(i, p)| (*p, i as u32)),
         );
-        assert_eq!(map.get_owned(&pixels[1].to_unaligned()), Some(1));
+        assert_eq!(map.get(&pixels[1].to_unaligned()), Some(1));
     }
 }

@@ -174,8 +174,6 @@ fn companion_serves_as_a_map_value() {
     let map = Map::from_pairs([(2u32, &bob), (1u32, &alice)]);
     let one = <u32 as kestrow::ule::AsULE>::to_unaligned(1);
     assert_eq!(Person::from(map.get(&one).unwrap()), alice);
-    let owned: Box<PersonULE> = map
-        .get_owned(&<u32 as kestrow::ule::AsULE>::to_unaligned(2))
-        .unwrap();
+    let owned: Box<PersonULE> = kestrow::ule::VarULE::to_boxed(map.get(&2u32).unwrap());
     assert_eq!(Person::from(&*owned), bob);
 }

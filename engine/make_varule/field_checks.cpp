@@ -18,7 +18,8 @@ bool is_one_of(const TokenTree& ident, const Str (&names)[N]) {
 // Whether the segment, written alone, is a type the classifier recognises.
 bool is_recognised_segment(const PathSegment& segment) {
     if (segment.args == PathSegment::Args::None) return segment.ident.is_ident("String");
-    static const Str kGeneric[] = {"Cow", "VarKestCow", "KestRow", "VarKestRow", "Vec", "Box"};
+    static const Str kGeneric[] = {"Cow", "VarKestCow", "KestRow", "VarKestRow",
+                                   "Vec", "Box",        "KestMap"};
     return segment.args == PathSegment::Args::AngleBracketed && is_one_of(segment.ident, kGeneric);
 }
 
@@ -70,6 +71,21 @@ Optional<Error> check_written_as_path(const Field& field, Str message) {
     String text =
         String(message) + "\n= help: add `use " + use + ";` and write the type as `" + name + "`";
     return Error(kestrow::move(text), field.span);
+}
+
+Optional<Error> check_map_field(const Field& field, Str message) {
+    const Path* path = field.ty.plain_path();
+    if (!path || path->segments.empty()) return nullopt;
+    const PathSegment& last = path->segments.back();
+    const SpanRange span = SpanRange::of(field.ty.tokens);
+    if (path->segments.size() == 1 && last.ident.is_ident("KestMap")) return Error(message, span);
+    static const Str kStdMaps[] = {"HashMap", "BTreeMap"};
+    if (last.args != PathSegment::Args::AngleBracketed || !is_one_of(last.ident, kStdMaps))
+        return nullopt;
+    String text = "`" + String(last.ident.ident_name()) +
+                  "` has no stored form: store a map as `KestMap<'a, K, V>` (`use "
+                  "kestrow::maps::KestMap;`), which is validated once and read in place";
+    return Error(kestrow::move(text), span);
 }
 
 Optional<Error> check_slice_element(const UnsizedField& field) {

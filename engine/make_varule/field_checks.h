@@ -18,6 +18,13 @@ namespace kestrow::make_varule {
 // variable-size, and how to name the type instead. Absent for any other field.
 Optional<Error> check_written_as_path(const Field& field, Str message);
 
+// A map field that cannot be stored as written: a `HashMap` or `BTreeMap`,
+// which has no stored form, or a `KestMap` whose arguments the classifier
+// turned down with `message`. Reported at once, so that this is the one error
+// rather than the compiler's about the field's type. Absent for any other
+// field.
+Optional<Error> check_map_field(const Field& field, Str message);
+
 // A slice stores its elements as written, so an element type with an
 // unaligned form other than itself (`u32`, `char`) cannot be stored.
 Optional<Error> check_slice_element(const UnsizedField& field);

@@ -67,6 +67,7 @@ Result<FieldSplit> split_fields(const Fields& fields,
             split.unsized.push_back(kestrow::move(unsized).value());
         } else {
             if (auto error = check_written_as_path(field, unsized.message().view())) return *error;
+            if (auto error = check_map_field(field, unsized.message().view())) return *error;
             split.sized.push_back(utils::FieldInfo::new_for_field(field, i));
             last_message = unsized.message();
         }

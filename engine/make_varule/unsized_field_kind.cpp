@@ -22,6 +22,49 @@ Classified<UnsizedFieldKind> from_own(Kind kind, const Type& inner, Str context)
     return UnsizedFieldKind::with_own(kind, own.value());
 }
 
+// The key and value types of `KestMap<'a, K, V>`, if the segment has exactly
+// those arguments.
+bool map_arguments(const PathSegment& segment, const Type** key, const Type** value) {
+    size_t lifetimes = 0;
+    const Type* types[2] = {nullptr, nullptr};
+    size_t count = 0;
+    for (const GenericArgument& arg : segment.generic_args) {
+        if (arg.kind == GenericArgument::Kind::Lifetime) {
+            ++lifetimes;
+        } else if (arg.kind == GenericArgument::Kind::Type && arg.type && count < 2) {
+            types[count++] = arg.type.get();
+        } else {
+            return false;
+        }
+    }
+    if (lifetimes != 1 || count != 2) return false;
+    *key = types[0];
+    *value = types[1];
+    return true;
+}
+
+// `KestMap<'a, K, V>`, stored as a `KestMapULE<K, V>`.
+Classified<UnsizedFieldKind> classify_map(const Type& ty, const PathSegment& segment) {
+    const Type* key = nullptr;
+    const Type* value = nullptr;
+    if (segment.args != PathSegment::Args::AngleBracketed || !map_arguments(segment, &key, &value))
+        return Classified<UnsizedFieldKind>::failure(
+            "a `KestMap` field takes a lifetime and the key and value types, `KestMap<'a, K, "
+            "V>`; for containers of other index formats, name its stored type "
+            "(`kestrow::maps::KestMapULE<K, V, KS, VS>`) with `#[kestrow::varule(..)]`");
+    return UnsizedFieldKind::with_type(Kind::KestMap, ty);
+}
+
+// `kestrow::maps::KestMapULE < K , V >` for a classified `KestMap<'a, K, V>`.
+TokenStream map_varule_ty(const Type& map) {
+    static const Template stored{"::kestrow::maps::KestMapULE < $K , $V >"};
+    const Type* key = nullptr;
+    const Type* value = nullptr;
+    if (!map_arguments(map.path.segments[0], &key, &value))
+        return internal_error("internal error: a map field without its key and value types");
+    return stored.expand({{"K", key->tokens}, {"V", value->tokens}});
+}
+
 Classified<UnsizedFieldKind> classify_path(const Type& ty) {
     static constexpr Str PATH_TYPE_IDENTITY_ERROR =
         "Can only automatically detect corresponding VarULE types for path types that are Cow, "
@@ -42,6 +85,7 @@ Classified<UnsizedFieldKind> classify_path(const Type& ty) {
     }
     const PathSegment& segment = segments[0];
     const TokenTree& name = segment.ident;
+    if (name.is_ident("KestMap")) return classify_map(ty, segment);
     if (segment.args == PathSegment::Args::None) {
         if (name.is_ident("String"))
             return UnsizedFieldKind::with_own(Kind::Growable,
@@ -165,27 +209,29 @@ TokenStream UnsizedFieldKind::payload_varule_ty() const {
     if (kind == Kind::Custom && custom()) return TokenStream{*custom()};
     if (kind == Kind::KestRow && type()) return kest_slice.expand({{"T", type()->tokens}});
     if (kind == Kind::VarKestRow && type()) return var_kest_slice.expand({{"T", type()->tokens}});
+    if (kind == Kind::KestMap && type()) return map_varule_ty(*type());
     if (own()) return own()->varule_ty();
     return internal_error("internal error: a classified field without what its kind carries");
 }
 
 TokenStream UnsizedFieldKind::encodeable_ty() const {
     static const Template option{"::core::option::Option < & $T >"};
-    TokenStream payload = kind == Kind::Custom && type() ? type()->tokens : payload_varule_ty();
+    TokenStream payload = is_encoded_as_written() && type() ? type()->tokens : payload_varule_ty();
     if (optional()) return option.expand({{"T", payload}});
     return payload;
 }
 
 TokenStream UnsizedFieldKind::encodeable_value(const TokenStream& value) const {
-    // A user type is encoded from itself; every other kind derefs to its
-    // VarULE type. An `Option` is read once into an `Option` of that reference.
+    // A user type and a map are encoded from themselves; every other kind
+    // derefs to its VarULE type. An `Option` is read once into an `Option` of
+    // that reference.
     static const Template by_ref{"& $v"};
     static const Template by_deref{"& * $v"};
     static const Template option_by_ref{"& ::core::option::Option::as_ref ( & $v )"};
     static const Template option_by_deref{"& ::core::option::Option::as_deref ( & $v )"};
-    const bool custom = kind == Kind::Custom;
-    if (optional()) return (custom ? option_by_ref : option_by_deref).expand({{"v", value}});
-    return (custom ? by_ref : by_deref).expand({{"v", value}});
+    const bool as_written = is_encoded_as_written();
+    if (optional()) return (as_written ? option_by_ref : option_by_deref).expand({{"v", value}});
+    return (as_written ? by_ref : by_deref).expand({{"v", value}});
 }
 
 bool UnsizedFieldKind::has_kest_from() const {

@@ -29,7 +29,7 @@ struct OwnULETy {
 // kind stores, encoded from an `Option` of a reference to what it encodes.
 class UnsizedFieldKind {
 public:
-    enum class Kind { Cow, VarKestCow, KestRow, VarKestRow, Custom, Growable, Boxed, Ref };
+    enum class Kind { Cow, VarKestCow, KestRow, VarKestRow, Custom, Growable, Boxed, Ref, KestMap };
     Kind kind = Kind::Growable;
 
     // Classifies a field's type; `varule_ident` is its `#[kestrow::varule]`
@@ -45,12 +45,9 @@ public:
 
     // Cow, VarKestCow, Growable, Boxed, Ref: the owned shape.
     const OwnULETy* own() const { return has_own() ? &*own_ : nullptr; }
-    // KestRow, VarKestRow: the element type; Custom: the field's path type.
-    // Borrowed from the item.
-    const Type* type() const {
-        return kind == Kind::KestRow || kind == Kind::VarKestRow || kind == Kind::Custom ? type_
-                                                                                         : nullptr;
-    }
+    // KestRow, VarKestRow: the element type; Custom, KestMap: the field's path
+    // type. Borrowed from the item.
+    const Type* type() const { return has_type() ? type_ : nullptr; }
     // Custom: the user's VarULE type, from `#[kestrow::varule(Name)]`.
     const TokenTree* custom() const { return kind == Kind::Custom ? &*custom_ : nullptr; }
 
@@ -64,10 +61,14 @@ public:
     bool has_kest_from() const;
 
 private:
-    bool has_own() const {
-        return own_.has_value() && kind != Kind::KestRow && kind != Kind::VarKestRow &&
-               kind != Kind::Custom;
+    // Custom, KestMap: encoded from the field as written, not from what it
+    // derefs to.
+    bool is_encoded_as_written() const { return kind == Kind::Custom || kind == Kind::KestMap; }
+    bool has_type() const {
+        return kind == Kind::KestRow || kind == Kind::VarKestRow || kind == Kind::Custom ||
+               kind == Kind::KestMap;
     }
+    bool has_own() const { return own_.has_value() && !has_type(); }
 
     Optional<OwnULETy> own_;
     const Type* type_ = nullptr;

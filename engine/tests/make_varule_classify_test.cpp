@@ -32,6 +32,10 @@ const std::string kNotAngle =
     "bracketed generics";
 const std::string kNotPathOrRef =
     "Can only automatically detect corresponding VarULE types for path and reference types";
+const std::string kMapArguments =
+    "a `KestMap` field takes a lifetime and the key and value types, `KestMap<'a, K, V>`; for "
+    "containers of other index formats, name its stored type (`kestrow::maps::KestMapULE<K, V, "
+    "KS, VS>`) with `#[kestrow::varule(..)]`";
 const std::string kNonStr =
     "Cannot automatically detect corresponding VarULE type for non-str path type inside a ";
 const std::string kNestedOption =
@@ -75,8 +79,8 @@ TEST_P(ClassifyAccepts, GivesTheTypesTheCompanionUses) {
     EXPECT_EQ(kind.value().has_kest_from(), row.has_kest_from);
     // Each kind carries exactly its own parts.
     const UnsizedFieldKind& k = kind.value();
-    const bool typed =
-        row.kind == Kind::KestRow || row.kind == Kind::VarKestRow || row.kind == Kind::Custom;
+    const bool typed = row.kind == Kind::KestRow || row.kind == Kind::VarKestRow ||
+                       row.kind == Kind::Custom || row.kind == Kind::KestMap;
     EXPECT_EQ(k.own() != nullptr, !typed) << row.ty;
     EXPECT_EQ(k.type() != nullptr, typed) << row.ty;
     EXPECT_EQ(k.custom() != nullptr, row.kind == Kind::Custom) << row.ty;
@@ -108,6 +112,16 @@ INSTANTIATE_TEST_SUITE_P(
         Accepted{"VarKestRow<'a, str>", nullptr, Kind::VarKestRow,
                  "::kestrow::VarKestSlice < str >", "::kestrow::VarKestSlice < str >",
                  "& * self . x", true},
+        // A map is encoded from itself, as a user type is, and stored as a map.
+        Accepted{"KestMap<'a, u32, PlaceULE>", nullptr, Kind::KestMap,
+                 "::kestrow::maps::KestMapULE < u32 , PlaceULE >", "KestMap<'a, u32, PlaceULE>",
+                 "& self . x", true},
+        Accepted{"KestMap<'a, str, [u8]>", nullptr, Kind::KestMap,
+                 "::kestrow::maps::KestMapULE < str , [u8] >", "KestMap<'a, str, [u8]>",
+                 "& self . x", true},
+        // With the attribute, the stored type is the one it names.
+        Accepted{"KestMap<'a, str, u8, A, B>", "Compact", Kind::Custom, "Compact",
+                 "KestMap<'a, str, u8, A, B>", "& self . x", true},
         Accepted{"&'a str", nullptr, Kind::Ref, "str", "str", "& * self . x", true},
         Accepted{"&str", nullptr, Kind::Ref, "str", "str", "& * self . x", true},
         Accepted{"&'a mut [u8]", nullptr, Kind::Ref, "[u8]", "[u8]", "& * self . x", true},
@@ -207,6 +221,10 @@ INSTANTIATE_TEST_SUITE_P(EveryMessage, ClassifyRejects,
                              Rejected{"Cow<'a>", nullptr, kGenericsError},
                              Rejected{"Vec<Item = u8>", nullptr, kGenericsError},
                              Rejected{"Vec<T: Copy>", nullptr, kGenericsError},
+                             Rejected{"KestMap<u32, str>", nullptr, kMapArguments},
+                             Rejected{"KestMap<'a, u32>", nullptr, kMapArguments},
+                             Rejected{"KestMap<'a, str, u8, A, B>", nullptr, kMapArguments},
+                             Rejected{"KestMap", nullptr, kMapArguments},
                              Rejected{"Box<String>", nullptr, kNonStr + "Box"},
                              Rejected{"Cow<'a, ::str>", nullptr, kNonStr + "Cow"},
                              Rejected{"VarKestCow<'a, String>", nullptr, kNonStr + "VarKestCow"},

@@ -188,6 +188,21 @@ INSTANTIATE_TEST_SUITE_P(
                   "a single path segment\n= help: add `use ::kestrow::KestRow;` and write the "
                   "type as `KestRow<..>`",
                   "row: ::kestrow::KestRow<'a, u32>"},
+        // Maps: the standard library's have no stored form, wherever they
+        // stand; a `KestMap` needs its lifetime and two types.
+        Rejection{"struct Foo<'a> { name: Cow<'a, str>, tags: HashMap<String, u32> }",
+                  "`HashMap` has no stored form: store a map as `KestMap<'a, K, V>` (`use "
+                  "kestrow::maps::KestMap;`), which is validated once and read in place",
+                  "HashMap<String, u32>"},
+        Rejection{"struct Foo { by_id: std::collections::BTreeMap<u32, String> }",
+                  "`BTreeMap` has no stored form: store a map as `KestMap<'a, K, V>` (`use "
+                  "kestrow::maps::KestMap;`), which is validated once and read in place",
+                  "std::collections::BTreeMap<u32, String>"},
+        Rejection{"struct Foo<'a> { name: Cow<'a, str>, by_id: KestMap<u32, str> }",
+                  "a `KestMap` field takes a lifetime and the key and value types, `KestMap<'a, K, "
+                  "V>`; for containers of other index formats, name its stored type "
+                  "(`kestrow::maps::KestMapULE<K, V, KS, VS>`) with `#[kestrow::varule(..)]`",
+                  "KestMap<u32, str>"},
         // A slice of plain values that have an unaligned form other than
         // themselves, in any of the kinds that store `[T]`.
         Rejection{"struct Foo { id: u8, samples: Vec<u32> }",

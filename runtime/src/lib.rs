@@ -87,9 +87,12 @@ pub mod vecs;
 pub mod __kestrow_internal_reexport;
 
 mod cow;
+mod debug_list;
 mod kest_from;
 mod row;
+mod search;
 mod slice;
+mod stored_map;
 
 #[cfg(feature = "serde")]
 mod serde_impls;
@@ -97,8 +100,8 @@ mod serde_impls;
 pub use cow::VarKestCow;
 pub use kest_from::KestFrom;
 pub use row::KestRow;
-pub use slice::KestSlice;
-pub use vecs::{LazyVarKestSlice, VarKestRow, VarKestSlice};
+pub use slice::{KestSlice, KestSliceIter};
+pub use vecs::{LazyVarKestSlice, VarKestRow, VarKestSlice, VarKestSliceIter};
 
 // The macros, with the `derive` feature. `skip_derive` and `format` are
 // helper attributes of `make_ule`/`make_varule`, which report an error when

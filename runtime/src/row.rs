@@ -1,6 +1,6 @@
 //! `KestRow`: a borrowed-or-owned vector of fixed-size values.
 
-use crate::slice::KestSlice;
+use crate::slice::{KestSlice, KestSliceIter};
 use crate::ule::{AsULE, UleError};
 use alloc::vec::Vec;
 use core::fmt;
@@ -192,7 +192,23 @@ impl<T: AsULE + core::hash::Hash> core::hash::Hash for KestRow<'_, T> {
 
 impl<T: AsULE + PartialEq> PartialEq<[T]> for KestRow<'_, T> {
     fn eq(&self, other: &[T]) -> bool {
-        self.len() == other.len() && self.iter().eq(other.iter().copied())
+        self.as_kest_slice() == other
+    }
+}
+
+impl<T: AsULE + PartialEq> PartialEq<KestRow<'_, T>> for [T] {
+    fn eq(&self, other: &KestRow<'_, T>) -> bool {
+        other.as_kest_slice() == self
+    }
+}
+
+impl<'r, T: AsULE> IntoIterator for &'r KestRow<'_, T> {
+    type Item = T;
+    type IntoIter = KestSliceIter<'r, T>;
+
+    #[inline]
+    fn into_iter(self) -> KestSliceIter<'r, T> {
+        self.as_kest_slice().iter()
     }
 }
 

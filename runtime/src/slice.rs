@@ -2,6 +2,7 @@
 
 use crate::ule::{AsULE, UleError, VarULE, ULE};
 use alloc::vec::Vec;
+use core::cmp::Ordering;
 use core::fmt;
 
 /// A slice of `T` values stored in their unaligned form, `[T::ULE]`, and read by value.
@@ -76,12 +77,53 @@ impl<T: AsULE> KestSlice<T> {
             .map(|u| T::from_unaligned(crate::ule::load(u)))
     }
 
-    /// The values, in order.
+    /// The values, in order; `for value in slice` is the same.
     #[inline]
-    pub fn iter(&self) -> impl DoubleEndedIterator<Item = T> + ExactSizeIterator + '_ {
-        Iter::<T> {
+    pub fn iter(&self) -> KestSliceIter<'_, T> {
+        KestSliceIter {
             inner: self.0.iter(),
         }
+    }
+
+    /// Binary search for `value` in a slice sorted in ascending order, as
+    /// [`slice::binary_search`](prim@slice#method.binary_search) on the same values:
+    /// `Ok` with the index of a matching value (any one of several equal ones), or `Err`
+    /// with the index where `value` would be inserted to keep the order.
+    #[inline]
+    pub fn binary_search(&self, value: &T) -> Result<usize, usize>
+    where
+        T: Ord,
+    {
+        self.binary_search_by(|probe| probe.cmp(value))
+    }
+
+    /// Binary search with a comparison of each probed value against the sought one,
+    /// which must agree with the slice's order; as
+    /// [`slice::binary_search_by`](prim@slice#method.binary_search_by).
+    #[inline]
+    pub fn binary_search_by(&self, mut f: impl FnMut(T) -> Ordering) -> Result<usize, usize> {
+        // The standard library's search over the stored forms: the same probes, so the
+        // same answer among equal values, and no bounds check per probe.
+        self.0.binary_search_by(|u| f(read(u)))
+    }
+
+    /// Binary search for `key` among the keys that `f` extracts, which must be sorted;
+    /// as [`slice::binary_search_by_key`](prim@slice#method.binary_search_by_key).
+    #[inline]
+    pub fn binary_search_by_key<B: Ord>(
+        &self,
+        key: &B,
+        mut f: impl FnMut(T) -> B,
+    ) -> Result<usize, usize> {
+        self.binary_search_by(|probe| f(probe).cmp(key))
+    }
+
+    /// The index of the first value for which `pred` is false, in a slice where it holds
+    /// for a prefix and fails for the rest; as
+    /// [`slice::partition_point`](prim@slice#method.partition_point).
+    #[inline]
+    pub fn partition_point(&self, mut pred: impl FnMut(T) -> bool) -> usize {
+        self.0.partition_point(|u| pred(read(u)))
     }
 
     /// The values, copied into a vector.
@@ -96,9 +138,45 @@ impl<T: AsULE> KestSlice<T> {
     }
 }
 
-/// The iterator of [`KestSlice::iter`].
-struct Iter<'a, T: AsULE> {
+/// The values of a [`KestSlice`] in order, read by value: the iterator of
+/// [`KestSlice::iter`] and of `for value in &row`.
+pub struct KestSliceIter<'a, T: AsULE> {
     inner: core::slice::Iter<'a, T::ULE>,
+}
+
+impl<'a, T: AsULE> KestSliceIter<'a, T> {
+    /// The values not yet read, as a slice.
+    #[inline]
+    pub fn as_kest_slice(&self) -> &'a KestSlice<T> {
+        KestSlice::from_ule_slice(self.inner.as_slice())
+    }
+}
+
+impl<T: AsULE> Clone for KestSliceIter<'_, T> {
+    #[inline]
+    fn clone(&self) -> Self {
+        KestSliceIter {
+            inner: self.inner.clone(),
+        }
+    }
+}
+
+impl<T: AsULE + fmt::Debug> fmt::Debug for KestSliceIter<'_, T> {
+    fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
+        f.debug_tuple("KestSliceIter")
+            .field(&self.as_kest_slice())
+            .finish()
+    }
+}
+
+impl<'a, T: AsULE> IntoIterator for &'a KestSlice<T> {
+    type Item = T;
+    type IntoIter = KestSliceIter<'a, T>;
+
+    #[inline]
+    fn into_iter(self) -> KestSliceIter<'a, T> {
+        self.iter()
+    }
 }
 
 /// Slices up to this long are folded one element at a time.
@@ -126,7 +204,7 @@ fn one_at_a_time() {
     };
 }
 
-impl<T: AsULE> Iterator for Iter<'_, T> {
+impl<T: AsULE> Iterator for KestSliceIter<'_, T> {
     type Item = T;
 
     #[inline]
@@ -230,7 +308,7 @@ fn read<T: AsULE>(u: &T::ULE) -> T {
     T::from_unaligned(crate::ule::load(u))
 }
 
-impl<T: AsULE> DoubleEndedIterator for Iter<'_, T> {
+impl<T: AsULE> DoubleEndedIterator for KestSliceIter<'_, T> {
     #[inline]
     fn next_back(&mut self) -> Option<T> {
         self.inner
@@ -239,7 +317,9 @@ impl<T: AsULE> DoubleEndedIterator for Iter<'_, T> {
     }
 }
 
-impl<T: AsULE> ExactSizeIterator for Iter<'_, T> {}
+impl<T: AsULE> ExactSizeIterator for KestSliceIter<'_, T> {}
+
+impl<T: AsULE> core::iter::FusedIterator for KestSliceIter<'_, T> {}
 
 // SAFETY: the layout is that of `[T::ULE]`, which has alignment 1 and no padding because
 // `T::ULE: ULE`; validation is that of `[T::ULE]`, and the cast covers exactly the bytes.
@@ -277,6 +357,18 @@ impl<T: AsULE + PartialOrd> PartialOrd for KestSlice<T> {
 impl<T: AsULE + Ord> Ord for KestSlice<T> {
     fn cmp(&self, other: &Self) -> core::cmp::Ordering {
         self.iter().cmp(other.iter())
+    }
+}
+
+impl<T: AsULE + PartialEq> PartialEq<[T]> for KestSlice<T> {
+    fn eq(&self, other: &[T]) -> bool {
+        self.len() == other.len() && self.iter().eq(other.iter().copied())
+    }
+}
+
+impl<T: AsULE + PartialEq> PartialEq<KestSlice<T>> for [T] {
+    fn eq(&self, other: &KestSlice<T>) -> bool {
+        other == self
     }
 }
 

@@ -128,7 +128,7 @@ fn maps_of_fixed_size_keys_look_up_by_stored_form() {
     ]);
     assert_eq!(map.len(), 3);
     let key = Point { x: 5, c: 'a' }.to_unaligned();
-    assert_eq!(map.get_owned(&key), Some(Color::Blue));
+    assert_eq!(map.get(&key), Some(Color::Blue));
     assert!(map.get(&Point { x: 6, c: 'a' }.to_unaligned()).is_none());
     // Keys come out in the order of the user type, not of the stored bytes.
     let keys: Vec<Point> = map.keys().iter().collect();
@@ -142,7 +142,7 @@ fn maps_of_fixed_size_keys_look_up_by_stored_form() {
         KestRow::parse_bytes(&value_bytes).unwrap(),
     )
     .unwrap();
-    assert_eq!(borrowed.get_owned(&key), Some(Color::Blue));
+    assert_eq!(borrowed.get(&key), Some(Color::Blue));
 
     // Unsorted keys or unequal lengths are refused.
     let unsorted = KestRow::alloc_from_slice(&[Point { x: 2, c: 'a' }, Point { x: 1, c: 'a' }]);
@@ -252,14 +252,14 @@ fn maps_of_variable_size_values_use_var_kest_rows() {
         map.get(&20u32.to_unaligned()).map(Label::from),
         Some(label(2, ""))
     );
-    let owned: Option<Box<LabelULE>> = map.get_owned(&10u32.to_unaligned());
+    let owned: Option<Box<LabelULE>> = map.get(&10u32).map(VarULE::to_boxed);
     assert_eq!(owned.as_deref().map(Label::from), Some(label(1, "one")));
     let values: &kestrow::VarKestSlice<LabelULE> = map.values();
     assert_eq!(values.len(), 3);
     assert_eq!(values.get(2).map(|l| Label::from(l).id), Some(3));
 
     let by_name: KestMap<str, u8> = KestMap::from_pairs([("b", 2u8), ("a", 1), ("c", 3)]);
-    assert_eq!(by_name.get("a").copied(), Some(1));
+    assert_eq!(by_name.get("a"), Some(1));
     assert_eq!(by_name.get("d"), None);
     assert_eq!(format!("{by_name:?}"), r#"{"a": 1, "b": 2, "c": 3}"#);
 }

@@ -72,11 +72,7 @@ fn duplicate_keys_are_merged_before_the_index_is_sized() {
     type CompactKeys<'a> = KestMap<'a, str, u32, VarKestRow<'a, str, Index16>, KestRow<'a, u32>>;
     let map = CompactKeys::try_from_pairs(pairs).unwrap();
     assert_eq!(map.len(), 1);
-    assert_eq!(
-        map.get_owned("same"),
-        Some(69_999),
-        "the last value given wins"
-    );
+    assert_eq!(map.get("same"), Some(69_999), "the last value given wins");
 }
 
 #[test]
@@ -95,8 +91,7 @@ fn a_large_map_parses_reads_and_iterates_in_linear_time() {
     .unwrap();
     let mut previous = None;
     let mut bytes = 0;
-    for (id, name) in map.iter() {
-        let id = u32::from_unaligned(*id);
+    for (id, name) in &map {
         assert!(previous < Some(id));
         previous = Some(id);
         bytes += name.len();
@@ -115,7 +110,7 @@ fn a_large_map_parses_reads_and_iterates_in_linear_time() {
 }
 
 #[test]
-fn lookups_take_plain_keys_and_entries_read_plain_values() {
+fn lookups_take_plain_keys_and_read_plain_values() {
     let by_id: KestMap<u32, str> = KestMap::from_pairs([(30u32, "c"), (10, "a"), (20, "b")]);
     let id = 20u32;
     // Plain keys, a literal, and the stored form all find the same entry.
@@ -124,31 +119,91 @@ fn lookups_take_plain_keys_and_entries_read_plain_values() {
     assert_eq!(by_id.get(&id.to_unaligned()), Some("b"));
     assert_eq!(by_id.get(&25), None);
     assert!(by_id.contains_key(&10) && !by_id.contains_key(&0) && !by_id.contains_key(&40));
-    assert_eq!(by_id.get_owned(&30).as_deref(), Some("c"));
-    let entries: Vec<(u32, &str)> = by_id.entries().collect();
+    let entries: Vec<(u32, &str)> = by_id.iter().collect();
     assert_eq!(entries, [(10, "a"), (20, "b"), (30, "c")]);
 
     // Negative and wide keys order by value, not by their little-endian bytes.
     let signed: KestMap<i64, u8> = KestMap::from_pairs([(-1i64, 1u8), (256, 2), (-300, 3)]);
-    assert_eq!(signed.get_owned(&-300), Some(3));
-    assert_eq!(signed.get_owned(&256), Some(2));
+    assert_eq!(signed.get(&-300), Some(3));
+    assert_eq!(signed.get(&256), Some(2));
     assert_eq!(
-        signed.entries().map(|(k, _)| k).collect::<Vec<_>>(),
+        signed.iter().map(|(k, _)| k).collect::<Vec<_>>(),
         [-300, -1, 256]
     );
 
     let by_name: KestMap<str, u32> = KestMap::from_pairs([("b", 2u32), ("a", 1)]);
     let owned_name = String::from("b");
     let borrowed_name: &str = "a";
-    assert_eq!(by_name.get_owned("b"), Some(2));
-    assert_eq!(by_name.get_owned(&owned_name), Some(2));
-    assert_eq!(by_name.get_owned(&borrowed_name), Some(1));
-    assert_eq!(by_name.get_owned(&&owned_name), Some(2));
-    assert_eq!(by_name.get_owned(&Box::<str>::from("a")), Some(1));
-    assert_eq!(by_name.get_owned(&std::borrow::Cow::Borrowed("b")), Some(2));
-    assert_eq!(by_name.entries().collect::<Vec<_>>(), [("a", 1), ("b", 2)]);
+    assert_eq!(by_name.get("b"), Some(2));
+    assert_eq!(by_name.get(&owned_name), Some(2));
+    assert_eq!(by_name.get(&borrowed_name), Some(1));
+    assert_eq!(by_name.get(&&owned_name), Some(2));
+    assert_eq!(by_name.get(&Box::<str>::from("a")), Some(1));
+    assert_eq!(by_name.get(&std::borrow::Cow::Borrowed("b")), Some(2));
+    assert_eq!(by_name.iter().collect::<Vec<_>>(), [("a", 1), ("b", 2)]);
 
     let by_char: KestMap<char, u8> = KestMap::from_pairs([('é', 1u8), ('a', 2)]);
-    assert_eq!(by_char.get_owned(&'é'), Some(1));
+    assert_eq!(by_char.get(&'é'), Some(1));
     assert_eq!(by_char.get(&'z'), None);
+}
+
+#[test]
+fn stored_forms_and_the_earlier_names_read_the_same_entries() {
+    let by_id: KestMap<u32, char> = KestMap::from_pairs([(3u32, 'c'), (1, 'a'), (2, 'b')]);
+    let stored: Vec<(u32, char)> = by_id
+        .iter_stored()
+        .map(|(k, v)| (k.get(), v.get()))
+        .collect();
+    assert_eq!(stored, by_id.iter().collect::<Vec<_>>());
+    assert_eq!(by_id.get_stored(&2).map(|v| v.get()), by_id.get(&2));
+    assert_eq!((by_id.position(&3), by_id.position(&4)), (Some(2), None));
+    let by_name: KestMap<str, str> = KestMap::from_pairs([("b", "bea"), ("a", "al")]);
+    assert_eq!(by_name.get_stored("a"), by_name.get("a"));
+    #[allow(deprecated)]
+    {
+        assert_eq!(by_id.get_owned(&1), by_id.get(&1));
+        assert!(by_id.entries().eq(by_id.iter()));
+        assert_eq!(by_name.get_owned("b").as_deref(), Some("bea"));
+    }
+    // The iterator runs from both ends, and a copy of it resumes where it was.
+    let mut entries = by_id.iter();
+    assert_eq!(entries.next_back(), Some((3, 'c')));
+    let rest = entries.clone();
+    assert_eq!(entries.next(), Some((1, 'a')));
+    assert_eq!(format!("{rest:?}"), "KestMapIter([(1, 'a'), (2, 'b')])");
+    assert_eq!(rest.len(), 2);
+}
+
+#[test]
+fn maps_compare_and_hash_as_ordered_maps_do() {
+    use std::collections::BTreeMap;
+    use std::hash::{BuildHasher, RandomState};
+    let entries: [&[(i32, &str)]; 6] = [
+        &[],
+        &[(-1, "a")],
+        &[(-1, "a"), (2, "b")],
+        &[(-1, "b")],
+        &[(2, "a")],
+        &[(300, "")],
+    ];
+    let hasher = RandomState::new();
+    for a in entries {
+        for b in entries {
+            let (map_a, map_b): (KestMap<i32, str>, KestMap<i32, str>) = (
+                KestMap::from_pairs(a.iter().copied()),
+                KestMap::from_pairs(b.iter().copied()),
+            );
+            let (tree_a, tree_b): (BTreeMap<_, _>, BTreeMap<_, _>) =
+                (a.iter().copied().collect(), b.iter().copied().collect());
+            assert_eq!(
+                map_a.cmp(&map_b),
+                tree_a.cmp(&tree_b),
+                "{a:?} against {b:?}"
+            );
+            assert_eq!(map_a == map_b, a == b, "{a:?} == {b:?}");
+            if a == b {
+                assert_eq!(hasher.hash_one(&map_a), hasher.hash_one(&map_b));
+            }
+        }
+    }
 }

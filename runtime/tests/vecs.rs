@@ -306,7 +306,7 @@ fn counts_and_element_starts_must_fit_the_index_format() {
             Ok(row) => {
                 assert!(fits, "{what}: accepted");
                 assert_eq!(row.len(), elements.len(), "{what}");
-                assert_eq!(row.iter().last(), elements.last().copied(), "{what}");
+                assert_eq!(row.iter().next_back(), elements.last().copied(), "{what}");
             }
             Err(e) => {
                 assert!(!fits, "{what}: {e}");

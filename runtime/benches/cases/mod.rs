@@ -15,6 +15,10 @@
 //! - `var`: records of an id, a name and a list of `u32` scores in a `VarKestSlice`
 //!   with 32-bit indices, against an archived `Vec` of rkyv (checked with bytecheck).
 //!
+//! - `search`: lookups in a map of `u32` keys to `char` values (`search.rs`), at 1K and
+//!   100K keys in cache and 10M in memory, against the standard library's
+//!   `binary_search` on aligned vectors and the peers' slices of pairs.
+//!
 //! Operations: `validate` (bytes to a checked view), `read` (the sum of every field of
 //! every record), and for `var` also `sum_id` (the fixed field of every record),
 //! `sum_scores` (every list element) and `encode` (records to bytes). `floor`, where it
@@ -36,6 +40,8 @@
 //! (`scripts/bench-runtime-instructions.sh`).
 
 use criterion::{black_box, Criterion, SamplingMode, Throughput};
+
+mod search;
 use std::time::{Duration, Instant};
 
 /// A small deterministic generator, so that every library gets the same records.
@@ -686,6 +692,7 @@ impl Runner<'_> {
             };
             fixed_shapes(&mut runner, scale);
             var(&mut runner, scale);
+            search::search(&mut runner, scale);
         }
     }
 

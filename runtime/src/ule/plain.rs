@@ -117,7 +117,8 @@ macro_rules! int_ule {
         #[doc = concat!(
             "The unaligned little-endian form of `", stringify!($t), "`, as fields of ",
             "generated types store it. Read it with [`", stringify!($name), "::get`] or `",
-            stringify!($t), "::from`; it compares with plain `", stringify!($t), "` values."
+            stringify!($t), "::from`; it compares with plain `", stringify!($t), "` values, ",
+            "either side of `==` or `<`."
         )]
         #[repr(transparent)]
         #[derive(Copy, Clone, PartialEq, Eq, Hash, Default)]
@@ -140,6 +141,60 @@ macro_rules! int_ule {
             #[inline]
             pub const fn to_bytes(self) -> [u8; core::mem::size_of::<$t>()] {
                 self.0
+            }
+
+            /// The position of `key` among `keys`, stored values in increasing order,
+            /// with the contract and the probes of `<[$t]>::binary_search`.
+            ///
+            /// A release build runs the standard library's search, whose step is a
+            /// conditional move (by `select_unpredictable`, newer than this crate's
+            /// oldest Rust; the same loop written here compiles to a branch). A debug
+            /// build runs the same probes in a loop without calls, each value read
+            /// through a union: the standard library's loop makes calls for every
+            /// probe, and `get` and `cmp` more (BENCHMARKS.md, "Lookups by key").
+            #[inline]
+            pub(crate) fn search(keys: &[Self], key: $t) -> Result<usize, usize> {
+                if !cfg!(debug_assertions) {
+                    return keys.binary_search_by(|probe| probe.get().cmp(&key));
+                }
+                let mut size = keys.len();
+                if size == 0 {
+                    return Err(0);
+                }
+                let mut base = 0;
+                while size > 1 {
+                    let half = size / 2;
+                    let mid = base + half;
+                    // A product rather than a branch: a debug build keeps it, and a
+                    // branch on the comparison mispredicts half the time.
+                    base += half * (keys[mid].value() <= key) as usize;
+                    size -= half;
+                }
+                let found = keys[base].value();
+                if found == key {
+                    Ok(base)
+                } else {
+                    Err(base + (found < key) as usize)
+                }
+            }
+
+            /// The stored value, without a call in a debug build.
+            #[inline(always)]
+            fn value(self) -> $t {
+                #[cfg(target_endian = "little")]
+                {
+                    #[repr(C)]
+                    union Bytes {
+                        bytes: [u8; core::mem::size_of::<$t>()],
+                        value: $t,
+                    }
+                    // SAFETY: both fields have the integer's size, every bit pattern of it
+                    // is an integer, and on a little-endian target the bytes in memory
+                    // order are the value's.
+                    unsafe { Bytes { bytes: self.0 }.value }
+                }
+                #[cfg(not(target_endian = "little"))]
+                <$t>::from_le_bytes(self.0)
             }
         }
 
@@ -212,6 +267,19 @@ macro_rules! int_ule {
                 Some(self.get().cmp(other))
             }
         }
+
+        // And the other way: `MAGIC == header.magic`.
+        impl PartialEq<$name> for $t {
+            fn eq(&self, other: &$name) -> bool {
+                *self == other.get()
+            }
+        }
+
+        impl PartialOrd<$name> for $t {
+            fn partial_cmp(&self, other: &$name) -> Option<Ordering> {
+                Some(self.cmp(&other.get()))
+            }
+        }
     )*};
 }
 
@@ -226,7 +294,8 @@ int_ule! {
     I128ULE => i128,
 }
 
-/// The unaligned form of `char`: its scalar value in three little-endian bytes.
+/// The unaligned form of `char`: its scalar value in three little-endian bytes. It compares
+/// with plain `char` values, either side of `==` or `<`.
 #[repr(transparent)]
 #[derive(Copy, Clone, PartialEq, Eq, Hash)]
 pub struct CharULE([u8; 3]);
@@ -331,9 +400,28 @@ impl From<CharULE> for char {
     }
 }
 
+// A stored character compares with a plain one, both ways, by scalar value.
 impl PartialEq<char> for CharULE {
     fn eq(&self, other: &char) -> bool {
         self.get() == *other
+    }
+}
+
+impl PartialOrd<char> for CharULE {
+    fn partial_cmp(&self, other: &char) -> Option<Ordering> {
+        Some(self.get().cmp(other))
+    }
+}
+
+impl PartialEq<CharULE> for char {
+    fn eq(&self, other: &CharULE) -> bool {
+        *self == other.get()
+    }
+}
+
+impl PartialOrd<CharULE> for char {
+    fn partial_cmp(&self, other: &CharULE) -> Option<Ordering> {
+        Some(self.cmp(&other.get()))
     }
 }
 

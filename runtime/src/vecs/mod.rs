@@ -9,7 +9,7 @@ pub(crate) use format::starts_are_valid;
 pub use format::{Index16, Index32, IndexOverflow, VarKestFormat};
 pub use lazy::{LazyIter, LazyVarKestSlice};
 pub use row::VarKestRow;
-pub use slice::VarKestSlice;
+pub use slice::{VarKestSlice, VarKestSliceIter};
 
 pub(crate) use format::{layout, read_unchecked, write_starts, What, MAX_ENCODED_LEN};
 

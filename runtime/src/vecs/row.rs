@@ -1,6 +1,6 @@
 //! `VarKestRow`: a borrowed-or-owned list of variable-size values.
 
-use super::{Index32, IndexOverflow, VarKestFormat, VarKestSlice};
+use super::{Index32, IndexOverflow, VarKestFormat, VarKestSlice, VarKestSliceIter};
 use crate::ule::{EncodeAsVarULE, UleError, VarULE};
 use alloc::boxed::Box;
 use alloc::vec::Vec;
@@ -198,6 +198,16 @@ unsafe impl<T: VarULE + ?Sized, F: VarKestFormat> EncodeAsVarULE<VarKestSlice<T,
     #[inline]
     fn encode_var_ule_as_slices<R>(&self, cb: impl FnOnce(&[&[u8]]) -> R) -> R {
         cb(&[self.as_bytes()])
+    }
+}
+
+impl<'r, T: VarULE + ?Sized, F: VarKestFormat> IntoIterator for &'r VarKestRow<'_, T, F> {
+    type Item = &'r T;
+    type IntoIter = VarKestSliceIter<'r, T, F>;
+
+    #[inline]
+    fn into_iter(self) -> VarKestSliceIter<'r, T, F> {
+        self.as_var_kest_slice().iter()
     }
 }
 

@@ -10,6 +10,7 @@ use alloc::format;
 use alloc::string::String;
 use alloc::vec;
 use alloc::vec::Vec;
+use core::cmp::Ordering;
 use core::fmt;
 use core::marker::PhantomData;
 use core::ptr;
@@ -120,15 +121,15 @@ impl<T: VarULE + ?Sized, F: VarKestFormat> VarKestSlice<T, F> {
         Some(unsafe { Self::element(data, start, end) })
     }
 
-    /// The elements, in order.
+    /// The elements, in order; `for element in list` is the same.
     #[inline]
-    pub fn iter(&self) -> impl DoubleEndedIterator<Item = &T> + ExactSizeIterator + '_ {
+    pub fn iter(&self) -> VarKestSliceIter<'_, T, F> {
         let count = self.len();
         let (starts, data) = match count {
             0 => (&[][..], &[][..]),
             _ => self.parts(count),
         };
-        Iter::<'_, T, F> {
+        VarKestSliceIter {
             starts,
             data,
             front: 0,
@@ -136,6 +137,94 @@ impl<T: VarULE + ?Sized, F: VarKestFormat> VarKestSlice<T, F> {
             front_start: 0,
             back_end: data.len(),
             marker: PhantomData,
+        }
+    }
+
+    /// Binary search for `value` in a list sorted in ascending order, with the contract
+    /// of [`slice::binary_search`](prim@slice#method.binary_search): `Ok` with the index
+    /// of a matching element (any one of several equal ones), or `Err` with the index
+    /// where `value` would be inserted to keep the order. Each probe reads two starts.
+    #[inline]
+    pub fn binary_search(&self, value: &T) -> Result<usize, usize>
+    where
+        T: Ord,
+    {
+        self.binary_search_by(|probe| probe.cmp(value))
+    }
+
+    /// Binary search with a comparison of each probed element against the sought one,
+    /// which must agree with the list's order; as
+    /// [`slice::binary_search_by`](prim@slice#method.binary_search_by).
+    #[inline]
+    pub fn binary_search_by<'s>(
+        &'s self,
+        mut f: impl FnMut(&'s T) -> Ordering,
+    ) -> Result<usize, usize> {
+        let count = self.len();
+        if count == 0 {
+            return Err(0);
+        }
+        let (starts, data) = self.parts(count);
+        crate::search::binary_search_by_position(count, |i| {
+            // SAFETY: the search probes positions below `count` only.
+            f(unsafe { Self::element_at(starts, data, count, i) })
+        })
+    }
+
+    /// Binary search for `key` among the keys that `f` extracts, which must be sorted;
+    /// as [`slice::binary_search_by_key`](prim@slice#method.binary_search_by_key).
+    #[inline]
+    pub fn binary_search_by_key<'s, B: Ord>(
+        &'s self,
+        key: &B,
+        mut f: impl FnMut(&'s T) -> B,
+    ) -> Result<usize, usize> {
+        self.binary_search_by(|probe| f(probe).cmp(key))
+    }
+
+    /// The index of the first element for which `pred` is false, in a list where it holds
+    /// for a prefix and fails for the rest; as
+    /// [`slice::partition_point`](prim@slice#method.partition_point).
+    #[inline]
+    pub fn partition_point<'s>(&'s self, mut pred: impl FnMut(&'s T) -> bool) -> usize {
+        let count = self.len();
+        if count == 0 {
+            return 0;
+        }
+        let (starts, data) = self.parts(count);
+        crate::search::partition_point_by_position(count, |i| {
+            // SAFETY: the search probes positions below `count` only.
+            pred(unsafe { Self::element_at(starts, data, count, i) })
+        })
+    }
+
+    /// Element `index` of the list of `count` elements whose starts and data are
+    /// `starts` and `data`.
+    ///
+    /// # Safety
+    ///
+    /// `index < count`, and `starts` and `data` are [`VarKestSlice::parts`] of a
+    /// validated list of `count` elements.
+    #[inline(always)]
+    unsafe fn element_at<'s>(
+        starts: &'s [u8],
+        data: &'s [u8],
+        count: usize,
+        index: usize,
+    ) -> &'s T {
+        debug_assert!(index < count);
+        // SAFETY: `index < count`: the start of element `index` is stored number
+        // `index - 1` when `index > 0`, its end number `index` unless it is the last.
+        unsafe {
+            let start = match index {
+                0 => 0,
+                _ => format::read_unchecked::<F>(starts, index - 1),
+            };
+            let end = match index + 1 == count {
+                true => data.len(),
+                false => format::read_unchecked::<F>(starts, index),
+            };
+            Self::element(data, start, end)
         }
     }
 
@@ -230,11 +319,12 @@ impl<T: VarULE + ?Sized, F: VarKestFormat> VarKestSlice<T, F> {
     }
 }
 
-/// The elements of a validated list from both ends, reading one start per element.
-///
-/// Elements `front..back` are still to come; `front_start` is where element `front`
-/// starts and `back_end` where element `back - 1` ends, both read already.
-struct Iter<'a, T: ?Sized, F> {
+/// The elements of a [`VarKestSlice`] in order, by reference: the iterator of
+/// [`VarKestSlice::iter`] and of `for element in &list`. It reads one start per element,
+/// from either end.
+pub struct VarKestSliceIter<'a, T: ?Sized, F = Index32> {
+    // Elements `front..back` are still to come; `front_start` is where element `front`
+    // starts and `back_end` where element `back - 1` ends, both read already.
     starts: &'a [u8],
     data: &'a [u8],
     front: usize,
@@ -244,7 +334,7 @@ struct Iter<'a, T: ?Sized, F> {
     marker: PhantomData<(&'a T, F)>,
 }
 
-impl<'a, T: VarULE + ?Sized, F: VarKestFormat> Iterator for Iter<'a, T, F> {
+impl<'a, T: VarULE + ?Sized, F: VarKestFormat> Iterator for VarKestSliceIter<'a, T, F> {
     type Item = &'a T;
 
     #[inline]
@@ -321,12 +411,12 @@ impl<'a, T: VarULE + ?Sized, F: VarKestFormat> Iterator for Iter<'a, T, F> {
     }
 }
 
-/// Elements per step of [`Iter::fold`]: eight run fewer instructions per element than the
-/// compiler's unrolling by four, where sixteen made the folds of lists inside the
-/// elements bigger.
+/// Elements per step of [`VarKestSliceIter::fold`]: eight run fewer instructions per
+/// element than the compiler's unrolling by four, where sixteen made the folds of lists
+/// inside the elements bigger.
 const BLOCK: usize = 8;
 
-impl<T: VarULE + ?Sized, F: VarKestFormat> DoubleEndedIterator for Iter<'_, T, F> {
+impl<T: VarULE + ?Sized, F: VarKestFormat> DoubleEndedIterator for VarKestSliceIter<'_, T, F> {
     #[inline]
     fn next_back(&mut self) -> Option<Self::Item> {
         if self.front == self.back {
@@ -347,7 +437,37 @@ impl<T: VarULE + ?Sized, F: VarKestFormat> DoubleEndedIterator for Iter<'_, T, F
     }
 }
 
-impl<T: VarULE + ?Sized, F: VarKestFormat> ExactSizeIterator for Iter<'_, T, F> {}
+impl<T: VarULE + ?Sized, F: VarKestFormat> ExactSizeIterator for VarKestSliceIter<'_, T, F> {}
+
+impl<T: VarULE + ?Sized, F: VarKestFormat> core::iter::FusedIterator
+    for VarKestSliceIter<'_, T, F>
+{
+}
+
+impl<T: ?Sized, F> Clone for VarKestSliceIter<'_, T, F> {
+    #[inline]
+    fn clone(&self) -> Self {
+        VarKestSliceIter { ..*self }
+    }
+}
+
+impl<T: VarULE + ?Sized + fmt::Debug, F: VarKestFormat> fmt::Debug for VarKestSliceIter<'_, T, F> {
+    fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
+        f.debug_tuple("VarKestSliceIter")
+            .field(&crate::debug_list::DebugList(self.clone()))
+            .finish()
+    }
+}
+
+impl<'a, T: VarULE + ?Sized, F: VarKestFormat> IntoIterator for &'a VarKestSlice<T, F> {
+    type Item = &'a T;
+    type IntoIter = VarKestSliceIter<'a, T, F>;
+
+    #[inline]
+    fn into_iter(self) -> VarKestSliceIter<'a, T, F> {
+        self.iter()
+    }
+}
 
 // SAFETY: a transparent wrapper around `[u8]` (alignment 1, no padding); validation checks
 // the count, that every start is in range and none decreases, and every element with

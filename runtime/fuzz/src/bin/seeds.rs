@@ -2,7 +2,8 @@
 //! targets pick, which random bytes rarely hit. Run with the corpus directory:
 //! `cargo run --bin seeds -- corpus`.
 
-use kestrow::ule::{AsULE, ULE};
+use kestrow::maps::{KestMap, KestMapULE};
+use kestrow::ule::{encode_varule_to_box, AsULE, ULE};
 use kestrow::vecs::{Index16, Index32};
 use kestrow::{KestRow, VarKestRow};
 use kestrow_fuzz::now::{Checked, Level, Record, Wide};
@@ -140,6 +141,9 @@ fn main() {
     parts.extend_from_slice(values.as_bytes());
     let cut = values.as_bytes().len() as u8;
     write(dir, "maps", "parsed", 1, &[&[cut][..], &parts].concat());
+    let map = KestMap::<str, u32>::from_pairs([("ant", 1u32), ("bee", 2), ("cat", 3)]);
+    let stored = encode_varule_to_box::<_, KestMapULE<str, u32>>(&map);
+    write(dir, "maps", "stored", 2, stored.as_bytes());
     write(
         dir,
         "maps",
