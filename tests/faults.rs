@@ -125,3 +125,35 @@ fn valid_bytes_have_no_fault() {
     assert_eq!(Fault::find::<VarKestSlice<str>>(names.as_bytes()), None);
     assert_eq!(Fault::find_in_slice::<KindULE>(&[1, 2, 1]), None);
 }
+
+#[test]
+fn faults_in_stored_maps_name_the_keys_or_the_values() {
+    use kestrow::maps::{KestMap, KestMapULE};
+    let map: KestMap<u32, str> = KestMap::from_pairs([(3, "three"), (11, "eleven")]);
+    let stored: Box<KestMapULE<u32, str>> = kestrow::ule::encode_varule_to_box(&map);
+    // The values' start (4 bytes), the keys (two U32ULE), then the values' list: its
+    // count, one start, "three", "eleven".
+    let values = 4 + 8;
+    let bad_text = damaged(&*stored, |b| b[values + 8 + 5 + 1] = 0xFF);
+    expect::<KestMapULE<u32, str>>(&bad_text, "values[1]", values + 8 + 5 + 1, "invalid UTF-8");
+    let unordered = damaged(&*stored, |b| b[8] = 2);
+    expect::<KestMapULE<u32, str>>(
+        &unordered,
+        "keys[1]",
+        4,
+        "keys do not strictly increase: key 1 is not above key 0",
+    );
+    let index = damaged(&*stored, |b| b[0] = 0xF0);
+    let fault = Fault::find::<KestMapULE<u32, str>>(&index).unwrap();
+    assert_eq!((fault.path(), fault.offset()), ("", 0), "{fault}");
+    assert!(
+        fault
+            .reason()
+            .starts_with("field 1 starts at 240, past the"),
+        "{fault}"
+    );
+    assert!(
+        fault.type_name().starts_with("KestMapULE<u32, str"),
+        "{fault}"
+    );
+}

@@ -90,7 +90,7 @@ impl core::error::Error for Fault {}
 
 /// The way down to a fault, as [`VarULE::locate_fault`] and [`ULE::locate_fault`] walk
 /// it: each step into a part of the value names it and moves the offset to its start.
-#[derive(Debug)]
+#[derive(Clone, Debug)]
 pub struct Locator {
     path: String,
     offset: usize,
@@ -144,6 +144,14 @@ pub fn not_a_discriminant(bytes: &[u8], name: &str) -> Reason {
         Some(byte) => alloc::format!("byte {byte} is not a discriminant of `{name}`"),
         None => alloc::format!("no byte for a `{name}`"),
     }
+}
+
+/// The fault of `bytes` as a `T`, having stepped into it through `at`, or nothing when
+/// they are a valid `T`: the check of a part of a value, for the value's own
+/// `locate_fault`.
+pub fn locate_as<T: VarULE + ?Sized>(bytes: &[u8], at: &mut Locator) -> Option<Reason> {
+    T::validate_bytes(bytes).err()?;
+    Some(T::locate_fault(bytes, at))
 }
 
 /// The reason a validator's error gives, for a type that has no more to say.

@@ -16,7 +16,8 @@ pub use encode::{encode_varule_to_box, try_encode_varule_to_box, EncodeAsVarULE}
 pub use error::{UleError, UleErrorKind};
 pub use lazy::{Lazy, LazyField, LazyFields, LazyFixed, LazyRead, OpenLazy};
 pub use locate::{
-    locate_in_slice, not_a_discriminant, reason_of, short_type_name, Fault, Locator, Reason,
+    locate_as, locate_in_slice, not_a_discriminant, reason_of, short_type_name, Fault, Locator,
+    Reason,
 };
 pub use multi::MultiFieldsULE;
 pub use option::{OptionULE, OptionVarULE};
