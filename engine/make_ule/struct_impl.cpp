@@ -50,7 +50,7 @@ TokenStream companion_struct(const TokenTree& name, const TokenTree& ule_name, c
 Result<TokenStream> companion_ule_impl(const TokenStream& companion) {
     auto parsed = parse_item(companion);
     if (!parsed) return parsed.error();
-    return ule::derive_impl(*parsed);
+    return ule::derive_impl(*parsed, ule::FieldTypes::KnownULE);
 }
 
 TokenStream as_ule_impl(const TokenTree& name, const TokenTree& ule_name, const Fields& fields,

@@ -207,7 +207,8 @@ TokenStream make_varule_impl(TokenTree ule_name, Item item) {
     }
     append(out, make_encode_impl(c));
     append(out, make_kest_from_impls(c));
-    append(out, varule::derive_impl(*companion, unsized.varule_validator()));
+    append(out,
+           varule::derive_impl(*companion, unsized.varule_validator(), ule::FieldTypes::KnownULE));
     // In expression position a lifetime is named, even as `'_`.
     static const Template with_lifetime{"$name < '_ >"};
     const TokenStream name_ty =

@@ -3,9 +3,11 @@
 
 #include "base/optional.h"
 #include "syntax/item.h"
+#include "ule/derive.h"
 
 namespace kestrow::varule {
 
-TokenStream derive_impl(const Item& item, Optional<TokenStream> custom_validator);
+TokenStream derive_impl(const Item& item, Optional<TokenStream> custom_validator,
+                        ule::FieldTypes types = ule::FieldTypes::Users);
 
 }  // namespace kestrow::varule

@@ -5,6 +5,7 @@ mod encode;
 mod error;
 mod multi;
 pub(crate) mod plain;
+pub(crate) mod validate;
 mod varule;
 
 pub use discriminant::Discriminant;

@@ -47,94 +47,19 @@ pub struct Pair {
     pub b: u8,
 }
 unsafe impl ::kestrow::ule::ULE for Pair {
-    const ANY_BYTES_VALID: ::core::primitive::bool = <u8 as ::kestrow::ule::ULE>::ANY_BYTES_VALID && <u8 as ::kestrow::ule::ULE>::ANY_BYTES_VALID;
+    const ANY_BYTES_VALID: ::core::primitive::bool = <(<u8 as ::kestrow::__kestrow_internal_reexport::Field>::ULE, <u8 as ::kestrow::__kestrow_internal_reexport::Field>::ULE,) as ::kestrow::__kestrow_internal_reexport::Fields>::ANY_BYTES_VALID;
     #[inline]
     fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), ::kestrow::ule::UleError> {
-        let __kestrow_size = ::core::mem::size_of::<Self>();
-        #[allow(clippy::modulo_one)]
-        if bytes.len() % __kestrow_size != 0 {
-            return ::core::result::Result::Err(::kestrow::ule::UleError::length::<Self>(bytes.len()));
-        }
-        if < Self as ::kestrow::ule::ULE >::ANY_BYTES_VALID {
-            return ::core::result::Result::Ok(());
-        }
-        let __kestrow_size_0 = ::core::mem::size_of::<u8>();
-        let __kestrow_offset_0 = 0 + __kestrow_size_0;
-        let __kestrow_size_1 = ::core::mem::size_of::<u8>();
-        let __kestrow_offset_1 = __kestrow_offset_0 + __kestrow_size_1;
-        ::core::debug_assert_eq!(__kestrow_offset_1, __kestrow_size);
-        let mut __kestrow_rest = bytes;
-        while let ::core::option::Option::Some((__kestrow_block, __kestrow_after)) = __kestrow_rest.split_at_checked(__kestrow_size.saturating_mul(16)) {
-            let mut __kestrow_valid = true;
-            for bytes in __kestrow_block.chunks_exact(__kestrow_size) {
-                __kestrow_valid &= match bytes.get(0 ..__kestrow_offset_0) {
-                    ::core::option::Option::Some(bytes) => <u8 as ::kestrow::ule::ULE>::validate_bytes(bytes).is_ok(),
-                    ::core::option::Option::None => false,
-                }
-                &match bytes.get(__kestrow_offset_0..__kestrow_offset_1) {
-                    ::core::option::Option::Some(bytes) => <u8 as ::kestrow::ule::ULE>::validate_bytes(bytes).is_ok(),
-                    ::core::option::Option::None => false,
-                };
-            }
-            if !__kestrow_valid {
-                break;
-            }
-            __kestrow_rest = __kestrow_after;
-        }
-        for bytes in __kestrow_rest.chunks_exact(__kestrow_size) {
-            if let ::core::option::Option::Some(bytes) = bytes.get(0 ..__kestrow_offset_0) {
-                <u8 as ::kestrow::ule::ULE>::validate_bytes(bytes)?;
-            } else {
-                return ::core::result::Result::Err(::kestrow::ule::UleError::parse::<Self>());
-            }
-            if let ::core::option::Option::Some(bytes) = bytes.get(__kestrow_offset_0..__kestrow_offset_1) {
-                <u8 as ::kestrow::ule::ULE>::validate_bytes(bytes)?;
-            } else {
-                return ::core::result::Result::Err(::kestrow::ule::UleError::parse::<Self>());
-            }
-        }
-        ::core::result::Result::Ok(())
+        ::kestrow::__kestrow_internal_reexport::records::<Self, (<u8 as ::kestrow::__kestrow_internal_reexport::Field>::ULE, <u8 as ::kestrow::__kestrow_internal_reexport::Field>::ULE,)>(bytes)
     }
 }
 
 #[derive(Copy, Clone)]  #[repr(transparent)]  pub struct Flag(pub bool);
 unsafe impl ::kestrow::ule::ULE for Flag {
-    const ANY_BYTES_VALID: ::core::primitive::bool = <bool as ::kestrow::ule::ULE>::ANY_BYTES_VALID;
+    const ANY_BYTES_VALID: ::core::primitive::bool = <(<bool as ::kestrow::__kestrow_internal_reexport::Field>::ULE,) as ::kestrow::__kestrow_internal_reexport::Fields>::ANY_BYTES_VALID;
     #[inline]
     fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), ::kestrow::ule::UleError> {
-        let __kestrow_size = ::core::mem::size_of::<Self>();
-        #[allow(clippy::modulo_one)]
-        if bytes.len() % __kestrow_size != 0 {
-            return ::core::result::Result::Err(::kestrow::ule::UleError::length::<Self>(bytes.len()));
-        }
-        if < Self as ::kestrow::ule::ULE >::ANY_BYTES_VALID {
-            return ::core::result::Result::Ok(());
-        }
-        let __kestrow_size_0 = ::core::mem::size_of::<bool>();
-        let __kestrow_offset_0 = 0 + __kestrow_size_0;
-        ::core::debug_assert_eq!(__kestrow_offset_0, __kestrow_size);
-        let mut __kestrow_rest = bytes;
-        while let ::core::option::Option::Some((__kestrow_block, __kestrow_after)) = __kestrow_rest.split_at_checked(__kestrow_size.saturating_mul(16)) {
-            let mut __kestrow_valid = true;
-            for bytes in __kestrow_block.chunks_exact(__kestrow_size) {
-                __kestrow_valid &= match bytes.get(0 ..__kestrow_offset_0) {
-                    ::core::option::Option::Some(bytes) => <bool as ::kestrow::ule::ULE>::validate_bytes(bytes).is_ok(),
-                    ::core::option::Option::None => false,
-                };
-            }
-            if !__kestrow_valid {
-                break;
-            }
-            __kestrow_rest = __kestrow_after;
-        }
-        for bytes in __kestrow_rest.chunks_exact(__kestrow_size) {
-            if let ::core::option::Option::Some(bytes) = bytes.get(0 ..__kestrow_offset_0) {
-                <bool as ::kestrow::ule::ULE>::validate_bytes(bytes)?;
-            } else {
-                return ::core::result::Result::Err(::kestrow::ule::UleError::parse::<Self>());
-            }
-        }
-        ::core::result::Result::Ok(())
+        ::kestrow::__kestrow_internal_reexport::records::<Self, (<bool as ::kestrow::__kestrow_internal_reexport::Field>::ULE,)>(bytes)
     }
 }
 
@@ -174,53 +99,10 @@ pub mod shapes {
         pub y: <i32 as ::kestrow::ule::AsULE>::ULE
     }
     unsafe impl ::kestrow::ule::ULE for PointULE {
-        const ANY_BYTES_VALID: ::core::primitive::bool = < <i32 as ::kestrow::ule::AsULE>::ULE as ::kestrow::ule::ULE>::ANY_BYTES_VALID && < <i32 as ::kestrow::ule::AsULE>::ULE as ::kestrow::ule::ULE>::ANY_BYTES_VALID;
+        const ANY_BYTES_VALID: ::core::primitive::bool = <(<i32 as ::kestrow::ule::AsULE>::ULE, <i32 as ::kestrow::ule::AsULE>::ULE,) as ::kestrow::__kestrow_internal_reexport::Fields>::ANY_BYTES_VALID;
         #[inline]
         fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), ::kestrow::ule::UleError> {
-            let __kestrow_size = ::core::mem::size_of::<Self>();
-            #[allow(clippy::modulo_one)]
-            if bytes.len() % __kestrow_size != 0 {
-                return ::core::result::Result::Err(::kestrow::ule::UleError::length::<Self>(bytes.len()));
-            }
-            if < Self as ::kestrow::ule::ULE >::ANY_BYTES_VALID {
-                return ::core::result::Result::Ok(());
-            }
-            let __kestrow_size_0 = ::core::mem::size_of::< <i32 as ::kestrow::ule::AsULE>::ULE>();
-            let __kestrow_offset_0 = 0 + __kestrow_size_0;
-            let __kestrow_size_1 = ::core::mem::size_of::< <i32 as ::kestrow::ule::AsULE>::ULE>();
-            let __kestrow_offset_1 = __kestrow_offset_0 + __kestrow_size_1;
-            ::core::debug_assert_eq!(__kestrow_offset_1, __kestrow_size);
-            let mut __kestrow_rest = bytes;
-            while let ::core::option::Option::Some((__kestrow_block, __kestrow_after)) = __kestrow_rest.split_at_checked(__kestrow_size.saturating_mul(16)) {
-                let mut __kestrow_valid = true;
-                for bytes in __kestrow_block.chunks_exact(__kestrow_size) {
-                    __kestrow_valid &= match bytes.get(0 ..__kestrow_offset_0) {
-                        ::core::option::Option::Some(bytes) => < <i32 as ::kestrow::ule::AsULE>::ULE as ::kestrow::ule::ULE>::validate_bytes(bytes).is_ok(),
-                        ::core::option::Option::None => false,
-                    }
-                    &match bytes.get(__kestrow_offset_0..__kestrow_offset_1) {
-                        ::core::option::Option::Some(bytes) => < <i32 as ::kestrow::ule::AsULE>::ULE as ::kestrow::ule::ULE>::validate_bytes(bytes).is_ok(),
-                        ::core::option::Option::None => false,
-                    };
-                }
-                if !__kestrow_valid {
-                    break;
-                }
-                __kestrow_rest = __kestrow_after;
-            }
-            for bytes in __kestrow_rest.chunks_exact(__kestrow_size) {
-                if let ::core::option::Option::Some(bytes) = bytes.get(0 ..__kestrow_offset_0) {
-                    < <i32 as ::kestrow::ule::AsULE>::ULE as ::kestrow::ule::ULE>::validate_bytes(bytes)?;
-                } else {
-                    return ::core::result::Result::Err(::kestrow::ule::UleError::parse::<Self>());
-                }
-                if let ::core::option::Option::Some(bytes) = bytes.get(__kestrow_offset_0..__kestrow_offset_1) {
-                    < <i32 as ::kestrow::ule::AsULE>::ULE as ::kestrow::ule::ULE>::validate_bytes(bytes)?;
-                } else {
-                    return ::core::result::Result::Err(::kestrow::ule::UleError::parse::<Self>());
-                }
-            }
-            ::core::result::Result::Ok(())
+            ::kestrow::__kestrow_internal_reexport::records::<Self, (<i32 as ::kestrow::ule::AsULE>::ULE, <i32 as ::kestrow::ule::AsULE>::ULE,)>(bytes)
         }
     }
     impl ::core::cmp::PartialOrd for PointULE {
@@ -419,24 +301,7 @@ pub mod shapes {
         unsafe impl ::kestrow::ule::VarULE for RecordULE where for<'__kestrow> super::Kind: ::kestrow::ule::AsULE, {
             #[inline]
             fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), ::kestrow::ule::UleError> {
-                let __kestrow_size_0 = ::core::mem::size_of::< <u32 as ::kestrow::ule::AsULE>::ULE>();
-                let __kestrow_offset_0 = 0 + __kestrow_size_0;
-                let __kestrow_size_1 = ::core::mem::size_of::< <super::Kind as ::kestrow::ule::AsULE>::ULE>();
-                let __kestrow_offset_1 = __kestrow_offset_0 + __kestrow_size_1;
-                ::core::debug_assert_eq!(__kestrow_offset_1, 0 + ::core::mem::size_of::< <u32 as ::kestrow::ule::AsULE>::ULE>() + ::core::mem::size_of::< <super::Kind as ::kestrow::ule::AsULE>::ULE>());
-                let ::core::option::Option::Some(last_field_bytes) = bytes.get(__kestrow_offset_1..) else {
-                    return ::core::result::Result::Err(::kestrow::ule::UleError::parse::<Self>());
-                };
-                if let ::core::option::Option::Some(bytes) = bytes.get(0 ..__kestrow_offset_0) {
-                    < <u32 as ::kestrow::ule::AsULE>::ULE as ::kestrow::ule::ULE>::validate_bytes(bytes)?;
-                } else {
-                    return ::core::result::Result::Err(::kestrow::ule::UleError::parse::<Self>());
-                }
-                if let ::core::option::Option::Some(bytes) = bytes.get(__kestrow_offset_0..__kestrow_offset_1) {
-                    < <super::Kind as ::kestrow::ule::AsULE>::ULE as ::kestrow::ule::ULE>::validate_bytes(bytes)?;
-                } else {
-                    return ::core::result::Result::Err(::kestrow::ule::UleError::parse::<Self>());
-                }
+                let last_field_bytes = ::kestrow::__kestrow_internal_reexport::prefix::<Self, (<u32 as ::kestrow::ule::AsULE>::ULE, <super::Kind as ::kestrow::ule::AsULE>::ULE,)>(bytes)?;
                 let multi = ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16>::parse_bytes(last_field_bytes)?;
                 unsafe {
                     multi.validate_field::<str>(0usize)?;
@@ -446,7 +311,7 @@ pub mod shapes {
             }
             #[inline]
             unsafe fn from_bytes_unchecked(bytes: &[::core::primitive::u8]) -> &Self {
-                let __kestrow_prefix_size = 0 + ::core::mem::size_of::< <u32 as ::kestrow::ule::AsULE>::ULE>() + ::core::mem::size_of::< <super::Kind as ::kestrow::ule::AsULE>::ULE>();
+                let __kestrow_prefix_size = <(<u32 as ::kestrow::ule::AsULE>::ULE, <super::Kind as ::kestrow::ule::AsULE>::ULE,) as ::kestrow::__kestrow_internal_reexport::Fields>::SIZE;
                 let unsized_bytes = unsafe { bytes.get_unchecked(__kestrow_prefix_size..) };
                 let unsized_ref = unsafe {
                     < ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16> as ::kestrow::ule::VarULE>::from_bytes_unchecked(unsized_bytes)
@@ -500,23 +365,13 @@ pub mod shapes {
         unsafe impl ::kestrow::ule::VarULE for Blob {
             #[inline]
             fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), ::kestrow::ule::UleError> {
-                let __kestrow_size_0 = ::core::mem::size_of::< <u16 as kestrow::ule::AsULE>::ULE>();
-                let __kestrow_offset_0 = 0 + __kestrow_size_0;
-                ::core::debug_assert_eq!(__kestrow_offset_0, 0 + ::core::mem::size_of::< <u16 as kestrow::ule::AsULE>::ULE>());
-                let ::core::option::Option::Some(last_field_bytes) = bytes.get(__kestrow_offset_0..) else {
-                    return ::core::result::Result::Err(::kestrow::ule::UleError::parse::<Self>());
-                };
-                if let ::core::option::Option::Some(bytes) = bytes.get(0 ..__kestrow_offset_0) {
-                    < <u16 as kestrow::ule::AsULE>::ULE as ::kestrow::ule::ULE>::validate_bytes(bytes)?;
-                } else {
-                    return ::core::result::Result::Err(::kestrow::ule::UleError::parse::<Self>());
-                }
-                < [u8] as ::kestrow::ule::VarULE >::validate_bytes(last_field_bytes)?;
+                let last_field_bytes = ::kestrow::__kestrow_internal_reexport::prefix::<Self, (< <u16 as kestrow::ule::AsULE>::ULE as ::kestrow::__kestrow_internal_reexport::Field>::ULE,)>(bytes)?;
+                <[u8] as ::kestrow::ule::VarULE>::validate_bytes(last_field_bytes)?;
                 ::core::result::Result::Ok(())
             }
             #[inline]
             unsafe fn from_bytes_unchecked(bytes: &[::core::primitive::u8]) -> &Self {
-                let __kestrow_prefix_size = 0 + ::core::mem::size_of::< <u16 as kestrow::ule::AsULE>::ULE>();
+                let __kestrow_prefix_size = <(< <u16 as kestrow::ule::AsULE>::ULE as ::kestrow::__kestrow_internal_reexport::Field>::ULE,) as ::kestrow::__kestrow_internal_reexport::Fields>::SIZE;
                 let unsized_bytes = unsafe { bytes.get_unchecked(__kestrow_prefix_size..) };
                 let unsized_ref = unsafe {
                     <[u8] as ::kestrow::ule::VarULE>::from_bytes_unchecked(unsized_bytes)

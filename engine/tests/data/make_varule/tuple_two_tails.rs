@@ -60,17 +60,7 @@ unsafe impl ::kestrow::ule::EncodeAsVarULE<FooULE> for &'_ Foo {
 unsafe impl ::kestrow::ule::VarULE for FooULE {
     #[inline]
     fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), ::kestrow::ule::UleError> {
-        let __kestrow_size_0 = ::core::mem::size_of::< <u8 as ::kestrow::ule::AsULE>::ULE>();
-        let __kestrow_offset_0 = 0 + __kestrow_size_0;
-        ::core::debug_assert_eq!(__kestrow_offset_0, 0 + ::core::mem::size_of::< <u8 as ::kestrow::ule::AsULE>::ULE>());
-        let ::core::option::Option::Some(last_field_bytes) = bytes.get(__kestrow_offset_0..) else {
-            return ::core::result::Result::Err(::kestrow::ule::UleError::parse::<Self>());
-        };
-        if let ::core::option::Option::Some(bytes) = bytes.get(0 ..__kestrow_offset_0) {
-            < <u8 as ::kestrow::ule::AsULE>::ULE as ::kestrow::ule::ULE>::validate_bytes(bytes)?;
-        } else {
-            return ::core::result::Result::Err(::kestrow::ule::UleError::parse::<Self>());
-        }
+        let last_field_bytes = ::kestrow::__kestrow_internal_reexport::prefix::<Self, (<u8 as ::kestrow::ule::AsULE>::ULE,)>(bytes)?;
         let multi = ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16>::parse_bytes(last_field_bytes)?;
         unsafe {
             multi.validate_field::<str>(0usize)?;
@@ -80,7 +70,7 @@ unsafe impl ::kestrow::ule::VarULE for FooULE {
     }
     #[inline]
     unsafe fn from_bytes_unchecked(bytes: &[::core::primitive::u8]) -> &Self {
-        let __kestrow_prefix_size = 0 + ::core::mem::size_of::< <u8 as ::kestrow::ule::AsULE>::ULE>();
+        let __kestrow_prefix_size = <(<u8 as ::kestrow::ule::AsULE>::ULE,) as ::kestrow::__kestrow_internal_reexport::Fields>::SIZE;
         let unsized_bytes = unsafe { bytes.get_unchecked(__kestrow_prefix_size..) };
         let unsized_ref = unsafe {
             < ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16> as ::kestrow::ule::VarULE>::from_bytes_unchecked(unsized_bytes)
