@@ -105,6 +105,16 @@ void UnsizedFields::push_kest_from_setters(const TokenStream& lt, Vec<TokenStrea
 
 Optional<TokenStream> UnsizedFields::varule_validator() const {
     if (!is_multi()) return nullopt;
+    auto multi = multi_ty();
+    // The runtime checks up to twelve fields; more are checked here one by one.
+    static const Template in_runtime{
+        "::kestrow::__kestrow_internal_reexport::var_fields::<$multi, fn($types)>(last_field_bytes)?;"};
+    static const Template type{"& $vty ,"};
+    if (fields_.size() <= 12) {
+        TokenStream types;
+        for (const auto& f : fields_) type.expand_into(types, {{"vty", f.kind.varule_ty()}});
+        return in_runtime.expand({{"multi", multi}, {"types", kestrow::move(types)}});
+    }
     static const Template validator{R"(
         let multi = $multi :: parse_bytes ( last_field_bytes ) ? ;
         unsafe { $checks }
@@ -116,7 +126,6 @@ Optional<TokenStream> UnsizedFields::varule_validator() const {
         auto index = int_literal(i, "usize");
         check.expand_into(checks, {{"vty", vty}, {"i", index}});
     }
-    auto multi = multi_ty();
     return validator.expand({{"multi", multi}, {"checks", kestrow::move(checks)}});
 }
 

@@ -109,12 +109,12 @@ TEST(MakeUleDispatch, StructOrderWithDebug) {
 TEST(MakeUleDispatch, EnumOrderWithDebugAndHash) {
     auto e = expand_make_ule("#[kestrow::derive(Debug, Hash)] #[repr(u8)] enum Foo { A = 0 }");
     EXPECT_FALSE(e.error);
-    EXPECT_EQ(
-        item_heads(e.output),
-        heads_of({"enum Foo", "struct FooULE(::kestrow::ule::Discriminant<Foo>)",
-                  "unsafe impl ::kestrow::ule::ULE for FooULE", "impl ::kestrow::ule::AsULE for Foo",
-                  "impl Foo", "impl ::core::fmt::Debug for FooULE",
-                  "impl<'a> ::kestrow::maps::KestMapKV<'a> for Foo"}));
+    EXPECT_EQ(item_heads(e.output),
+              heads_of({"enum Foo", "struct FooULE(::kestrow::ule::Discriminant<Foo>)",
+                        "unsafe impl ::kestrow::ule::ULE for FooULE",
+                        "impl ::kestrow::ule::AsULE for Foo", "impl Foo",
+                        "impl ::core::fmt::Debug for FooULE",
+                        "impl<'a> ::kestrow::maps::KestMapKV<'a> for Foo"}));
 }
 
 TEST(MakeUleDispatch, SkipsMapAndOrdering) {

@@ -43,8 +43,8 @@ int range_uses(const std::string& text, const std::string& min, const std::strin
         if (arms(value) != 1) return -1;
     }
     const std::string range_check =
-        norm("::kestrow::__kestrow_internal_reexport::bytes_in_range(bytes, " + std::to_string(low) +
-             "u8, " + std::to_string(high) + "u8)");
+        norm("::kestrow::__kestrow_internal_reexport::bytes_in_range(bytes, " +
+             std::to_string(low) + "u8, " + std::to_string(high) + "u8)");
     return text.find(range_check) == std::string::npos ? -1 : 2;
 }
 

@@ -73,7 +73,8 @@ TEST(UnsizedField, EncodeFuncEndsInACommaWithoutArguments) {
     EXPECT_EQ(name.field.index, 1u);
     EXPECT_EQ(
         norm(name.encode_func(lex_fixed("encode_var_ule_len"), {})),
-        norm("< str as ::kestrow::ule::EncodeAsVarULE < str >> :: encode_var_ule_len ( value_1 , )"));
+        norm(
+            "< str as ::kestrow::ule::EncodeAsVarULE < str >> :: encode_var_ule_len ( value_1 , )"));
     auto [ety, value] = name.encodeable_tokens();
     EXPECT_EQ(norm(ety), norm("str"));
     EXPECT_EQ(norm(value), norm("& * self . name"));
@@ -126,7 +127,8 @@ class UnsizedFieldsTwo : public testing::Test {
 protected:
     Tail tail = tail_of("struct S<'a> { x: u8, a: Cow<'a, str>, b: KestRow<'a, u32> }");
     const UnsizedFields& f = *tail.fields;
-    const std::string multi = "::kestrow::ule::MultiFieldsULE :: < 2usize , ::kestrow::vecs::Index16 >";
+    const std::string multi =
+        "::kestrow::ule::MultiFieldsULE :: < 2usize , ::kestrow::vecs::Index16 >";
     const std::string len_0 =
         "< str as ::kestrow::ule::EncodeAsVarULE < str >> :: encode_var_ule_len ( value_1 , )";
     const std::string len_1 =
@@ -157,21 +159,19 @@ TEST_F(UnsizedFieldsTwo, EncodeLenSumsThroughTheContainer) {
 TEST_F(UnsizedFieldsTwo, EncodeWriteSetsEachFieldAtItsPosition) {
     EXPECT_EQ(
         norm(f.encode_write(lex_fixed("out"))),
-        norm("let lengths = [ " + len_0 + " , " + len_1 + " ] ; let mut multi = " + multi +
-             " :: new_from_lengths_partially_initialized ( lengths , out ) ; unsafe { multi . "
-             "set_field_at :: < str , str > ( 0usize , value_1 ) ; multi . set_field_at :: < "
-             "::kestrow::KestSlice < u32 > , ::kestrow::KestSlice < u32 > > ( 1usize , value_2 ) ; }"));
+        norm(
+            "let lengths = [ " + len_0 + " , " + len_1 + " ] ; let mut multi = " + multi +
+            " :: new_from_lengths_partially_initialized ( lengths , out ) ; unsafe { multi . "
+            "set_field_at :: < str , str > ( 0usize , value_1 ) ; multi . set_field_at :: < "
+            "::kestrow::KestSlice < u32 > , ::kestrow::KestSlice < u32 > > ( 1usize , value_2 ) ; }"));
 }
 
 TEST_F(UnsizedFieldsTwo, ValidatorChecksEveryFieldWithItsOwnType) {
     auto validator = f.varule_validator();
     ASSERT_TRUE(validator.has_value());
-    EXPECT_EQ(
-        norm(*validator),
-        norm(
-            "let multi = " + multi +
-            " :: parse_bytes ( last_field_bytes ) ? ; unsafe { multi . validate_field :: < str > ( "
-            "0usize ) ? ; multi . validate_field :: < ::kestrow::KestSlice < u32 > > ( 1usize ) ? ; }"));
+    EXPECT_EQ(norm(*validator),
+              norm("::kestrow::__kestrow_internal_reexport::var_fields::< " + multi +
+                   " , fn(&str, & ::kestrow::KestSlice<u32> ,)>(last_field_bytes)?;"));
 }
 
 TEST_F(UnsizedFieldsTwo, GettersReadTheSamePositionsAndTypes) {

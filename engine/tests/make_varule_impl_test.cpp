@@ -496,13 +496,25 @@ TEST(MakeVarule, SeveralFieldsGetGettersAndTheMultiFieldValidator) {
          "impl FooULE { # [ doc = \"Access the VarULE type behind the unsized `a` field\" ] pub fn a",
          "pub fn b < 'a >", "unsafe impl ::kestrow::ule::EncodeAsVarULE < FooULE > for Foo",
          "unsafe impl ::kestrow::ule::VarULE for FooULE",
-         "let multi = ::kestrow::ule::MultiFieldsULE :: < 2usize , ::kestrow::vecs::Index16 > :: "
-         "parse_bytes ( last_field_bytes ) ? ;"});
+         "::kestrow::__kestrow_internal_reexport::var_fields::<::kestrow::ule::MultiFieldsULE :: < "
+         "2usize , ::kestrow::vecs::Index16 >, fn(&str, &[u8],)>(last_field_bytes)?;"});
     // The multi-field validator replaces the tail type's own.
     EXPECT_FALSE(contains(e.text, "as ::kestrow::ule::VarULE>::validate_bytes(last_field_bytes)"));
     // String and Vec cannot be lent out: no KestFrom, no From.
     EXPECT_FALSE(contains(e.text, "fn kest_from ("));
     EXPECT_FALSE(contains(e.text, "fn from ("));
+}
+
+// The runtime's checks take up to twelve fields; more are checked one by one.
+TEST(MakeVarule, ThirteenFieldsAreCheckedOneByOne) {
+    std::string fields;
+    for (int i = 0; i < 13; ++i) fields += "f" + std::to_string(i) + ": String, ";
+    auto e = expand("struct Foo { " + fields + "}");
+    EXPECT_FALSE(test::find_compile_error(e.out, e.source.spans).has_value()) << e.text;
+    EXPECT_FALSE(contains(e.text, "var_fields")) << e.text;
+    expect_in_order(e.text, {"let multi = ::kestrow::ule::MultiFieldsULE :: < 13usize",
+                             "multi . validate_field :: < str > ( 0usize ) ? ;",
+                             "multi . validate_field :: < str > ( 12usize ) ? ;"});
 }
 
 // ---- EncodeAsVarULE ------------------------------------------------------

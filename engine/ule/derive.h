@@ -19,6 +19,9 @@ TokenStream derive_impl(const Item& item, FieldTypes types = FieldTypes::Users);
 // user's types go through `Field`, which reports one that is not `ULE` once,
 // at the type.
 TokenStream field_list(const Vec<utils::FieldInfo>& fields, FieldTypes types);
+// The same lists of any types, and the values of such a list, nested alike.
+TokenStream type_list(const Vec<TokenStream>& types);
+TokenStream value_list(const Vec<TokenStream>& values);
 
 // One `vis setter <T as kestrow::ule::AsULE>::ULE` per field.
 Vec<TokenStream> make_ule_fields(const Vec<utils::FieldInfo>& fields);

@@ -5,14 +5,15 @@ namespace kestrow::ule {
 
 namespace {
 
-// The runtime's tuples of fields hold this many types at most.
+// The runtime's tuples of fields hold this many at most.
 constexpr size_t kTupleFields = 12;
 
 // `<T as Field>::ULE`, whose outer tokens carry T's span: a T that is not
 // `ULE` is reported there, at the field, rather than at the macro.
-void append_checked(TokenStream& out, const TokenStream& ty) {
+TokenStream checked(const TokenStream& ty) {
     static const Template path{"as ::kestrow::__kestrow_internal_reexport::Field"};
     const SpanRange at = SpanRange::of(ty);
+    TokenStream out;
     out.push_back(TokenTree::punct_token('<', Spacing::Alone, at.first));
     append(out, ty);
     path.expand_into(out);
@@ -20,38 +21,54 @@ void append_checked(TokenStream& out, const TokenStream& ty) {
     out.push_back(TokenTree::punct_token(':', Spacing::Joint, at.last));
     out.push_back(TokenTree::punct_token(':', Spacing::Alone, at.last));
     out.push_back(TokenTree::ident("ULE", at.last));
+    return out;
 }
 
-// `(A, B, ...,)` of fields [begin, end): a one-field tuple keeps its comma.
-TokenTree tuple_of(const Vec<utils::FieldInfo>& fields, size_t begin, size_t end, bool as_written) {
+// `(a, b, ...,)` of items [begin, end): a one-item tuple keeps its comma.
+TokenTree tuple_of(const Vec<TokenStream>& items, size_t begin, size_t end) {
     static const TokenTree comma = TokenTree::punct_token(',');
-    TokenStream types;
+    TokenStream inside;
     for (size_t i = begin; i < end; ++i) {
-        const TokenStream& ty = fields[i].field->ty.tokens;
-        if (as_written) {
-            append(types, ty);
-        } else {
-            append_checked(types, ty);
-        }
-        types.push_back(comma);
+        append(inside, items[i]);
+        inside.push_back(comma);
     }
-    return TokenTree::group(Delimiter::Parenthesis, kestrow::move(types));
+    return TokenTree::group(Delimiter::Parenthesis, kestrow::move(inside));
+}
+
+// The items as one tuple, or as `more` of tuples of at most kTupleFields,
+// the last holding what is left.
+TokenStream chained(const Vec<TokenStream>& items, const Template& more) {
+    const size_t n = items.size();
+    const size_t tail_begin = n <= kTupleFields ? 0 : (n - 1) / kTupleFields * kTupleFields;
+    TokenStream list;
+    list.push_back(tuple_of(items, tail_begin, n));
+    for (size_t begin = tail_begin; begin > 0; begin -= kTupleFields) {
+        TokenTree head = tuple_of(items, begin - kTupleFields, begin);
+        list = more.expand({{"head", head}, {"tail", kestrow::move(list)}});
+    }
+    return list;
 }
 
 }  // namespace
 
-TokenStream field_list(const Vec<utils::FieldInfo>& fields, FieldTypes types) {
-    const bool as_written = types == FieldTypes::KnownULE;
+TokenStream type_list(const Vec<TokenStream>& types) {
     static const Template more{"::kestrow::__kestrow_internal_reexport::More<$head, $tail>"};
-    const size_t tail_begin =
-        fields.size() <= kTupleFields ? 0 : (fields.size() - 1) / kTupleFields * kTupleFields;
-    TokenStream list;
-    list.push_back(tuple_of(fields, tail_begin, fields.size(), as_written));
-    for (size_t begin = tail_begin; begin > 0; begin -= kTupleFields) {
-        TokenTree head = tuple_of(fields, begin - kTupleFields, begin, as_written);
-        list = more.expand({{"head", head}, {"tail", kestrow::move(list)}});
+    return chained(types, more);
+}
+
+TokenStream value_list(const Vec<TokenStream>& values) {
+    static const Template more{"::kestrow::__kestrow_internal_reexport::More($head, $tail)"};
+    return chained(values, more);
+}
+
+TokenStream field_list(const Vec<utils::FieldInfo>& fields, FieldTypes types) {
+    Vec<TokenStream> list;
+    list.reserve(fields.size());
+    for (const auto& info : fields) {
+        const TokenStream& ty = info.field->ty.tokens;
+        list.push_back(types == FieldTypes::KnownULE ? ty : checked(ty));
     }
-    return list;
+    return type_list(list);
 }
 
 }  // namespace kestrow::ule

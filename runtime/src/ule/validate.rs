@@ -1,8 +1,10 @@
-//! The record checks of the generated validators, written once: a struct's fields are
-//! passed as a tuple of their types, so each use of the macros type-checks a call
-//! instead of a loop of its own.
+//! The record checks of the generated validators, and the writes of the fixed-size
+//! fields of the generated encoders, written once: a struct's fields are passed as a
+//! tuple of their types, so each use of the macros type-checks a call instead of code
+//! of its own.
 
-use super::{UleError, ULE};
+use super::{MultiFieldsULE, UleError, VarULE, ULE};
+use crate::vecs::VarKestFormat;
 use core::mem::size_of;
 
 /// The fields of a `#[repr(C, packed)]` record, in order: a tuple of their `ULE` types,
@@ -21,6 +23,11 @@ pub trait Fields {
     /// The first invalid field's error, checking the record in `bytes` field by field;
     /// `R` is the record, named by the error where `bytes` is too short.
     fn check<R: ?Sized>(bytes: &[u8]) -> Result<(), UleError>;
+
+    /// Writes the fields `values`, a value of the list, to `dst`, which is `SIZE` long.
+    fn write(values: Self, dst: &mut [u8])
+    where
+        Self: Sized;
 }
 
 /// A field type of a `derive(ULE)` or `derive(VarULE)` struct, named in its list as
@@ -36,7 +43,7 @@ impl<T: ULE> Field for T {
 }
 
 /// The fields of `Head` followed by those of `Tail`.
-pub struct More<Head, Tail>(core::marker::PhantomData<(Head, Tail)>);
+pub struct More<Head, Tail>(pub Head, pub Tail);
 
 impl<Head: Fields, Tail: Fields> Fields for More<Head, Tail> {
     const SIZE: usize = Head::SIZE + Tail::SIZE;
@@ -58,6 +65,13 @@ impl<Head: Fields, Tail: Fields> Fields for More<Head, Tail> {
         Head::check::<R>(head)?;
         Tail::check::<R>(tail)
     }
+
+    #[inline(always)]
+    fn write(values: Self, dst: &mut [u8]) {
+        let (head, tail) = dst.split_at_mut(Head::SIZE);
+        Head::write(values.0, head);
+        Tail::write(values.1, tail);
+    }
 }
 
 impl Fields for () {
@@ -73,6 +87,9 @@ impl Fields for () {
     fn check<R: ?Sized>(_: &[u8]) -> Result<(), UleError> {
         Ok(())
     }
+
+    #[inline(always)]
+    fn write(_: Self, _: &mut [u8]) {}
 }
 
 // Each field's range is a constant, in debug builds too: the sum of the sizes before it.
@@ -97,6 +114,13 @@ macro_rules! tuple_fields {
         }
         tuple_fields!(@check $bytes $R [$($before)* $T] $($rest)*);
     };
+    // Each value is bound to the name of its type.
+    (@write $dst:ident [$($before:ident)*]) => {};
+    (@write $dst:ident [$($before:ident)*] $T:ident $($rest:ident)*) => {
+        $dst[const { 0 $(+ size_of::<$before>())* }..const { 0 $(+ size_of::<$before>())* + size_of::<$T>() }]
+            .copy_from_slice(<$T as ULE>::slice_as_bytes(core::slice::from_ref(&$T)));
+        tuple_fields!(@write $dst [$($before)* $T] $($rest)*);
+    };
     ($($T:ident)+) => {
         impl<$($T: ULE),+> Fields for ($($T,)+) {
             const SIZE: usize = 0 $(+ size_of::<$T>())+;
@@ -111,6 +135,13 @@ macro_rules! tuple_fields {
             fn check<R: ?Sized>(bytes: &[u8]) -> Result<(), UleError> {
                 tuple_fields!(@check bytes R [] $($T)+);
                 Ok(())
+            }
+
+            #[inline(always)]
+            #[allow(non_snake_case)]
+            fn write(values: Self, dst: &mut [u8]) {
+                let ($($T,)+) = values;
+                tuple_fields!(@write dst [] $($T)+);
             }
         }
     };
@@ -179,4 +210,57 @@ pub fn prefix<T: ?Sized, F: Fields>(bytes: &[u8]) -> Result<&[u8], UleError> {
     };
     F::check::<T>(head)?;
     Ok(tail)
+}
+
+/// Writes the fixed-size fields `values` of a variable-size record at the start of
+/// `dst`, and gives the bytes after them.
+///
+/// Panics if `dst` is shorter than the fields.
+#[inline(always)]
+#[track_caller]
+pub fn write_prefix<F: Fields>(dst: &mut [u8], values: F) -> &mut [u8] {
+    let (head, tail) = dst.split_at_mut(F::SIZE);
+    F::write(values, head);
+    tail
+}
+
+/// The variable-size fields of a record, in order: `fn(&A, &B, ...)` of their `VarULE`
+/// types (a tuple cannot hold the unsized ones), stored in `M`, a `MultiFieldsULE`.
+pub trait VarFields<M: ?Sized> {
+    /// Checks every field of `multi` as its type, in order.
+    fn validate(multi: &M) -> Result<(), UleError>;
+}
+
+macro_rules! var_fields {
+    ($n:literal; $($T:ident $i:literal)+) => {
+        impl<$($T: VarULE + ?Sized,)+ F: VarKestFormat> VarFields<MultiFieldsULE<$n, F>> for fn($(&$T),+) {
+            #[inline(always)]
+            fn validate(multi: &MultiFieldsULE<$n, F>) -> Result<(), UleError> {
+                // SAFETY: validating establishes what reading needs; nothing is read here.
+                unsafe {
+                    $(multi.validate_field::<$T>($i)?;)+
+                }
+                Ok(())
+            }
+        }
+    };
+}
+
+var_fields!(2; A 0 B 1);
+var_fields!(3; A 0 B 1 C 2);
+var_fields!(4; A 0 B 1 C 2 D 3);
+var_fields!(5; A 0 B 1 C 2 D 3 E 4);
+var_fields!(6; A 0 B 1 C 2 D 3 E 4 G 5);
+var_fields!(7; A 0 B 1 C 2 D 3 E 4 G 5 H 6);
+var_fields!(8; A 0 B 1 C 2 D 3 E 4 G 5 H 6 I 7);
+var_fields!(9; A 0 B 1 C 2 D 3 E 4 G 5 H 6 I 7 J 8);
+var_fields!(10; A 0 B 1 C 2 D 3 E 4 G 5 H 6 I 7 J 8 K 9);
+var_fields!(11; A 0 B 1 C 2 D 3 E 4 G 5 H 6 I 7 J 8 K 9 L 10);
+var_fields!(12; A 0 B 1 C 2 D 3 E 4 G 5 H 6 I 7 J 8 K 9 L 10 M 11);
+
+/// Checks the index of the variable-size fields `V`, stored in `M`, in `bytes`, then each
+/// field.
+#[inline(always)]
+pub fn var_fields<M: VarULE + ?Sized, V: VarFields<M>>(bytes: &[u8]) -> Result<(), UleError> {
+    V::validate(M::parse_bytes(bytes)?)
 }

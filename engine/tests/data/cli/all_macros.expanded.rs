@@ -241,29 +241,12 @@ pub mod shapes {
             fn encode_var_ule_len(&self) -> ::core::primitive::usize {
                 let value_2: &str = &*self.name;
                 let value_3: & ::kestrow::VarKestSlice<str> = &*self.tags;
-                ::core::mem::size_of::<<u32 as ::kestrow::ule::AsULE>::ULE>() + ::core::mem::size_of::<<super::Kind as ::kestrow::ule::AsULE>::ULE>() + ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16>::compute_encoded_len_for([<str as ::kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(value_2,), < ::kestrow::VarKestSlice<str> as ::kestrow::ule::EncodeAsVarULE< ::kestrow::VarKestSlice<str> >>::encode_var_ule_len(value_3,)])
+                <(<u32 as ::kestrow::ule::AsULE>::ULE, <super::Kind as ::kestrow::ule::AsULE>::ULE,) as ::kestrow::__kestrow_internal_reexport::Fields>::SIZE + ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16>::compute_encoded_len_for([<str as ::kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(value_2,), < ::kestrow::VarKestSlice<str> as ::kestrow::ule::EncodeAsVarULE< ::kestrow::VarKestSlice<str> >>::encode_var_ule_len(value_3,)])
             }
             fn encode_var_ule_write(&self, dst: &mut [::core::primitive::u8]) {
                 let value_2: &str = &*self.name;
                 let value_3: & ::kestrow::VarKestSlice<str> = &*self.tags;
-                let __kestrow_size_0 = ::core::mem::size_of::< <u32 as ::kestrow::ule::AsULE>::ULE>();
-                let __kestrow_offset_0 = 0 + __kestrow_size_0;
-                let __kestrow_size_1 = ::core::mem::size_of::< <super::Kind as ::kestrow::ule::AsULE>::ULE>();
-                let __kestrow_offset_1 = __kestrow_offset_0 + __kestrow_size_1;
-                #[allow(clippy::indexing_slicing)]
-                let out = &mut dst[0 ..0 + __kestrow_size_0];
-                let unaligned = ::kestrow::ule::AsULE::to_unaligned(self.id);
-                let unaligned_slice = &[unaligned];
-                let src = <<u32 as ::kestrow::ule::AsULE>::ULE as ::kestrow::ule::ULE>::slice_as_bytes(unaligned_slice);
-                out.copy_from_slice(src);
-                #[allow(clippy::indexing_slicing)]
-                let out = &mut dst[__kestrow_offset_0..__kestrow_offset_0 + __kestrow_size_1];
-                let unaligned = ::kestrow::ule::AsULE::to_unaligned(self.kind);
-                let unaligned_slice = &[unaligned];
-                let src = <<super::Kind as ::kestrow::ule::AsULE>::ULE as ::kestrow::ule::ULE>::slice_as_bytes(unaligned_slice);
-                out.copy_from_slice(src);
-                #[allow(clippy::indexing_slicing)]
-                let out = &mut dst[__kestrow_offset_1..];
+                let out = ::kestrow::__kestrow_internal_reexport::write_prefix::<(<u32 as ::kestrow::ule::AsULE>::ULE, <super::Kind as ::kestrow::ule::AsULE>::ULE,)>(dst, (::kestrow::ule::AsULE::to_unaligned(self.id), ::kestrow::ule::AsULE::to_unaligned(self.kind),));
                 let lengths = [<str as ::kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(value_2,), < ::kestrow::VarKestSlice<str> as ::kestrow::ule::EncodeAsVarULE< ::kestrow::VarKestSlice<str> >>::encode_var_ule_len(value_3,)];
                 let mut multi = ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16>::new_from_lengths_partially_initialized(lengths, out);
                 unsafe {
@@ -302,11 +285,7 @@ pub mod shapes {
             #[inline]
             fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), ::kestrow::ule::UleError> {
                 let last_field_bytes = ::kestrow::__kestrow_internal_reexport::prefix::<Self, (<u32 as ::kestrow::ule::AsULE>::ULE, <super::Kind as ::kestrow::ule::AsULE>::ULE,)>(bytes)?;
-                let multi = ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16>::parse_bytes(last_field_bytes)?;
-                unsafe {
-                    multi.validate_field::<str>(0usize)?;
-                    multi.validate_field::< ::kestrow::VarKestSlice<str> >(1usize)?;
-                }
+                ::kestrow::__kestrow_internal_reexport::var_fields::< ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16>, fn(&str, & ::kestrow::VarKestSlice<str>,)>(last_field_bytes)?;
                 ::core::result::Result::Ok(())
             }
             #[inline]

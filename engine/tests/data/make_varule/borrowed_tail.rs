@@ -18,20 +18,11 @@ unsafe impl<'a> ::kestrow::ule::EncodeAsVarULE<FooULE> for Foo<'a> {
     }
     fn encode_var_ule_len(&self) -> ::core::primitive::usize {
         let value_1: &str = &*self.name;
-        ::core::mem::size_of::<<u32 as ::kestrow::ule::AsULE>::ULE>() + <str as ::kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(value_1,)
+        <(<u32 as ::kestrow::ule::AsULE>::ULE,) as ::kestrow::__kestrow_internal_reexport::Fields>::SIZE + <str as ::kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(value_1,)
     }
     fn encode_var_ule_write(&self, dst: &mut [::core::primitive::u8]) {
         let value_1: &str = &*self.name;
-        let __kestrow_size_0 = ::core::mem::size_of::< <u32 as ::kestrow::ule::AsULE>::ULE>();
-        let __kestrow_offset_0 = 0 + __kestrow_size_0;
-        #[allow(clippy::indexing_slicing)]
-        let out = &mut dst[0 ..0 + __kestrow_size_0];
-        let unaligned = ::kestrow::ule::AsULE::to_unaligned(self.a);
-        let unaligned_slice = &[unaligned];
-        let src = <<u32 as ::kestrow::ule::AsULE>::ULE as ::kestrow::ule::ULE>::slice_as_bytes(unaligned_slice);
-        out.copy_from_slice(src);
-        #[allow(clippy::indexing_slicing)]
-        let out = &mut dst[__kestrow_offset_0..];
+        let out = ::kestrow::__kestrow_internal_reexport::write_prefix::<(<u32 as ::kestrow::ule::AsULE>::ULE,)>(dst, (::kestrow::ule::AsULE::to_unaligned(self.a),));
         ::core::assert_eq!(out.len(), <str as ::kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(value_1,), "buffer length");
         <str as ::kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_write(value_1, out)
     }

@@ -12,12 +12,11 @@ unsafe impl ::kestrow::ule::EncodeAsVarULE<FooULE> for Foo {
     }
     fn encode_var_ule_len(&self) -> ::core::primitive::usize {
         let value_0: &str = &*self.name;
-        <str as ::kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(value_0,)
+        <() as ::kestrow::__kestrow_internal_reexport::Fields>::SIZE + <str as ::kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(value_0,)
     }
     fn encode_var_ule_write(&self, dst: &mut [::core::primitive::u8]) {
         let value_0: &str = &*self.name;
-        #[allow(clippy::indexing_slicing)]
-        let out = &mut dst[0 ..];
+        let out = ::kestrow::__kestrow_internal_reexport::write_prefix::<()>(dst, ());
         ::core::assert_eq!(out.len(), <str as ::kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(value_0,), "buffer length");
         <str as ::kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_write(value_0, out)
     }

@@ -15,28 +15,11 @@ unsafe impl ::kestrow::ule::EncodeAsVarULE<FooULE> for Foo where for<'__kestrow>
     }
     fn encode_var_ule_len(&self) -> ::core::primitive::usize {
         let value_2: &[U16ULE] = &*self.2;
-        ::core::mem::size_of::<<u32 as ::kestrow::ule::AsULE>::ULE>() + ::core::mem::size_of::<<char as ::kestrow::ule::AsULE>::ULE>() + <[U16ULE] as ::kestrow::ule::EncodeAsVarULE<[U16ULE]>>::encode_var_ule_len(value_2,)
+        <(<u32 as ::kestrow::ule::AsULE>::ULE, <char as ::kestrow::ule::AsULE>::ULE,) as ::kestrow::__kestrow_internal_reexport::Fields>::SIZE + <[U16ULE] as ::kestrow::ule::EncodeAsVarULE<[U16ULE]>>::encode_var_ule_len(value_2,)
     }
     fn encode_var_ule_write(&self, dst: &mut [::core::primitive::u8]) {
         let value_2: &[U16ULE] = &*self.2;
-        let __kestrow_size_0 = ::core::mem::size_of::< <u32 as ::kestrow::ule::AsULE>::ULE>();
-        let __kestrow_offset_0 = 0 + __kestrow_size_0;
-        let __kestrow_size_1 = ::core::mem::size_of::< <char as ::kestrow::ule::AsULE>::ULE>();
-        let __kestrow_offset_1 = __kestrow_offset_0 + __kestrow_size_1;
-        #[allow(clippy::indexing_slicing)]
-        let out = &mut dst[0 ..0 + __kestrow_size_0];
-        let unaligned = ::kestrow::ule::AsULE::to_unaligned(self.0);
-        let unaligned_slice = &[unaligned];
-        let src = <<u32 as ::kestrow::ule::AsULE>::ULE as ::kestrow::ule::ULE>::slice_as_bytes(unaligned_slice);
-        out.copy_from_slice(src);
-        #[allow(clippy::indexing_slicing)]
-        let out = &mut dst[__kestrow_offset_0..__kestrow_offset_0 + __kestrow_size_1];
-        let unaligned = ::kestrow::ule::AsULE::to_unaligned(self.1);
-        let unaligned_slice = &[unaligned];
-        let src = <<char as ::kestrow::ule::AsULE>::ULE as ::kestrow::ule::ULE>::slice_as_bytes(unaligned_slice);
-        out.copy_from_slice(src);
-        #[allow(clippy::indexing_slicing)]
-        let out = &mut dst[__kestrow_offset_1..];
+        let out = ::kestrow::__kestrow_internal_reexport::write_prefix::<(<u32 as ::kestrow::ule::AsULE>::ULE, <char as ::kestrow::ule::AsULE>::ULE,)>(dst, (::kestrow::ule::AsULE::to_unaligned(self.0), ::kestrow::ule::AsULE::to_unaligned(self.1),));
         ::core::assert_eq!(out.len(), <[U16ULE] as ::kestrow::ule::EncodeAsVarULE<[U16ULE]>>::encode_var_ule_len(value_2,), "buffer length");
         <[U16ULE] as ::kestrow::ule::EncodeAsVarULE<[U16ULE]>>::encode_var_ule_write(value_2, out)
     }

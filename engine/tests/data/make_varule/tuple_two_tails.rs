@@ -23,21 +23,12 @@ unsafe impl ::kestrow::ule::EncodeAsVarULE<FooULE> for Foo {
     fn encode_var_ule_len(&self) -> ::core::primitive::usize {
         let value_1: &str = &*self.1;
         let value_2: &[u8] = &*self.2;
-        ::core::mem::size_of::<<u8 as ::kestrow::ule::AsULE>::ULE>() + ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16>::compute_encoded_len_for([<str as ::kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(value_1,), <[u8] as ::kestrow::ule::EncodeAsVarULE<[u8]>>::encode_var_ule_len(value_2,)])
+        <(<u8 as ::kestrow::ule::AsULE>::ULE,) as ::kestrow::__kestrow_internal_reexport::Fields>::SIZE + ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16>::compute_encoded_len_for([<str as ::kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(value_1,), <[u8] as ::kestrow::ule::EncodeAsVarULE<[u8]>>::encode_var_ule_len(value_2,)])
     }
     fn encode_var_ule_write(&self, dst: &mut [::core::primitive::u8]) {
         let value_1: &str = &*self.1;
         let value_2: &[u8] = &*self.2;
-        let __kestrow_size_0 = ::core::mem::size_of::< <u8 as ::kestrow::ule::AsULE>::ULE>();
-        let __kestrow_offset_0 = 0 + __kestrow_size_0;
-        #[allow(clippy::indexing_slicing)]
-        let out = &mut dst[0 ..0 + __kestrow_size_0];
-        let unaligned = ::kestrow::ule::AsULE::to_unaligned(self.0);
-        let unaligned_slice = &[unaligned];
-        let src = <<u8 as ::kestrow::ule::AsULE>::ULE as ::kestrow::ule::ULE>::slice_as_bytes(unaligned_slice);
-        out.copy_from_slice(src);
-        #[allow(clippy::indexing_slicing)]
-        let out = &mut dst[__kestrow_offset_0..];
+        let out = ::kestrow::__kestrow_internal_reexport::write_prefix::<(<u8 as ::kestrow::ule::AsULE>::ULE,)>(dst, (::kestrow::ule::AsULE::to_unaligned(self.0),));
         let lengths = [<str as ::kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(value_1,), <[u8] as ::kestrow::ule::EncodeAsVarULE<[u8]>>::encode_var_ule_len(value_2,)];
         let mut multi = ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16>::new_from_lengths_partially_initialized(lengths, out);
         unsafe {
@@ -61,11 +52,7 @@ unsafe impl ::kestrow::ule::VarULE for FooULE {
     #[inline]
     fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), ::kestrow::ule::UleError> {
         let last_field_bytes = ::kestrow::__kestrow_internal_reexport::prefix::<Self, (<u8 as ::kestrow::ule::AsULE>::ULE,)>(bytes)?;
-        let multi = ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16>::parse_bytes(last_field_bytes)?;
-        unsafe {
-            multi.validate_field::<str>(0usize)?;
-            multi.validate_field::<[u8]>(1usize)?;
-        }
+        ::kestrow::__kestrow_internal_reexport::var_fields::< ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16>, fn(&str, &[u8],)>(last_field_bytes)?;
         ::core::result::Result::Ok(())
     }
     #[inline]

@@ -28,13 +28,12 @@ unsafe impl ::kestrow::ule::EncodeAsVarULE<FooULE> for Foo {
     fn encode_var_ule_len(&self) -> ::core::primitive::usize {
         let value_0: &str = &*self.a;
         let value_1: &[u8] = &*self.b;
-        ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16>::compute_encoded_len_for([<str as ::kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(value_0,), <[u8] as ::kestrow::ule::EncodeAsVarULE<[u8]>>::encode_var_ule_len(value_1,)])
+        <() as ::kestrow::__kestrow_internal_reexport::Fields>::SIZE + ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16>::compute_encoded_len_for([<str as ::kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(value_0,), <[u8] as ::kestrow::ule::EncodeAsVarULE<[u8]>>::encode_var_ule_len(value_1,)])
     }
     fn encode_var_ule_write(&self, dst: &mut [::core::primitive::u8]) {
         let value_0: &str = &*self.a;
         let value_1: &[u8] = &*self.b;
-        #[allow(clippy::indexing_slicing)]
-        let out = &mut dst[0 ..];
+        let out = ::kestrow::__kestrow_internal_reexport::write_prefix::<()>(dst, ());
         let lengths = [<str as ::kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(value_0,), <[u8] as ::kestrow::ule::EncodeAsVarULE<[u8]>>::encode_var_ule_len(value_1,)];
         let mut multi = ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16>::new_from_lengths_partially_initialized(lengths, out);
         unsafe {
@@ -58,11 +57,7 @@ unsafe impl ::kestrow::ule::VarULE for FooULE {
     #[inline]
     fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), ::kestrow::ule::UleError> {
         let last_field_bytes = ::kestrow::__kestrow_internal_reexport::prefix::<Self, ()>(bytes)?;
-        let multi = ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16>::parse_bytes(last_field_bytes)?;
-        unsafe {
-            multi.validate_field::<str>(0usize)?;
-            multi.validate_field::<[u8]>(1usize)?;
-        }
+        ::kestrow::__kestrow_internal_reexport::var_fields::< ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16>, fn(&str, &[u8],)>(last_field_bytes)?;
         ::core::result::Result::Ok(())
     }
     #[inline]
