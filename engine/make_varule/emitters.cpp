@@ -108,7 +108,7 @@ Optional<TokenStream> UnsizedFields::varule_validator() const {
     auto multi = multi_ty();
     // The runtime checks up to twelve fields; more are checked here one by one.
     static const Template in_runtime{
-        "::kestrow::__kestrow_internal_reexport::var_fields::<$multi, fn($types)>(last_field_bytes)?;"};
+        "::kestrow::__kestrow_internal_reexport::var_fields::<$multi, fn($types)>(last_field_bytes)"};
     static const Template type{"& $vty ,"};
     if (fields_.size() <= 12) {
         TokenStream types;
@@ -118,6 +118,7 @@ Optional<TokenStream> UnsizedFields::varule_validator() const {
     static const Template validator{R"(
         let multi = $multi :: parse_bytes ( last_field_bytes ) ? ;
         unsafe { $checks }
+        ::core::result::Result::Ok(())
     )"};
     static const Template check{"multi . validate_field :: < $vty > ( $i ) ? ;"};
     TokenStream checks;

@@ -171,7 +171,7 @@ TEST_F(UnsizedFieldsTwo, ValidatorChecksEveryFieldWithItsOwnType) {
     ASSERT_TRUE(validator.has_value());
     EXPECT_EQ(norm(*validator),
               norm("::kestrow::__kestrow_internal_reexport::var_fields::< " + multi +
-                   " , fn(&str, & ::kestrow::KestSlice<u32> ,)>(last_field_bytes)?;"));
+                   " , fn(&str, & ::kestrow::KestSlice<u32> ,)>(last_field_bytes)"));
 }
 
 TEST_F(UnsizedFieldsTwo, GettersReadTheSamePositionsAndTypes) {

@@ -342,7 +342,7 @@ TEST(MakeVarule, WorkedExampleInOutputOrder) {
     EXPECT_FALSE(contains(e.text, "impl FooULE {"));
     EXPECT_FALSE(contains(e.text, "MultiFieldsULE"));
     EXPECT_TRUE(
-        contains(e.text, "<str as ::kestrow::ule::VarULE>::validate_bytes(last_field_bytes)?;"));
+        contains(e.text, "<str as ::kestrow::ule::VarULE>::validate_bytes(last_field_bytes) }"));
 }
 
 struct GoldenCase {
@@ -497,7 +497,7 @@ TEST(MakeVarule, SeveralFieldsGetGettersAndTheMultiFieldValidator) {
          "pub fn b < 'a >", "unsafe impl ::kestrow::ule::EncodeAsVarULE < FooULE > for Foo",
          "unsafe impl ::kestrow::ule::VarULE for FooULE",
          "::kestrow::__kestrow_internal_reexport::var_fields::<::kestrow::ule::MultiFieldsULE :: < "
-         "2usize , ::kestrow::vecs::Index16 >, fn(&str, &[u8],)>(last_field_bytes)?;"});
+         "2usize , ::kestrow::vecs::Index16 >, fn(&str, &[u8],)>(last_field_bytes) }"});
     // The multi-field validator replaces the tail type's own.
     EXPECT_FALSE(contains(e.text, "as ::kestrow::ule::VarULE>::validate_bytes(last_field_bytes)"));
     // String and Vec cannot be lent out: no KestFrom, no From.

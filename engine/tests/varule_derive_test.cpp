@@ -30,7 +30,7 @@ TEST(VarUleDerive, PrefixFieldsThenTail) {
         "let last_field_bytes = ::kestrow::__kestrow_internal_reexport::prefix::<Self, (<u8 as "
         "::kestrow::__kestrow_internal_reexport::Field>::ULE, <char as "
         "::kestrow::__kestrow_internal_reexport::Field>::ULE,)>(bytes)?;",
-        "<[u8] as ::kestrow::ule::VarULE>::validate_bytes(last_field_bytes)?;",
+        "<[u8] as ::kestrow::ule::VarULE>::validate_bytes(last_field_bytes)",
         "let __kestrow_prefix_size = <(<u8 as ::kestrow::__kestrow_internal_reexport::Field>::ULE, "
         "<char as ::kestrow::__kestrow_internal_reexport::Field>::ULE,) as "
         "::kestrow::__kestrow_internal_reexport::Fields>::SIZE;",
@@ -64,11 +64,11 @@ TEST(VarUleDerive, TupleAndNamedStructsGiveTheSameCode) {
 
 TEST(VarUleDerive, CustomValidatorReplacesTheDefaultTailCheck) {
     Parsed p = parse("#[repr(C, packed)] struct Foo(u8, [u8]);");
-    TokenStream custom = lex_fixed("check_all(last_field_bytes, bytes)?; { other(); }");
+    TokenStream custom = lex_fixed("check_all(last_field_bytes, bytes)?; other()");
     std::string out = norm(derive_impl(p.item, custom));
     size_t prefix_check =
         at(out, "prefix::<Self, (<u8 as ::kestrow::__kestrow_internal_reexport::Field>::ULE,)>");
-    size_t custom_check = at(out, "check_all(last_field_bytes, bytes)?; { other(); }");
+    size_t custom_check = at(out, "check_all(last_field_bytes, bytes)?; other()");
     ASSERT_NE(custom_check, std::string::npos) << out;
     EXPECT_LT(prefix_check, custom_check);
     EXPECT_EQ(out.find(norm("as ::kestrow::ule::VarULE>::validate_bytes")), std::string::npos);
@@ -161,7 +161,7 @@ TEST(VarUleDerive, RejectsWithTheFirstFailingCheck) {
 
 TEST(VarUleDerive, ChecksComeBeforeTheCustomValidatorIsUsed) {
     Parsed p = parse("#[repr(C)] struct Foo([u8]);");
-    TokenStream out = derive_impl(p.item, lex_fixed("custom()?;"));
+    TokenStream out = derive_impl(p.item, lex_fixed("custom()"));
     EXPECT_EQ(norm(out).find("custom"), std::string::npos);
     ASSERT_TRUE(test::find_compile_error(out, p.source.spans).has_value());
 }

@@ -22,7 +22,7 @@ TokenStream derive_impl(const Item& item, Optional<TokenStream> custom_validator
     TokenStream fields = ule::field_list(prefix, types);
 
     static const Template default_tail{
-        "<$last_ty as ::kestrow::ule::VarULE>::validate_bytes(last_field_bytes)?;"};
+        "<$last_ty as ::kestrow::ule::VarULE>::validate_bytes(last_field_bytes)"};
     TokenStream tail_validator = custom_validator
                                      ? kestrow::move(*custom_validator)
                                      : default_tail.expand({{"last_ty", last.ty.tokens}});
@@ -40,7 +40,6 @@ TokenStream derive_impl(const Item& item, Optional<TokenStream> custom_validator
             fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), ::kestrow::ule::UleError> {
                 let last_field_bytes = ::kestrow::__kestrow_internal_reexport::prefix::<Self, $fields>(bytes)?;
                 $tail_validator
-                ::core::result::Result::Ok(())
             }
             #[inline]
             unsafe fn from_bytes_unchecked(bytes: &[::core::primitive::u8]) -> &Self {

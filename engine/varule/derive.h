@@ -1,4 +1,5 @@
-// #[derive(VarULE)]; make_varule runs it with a tail validator of its own.
+// #[derive(VarULE)]; make_varule runs it with a tail validator of its own:
+// statements ending in the result of checking `last_field_bytes`.
 #pragma once
 
 #include "base/optional.h"

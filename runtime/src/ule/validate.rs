@@ -24,7 +24,9 @@ pub trait Fields {
     /// `R` is the record, named by the error where `bytes` is too short.
     fn check<R: ?Sized>(bytes: &[u8]) -> Result<(), UleError>;
 
-    /// Writes the fields `values`, a value of the list, to `dst`, which is `SIZE` long.
+    /// Writes the fields `values`, a value of the list, to the start of `dst`.
+    ///
+    /// Panics if `dst` is shorter than `SIZE`.
     fn write(values: Self, dst: &mut [u8])
     where
         Self: Sized;
@@ -68,9 +70,8 @@ impl<Head: Fields, Tail: Fields> Fields for More<Head, Tail> {
 
     #[inline(always)]
     fn write(values: Self, dst: &mut [u8]) {
-        let (head, tail) = dst.split_at_mut(Head::SIZE);
-        Head::write(values.0, head);
-        Tail::write(values.1, tail);
+        Head::write(values.0, dst);
+        Tail::write(values.1, &mut dst[Head::SIZE..]);
     }
 }
 
@@ -118,7 +119,7 @@ macro_rules! tuple_fields {
     (@write $dst:ident [$($before:ident)*]) => {};
     (@write $dst:ident [$($before:ident)*] $T:ident $($rest:ident)*) => {
         $dst[const { 0 $(+ size_of::<$before>())* }..const { 0 $(+ size_of::<$before>())* + size_of::<$T>() }]
-            .copy_from_slice(<$T as ULE>::slice_as_bytes(core::slice::from_ref(&$T)));
+            .copy_from_slice(<$T as ULE>::slice_as_bytes(&[$T]));
         tuple_fields!(@write $dst [$($before)* $T] $($rest)*);
     };
     ($($T:ident)+) => {
@@ -205,11 +206,15 @@ pub fn records<T, F: Fields>(bytes: &[u8]) -> Result<(), UleError> {
 /// fixed-size prefix of a variable-size record `T`.
 #[inline(always)]
 pub fn prefix<T: ?Sized, F: Fields>(bytes: &[u8]) -> Result<&[u8], UleError> {
-    let Some((head, tail)) = bytes.split_at_checked(F::SIZE) else {
+    let Some(tail) = bytes.get(F::SIZE..) else {
         return Err(UleError::parse::<T>());
     };
-    F::check::<T>(head)?;
-    Ok(tail)
+    // The fields' ranges lie in `bytes` before `tail`. A match, not `?`: two calls
+    // fewer in debug builds.
+    match F::check::<T>(bytes) {
+        Ok(()) => Ok(tail),
+        Err(error) => Err(error),
+    }
 }
 
 /// Writes the fixed-size fields `values` of a variable-size record at the start of
@@ -219,9 +224,8 @@ pub fn prefix<T: ?Sized, F: Fields>(bytes: &[u8]) -> Result<&[u8], UleError> {
 #[inline(always)]
 #[track_caller]
 pub fn write_prefix<F: Fields>(dst: &mut [u8], values: F) -> &mut [u8] {
-    let (head, tail) = dst.split_at_mut(F::SIZE);
-    F::write(values, head);
-    tail
+    F::write(values, dst);
+    &mut dst[F::SIZE..]
 }
 
 /// The variable-size fields of a record, in order: `fn(&A, &B, ...)` of their `VarULE`
@@ -262,5 +266,8 @@ var_fields!(12; A 0 B 1 C 2 D 3 E 4 G 5 H 6 I 7 J 8 K 9 L 10 M 11);
 /// field.
 #[inline(always)]
 pub fn var_fields<M: VarULE + ?Sized, V: VarFields<M>>(bytes: &[u8]) -> Result<(), UleError> {
-    V::validate(M::parse_bytes(bytes)?)
+    match M::parse_bytes(bytes) {
+        Ok(multi) => V::validate(multi),
+        Err(error) => Err(error),
+    }
 }

@@ -285,8 +285,7 @@ pub mod shapes {
             #[inline]
             fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), ::kestrow::ule::UleError> {
                 let last_field_bytes = ::kestrow::__kestrow_internal_reexport::prefix::<Self, (<u32 as ::kestrow::ule::AsULE>::ULE, <super::Kind as ::kestrow::ule::AsULE>::ULE,)>(bytes)?;
-                ::kestrow::__kestrow_internal_reexport::var_fields::< ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16>, fn(&str, & ::kestrow::VarKestSlice<str>,)>(last_field_bytes)?;
-                ::core::result::Result::Ok(())
+                ::kestrow::__kestrow_internal_reexport::var_fields::< ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16>, fn(&str, & ::kestrow::VarKestSlice<str>,)>(last_field_bytes)
             }
             #[inline]
             unsafe fn from_bytes_unchecked(bytes: &[::core::primitive::u8]) -> &Self {
@@ -345,8 +344,7 @@ pub mod shapes {
             #[inline]
             fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), ::kestrow::ule::UleError> {
                 let last_field_bytes = ::kestrow::__kestrow_internal_reexport::prefix::<Self, (< <u16 as kestrow::ule::AsULE>::ULE as ::kestrow::__kestrow_internal_reexport::Field>::ULE,)>(bytes)?;
-                <[u8] as ::kestrow::ule::VarULE>::validate_bytes(last_field_bytes)?;
-                ::core::result::Result::Ok(())
+                <[u8] as ::kestrow::ule::VarULE>::validate_bytes(last_field_bytes)
             }
             #[inline]
             unsafe fn from_bytes_unchecked(bytes: &[::core::primitive::u8]) -> &Self {

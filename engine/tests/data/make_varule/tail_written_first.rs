@@ -42,8 +42,7 @@ unsafe impl ::kestrow::ule::VarULE for FooULE {
     #[inline]
     fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), ::kestrow::ule::UleError> {
         let last_field_bytes = ::kestrow::__kestrow_internal_reexport::prefix::<Self, (<u32 as ::kestrow::ule::AsULE>::ULE,)>(bytes)?;
-        <str as ::kestrow::ule::VarULE>::validate_bytes(last_field_bytes)?;
-        ::core::result::Result::Ok(())
+        <str as ::kestrow::ule::VarULE>::validate_bytes(last_field_bytes)
     }
     #[inline]
     unsafe fn from_bytes_unchecked(bytes: &[::core::primitive::u8]) -> &Self {

@@ -39,8 +39,7 @@ unsafe impl ::kestrow::ule::VarULE for FooULE where for<'__kestrow> U16ULE: ::ke
     #[inline]
     fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), ::kestrow::ule::UleError> {
         let last_field_bytes = ::kestrow::__kestrow_internal_reexport::prefix::<Self, (<u32 as ::kestrow::ule::AsULE>::ULE, <char as ::kestrow::ule::AsULE>::ULE,)>(bytes)?;
-        <[U16ULE] as ::kestrow::ule::VarULE>::validate_bytes(last_field_bytes)?;
-        ::core::result::Result::Ok(())
+        <[U16ULE] as ::kestrow::ule::VarULE>::validate_bytes(last_field_bytes)
     }
     #[inline]
     unsafe fn from_bytes_unchecked(bytes: &[::core::primitive::u8]) -> &Self {

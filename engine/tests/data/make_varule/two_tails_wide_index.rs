@@ -57,8 +57,7 @@ unsafe impl ::kestrow::ule::VarULE for FooULE {
     #[inline]
     fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), ::kestrow::ule::UleError> {
         let last_field_bytes = ::kestrow::__kestrow_internal_reexport::prefix::<Self, ()>(bytes)?;
-        ::kestrow::__kestrow_internal_reexport::var_fields::< ::kestrow::ule::MultiFieldsULE::<2usize, kestrow::vecs::Index32>, fn(&str, &str,)>(last_field_bytes)?;
-        ::core::result::Result::Ok(())
+        ::kestrow::__kestrow_internal_reexport::var_fields::< ::kestrow::ule::MultiFieldsULE::<2usize, kestrow::vecs::Index32>, fn(&str, &str,)>(last_field_bytes)
     }
     #[inline]
     unsafe fn from_bytes_unchecked(bytes: &[::core::primitive::u8]) -> &Self {
