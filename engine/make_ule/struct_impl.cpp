@@ -106,9 +106,7 @@ TokenStream ord_impls(const TokenTree& name, const TokenTree& ule_name, const To
         }
         impl ::core::cmp::Ord for $ule_name $bounds {
             fn cmp(&self, other: &Self) -> ::core::cmp::Ordering {
-                let this = <$name as ::kestrow::ule::AsULE>::from_unaligned(*self);
-                let other = <$name as ::kestrow::ule::AsULE>::from_unaligned(*other);
-                <$name as ::kestrow::__kestrow_internal_reexport::CompanionOrd>::companion_cmp(&this, &other)
+                ::kestrow::__kestrow_internal_reexport::cmp_ule::<$name>(*self, *other)
             }
         }
     )"};

@@ -112,9 +112,7 @@ pub mod shapes {
     }
     impl ::core::cmp::Ord for PointULE {
         fn cmp(&self, other: &Self) -> ::core::cmp::Ordering {
-            let this = <Point as ::kestrow::ule::AsULE>::from_unaligned(*self);
-            let other = <Point as ::kestrow::ule::AsULE>::from_unaligned(*other);
-            <Point as ::kestrow::__kestrow_internal_reexport::CompanionOrd>::companion_cmp(&this, &other)
+            ::kestrow::__kestrow_internal_reexport::cmp_ule::<Point>(*self, *other)
         }
     }
     #[allow(clippy::derived_hash_with_manual_eq)]
@@ -306,9 +304,7 @@ pub mod shapes {
         }
         impl ::core::cmp::Ord for RecordULE where for<'__kestrow> super::Kind: ::kestrow::ule::AsULE, {
             fn cmp(&self, other: &Self) -> ::core::cmp::Ordering {
-                let this = <Record<'_> as ::kestrow::__kestrow_internal_reexport::KestFrom<'_, RecordULE>>::kest_from(self);
-                let other = <Record<'_> as ::kestrow::__kestrow_internal_reexport::KestFrom<'_, RecordULE>>::kest_from(other);
-                <Record<'_> as ::kestrow::__kestrow_internal_reexport::CompanionOrd>::companion_cmp(&this, &other)
+                ::kestrow::__kestrow_internal_reexport::cmp_varule::<Record<'_>, Self>(self, other)
             }
         }
         impl ::core::cmp::PartialEq for RecordULE where for<'__kestrow> super::Kind: ::kestrow::ule::AsULE, {

@@ -55,9 +55,7 @@ impl ::core::cmp::PartialOrd for FooULE where for<'__kestrow> Option<u8>: ::kest
 }
 impl ::core::cmp::Ord for FooULE where for<'__kestrow> Option<u8>: ::kestrow::ule::AsULE, for<'__kestrow>[u8; 3]: ::kestrow::ule::AsULE, for<'__kestrow> <X as Y>::Z: ::kestrow::ule::AsULE, {
     fn cmp(&self, other: &Self) -> ::core::cmp::Ordering {
-        let this = <Foo as ::kestrow::ule::AsULE>::from_unaligned(*self);
-        let other = <Foo as ::kestrow::ule::AsULE>::from_unaligned(*other);
-        <Foo as ::kestrow::__kestrow_internal_reexport::CompanionOrd>::companion_cmp(&this, &other)
+        ::kestrow::__kestrow_internal_reexport::cmp_ule::<Foo>(*self, *other)
     }
 }
 impl<'a> ::kestrow::maps::KestMapKV<'a> for Foo where for<'__kestrow> Option<u8>: ::kestrow::ule::AsULE, for<'__kestrow>[u8; 3]: ::kestrow::ule::AsULE, for<'__kestrow> <X as Y>::Z: ::kestrow::ule::AsULE, {

@@ -42,9 +42,7 @@ impl ::core::cmp::PartialOrd for FooULE {
 }
 impl ::core::cmp::Ord for FooULE {
     fn cmp(&self, other: &Self) -> ::core::cmp::Ordering {
-        let this = <Foo as ::kestrow::ule::AsULE>::from_unaligned(*self);
-        let other = <Foo as ::kestrow::ule::AsULE>::from_unaligned(*other);
-        <Foo as ::kestrow::__kestrow_internal_reexport::CompanionOrd>::companion_cmp(&this, &other)
+        ::kestrow::__kestrow_internal_reexport::cmp_ule::<Foo>(*self, *other)
     }
 }
 impl<'a> ::kestrow::maps::KestMapKV<'a> for Foo {
