@@ -22,7 +22,6 @@ TokenStream companion_struct(const TokenTree& name, const TokenTree& ule_name, c
     // A where clause stands before named fields and after unnamed ones.
     static const Template tmpl{R"(
         #[repr($repr)]
-        #[derive(::core::marker::Copy, ::core::clone::Clone, ::core::cmp::PartialEq, ::core::cmp::Eq)]
         #[doc = $doc]
         #[allow(missing_docs)]
         $vis struct $ule_name $named_bounds $fields $tuple_bounds $semi
@@ -94,6 +93,28 @@ TokenStream as_ule_impl(const TokenTree& name, const TokenTree& ule_name, const 
                         {"bounds", bounds},
                         {"to_fields", kestrow::move(to_fields)},
                         {"from_fields", kestrow::move(from_fields)}});
+}
+
+// The companion is a plain value: copied whole, and equal to another with
+// the same bytes. Written out rather than derived, whose code is per field.
+TokenStream value_impls(const TokenTree& ule_name, const TokenStream& bounds) {
+    static const Template tmpl{R"(
+        impl ::core::marker::Copy for $ule_name $bounds {}
+        impl ::core::clone::Clone for $ule_name $bounds {
+            #[inline]
+            fn clone(&self) -> Self {
+                *self
+            }
+        }
+        impl ::core::cmp::PartialEq for $ule_name $bounds {
+            #[inline]
+            fn eq(&self, other: &Self) -> ::core::primitive::bool {
+                ::kestrow::__kestrow_internal_reexport::ule_eq(self, other)
+            }
+        }
+        impl ::core::cmp::Eq for $ule_name $bounds {}
+    )"};
+    return tmpl.expand({{"ule_name", ule_name}, {"bounds", bounds}});
 }
 
 // The companion orders as the user's values it converts back to.
@@ -188,6 +209,7 @@ Result<TokenStream> make_ule_struct_impl(const TokenTree& name, const TokenTree&
     TokenStream out = bounds.checks;
     append(out, as_ule_impl(name, ule_name, fields, infos, bounds.where_clause));
     append(out, kestrow::move(companion));
+    append(out, value_impls(ule_name, bounds.where_clause));
     append(out, kestrow::move(ule_impl).value());
     if (!attrs.skip_ord) append(out, ord_impls(name, ule_name, bounds.where_clause));
     if (attrs.derive_hash) append(out, hash_impl(ule_name, bounds.where_clause));

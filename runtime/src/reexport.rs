@@ -1,7 +1,7 @@
 //! Items that generated code reaches by full path, so that it compiles in a module that
 //! imports nothing. Not meant to be used directly.
 
-pub use crate::companion::{cmp_ule, cmp_varule};
+pub use crate::companion::{cmp_ule, cmp_varule, ule_eq};
 pub use crate::kest_from::KestFrom;
 /// The slice check of a one-byte enum whose discriminants fill `low..=high`.
 pub use crate::ule::plain::bytes_in_range;

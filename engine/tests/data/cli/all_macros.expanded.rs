@@ -91,13 +91,24 @@ pub mod shapes {
         }
     }
     #[repr(C, packed)]
-    #[derive(::core::marker::Copy, ::core::clone::Clone, ::core::cmp::PartialEq, ::core::cmp::Eq)]
     ///[`ULE`](kestrow::ule::ULE) type for [`Point`]
     #[allow(missing_docs)]
     pub struct PointULE {
         pub x: <i32 as ::kestrow::ule::AsULE>::ULE,
         pub y: <i32 as ::kestrow::ule::AsULE>::ULE
     }
+    impl ::core::marker::Copy for PointULE {}
+    impl ::core::clone::Clone for PointULE {
+        #[inline]
+        fn clone(&self) -> Self { *self }
+    }
+    impl ::core::cmp::PartialEq for PointULE {
+        #[inline]
+        fn eq(&self, other: &Self) -> ::core::primitive::bool {
+            ::kestrow::__kestrow_internal_reexport::ule_eq(self, other)
+        }
+    }
+    impl ::core::cmp::Eq for PointULE {}
     unsafe impl ::kestrow::ule::ULE for PointULE {
         const ANY_BYTES_VALID: ::core::primitive::bool = <(<i32 as ::kestrow::ule::AsULE>::ULE, <i32 as ::kestrow::ule::AsULE>::ULE,) as ::kestrow::__kestrow_internal_reexport::Fields>::ANY_BYTES_VALID;
         #[inline]

@@ -33,7 +33,6 @@ impl ::kestrow::ule::AsULE for Foo where for<'__kestrow> Option<u8>: ::kestrow::
     }
 }
 #[repr(C, packed)]
-#[derive(::core::marker::Copy, ::core::clone::Clone, ::core::cmp::PartialEq, ::core::cmp::Eq)]
 ///[`ULE`](kestrow::ule::ULE) type for [`Foo`]
 #[allow(missing_docs)]
 struct FooULE where for<'__kestrow> Option<u8>: ::kestrow::ule::AsULE, for<'__kestrow>[u8; 3]: ::kestrow::ule::AsULE, for<'__kestrow> <X as Y>::Z: ::kestrow::ule::AsULE, {
@@ -41,6 +40,18 @@ struct FooULE where for<'__kestrow> Option<u8>: ::kestrow::ule::AsULE, for<'__ke
     b: <[u8; 3] as ::kestrow::ule::AsULE>::ULE,
     c: < <X as Y>::Z as ::kestrow::ule::AsULE>::ULE
 }
+impl ::core::marker::Copy for FooULE where for<'__kestrow> Option<u8>: ::kestrow::ule::AsULE, for<'__kestrow>[u8; 3]: ::kestrow::ule::AsULE, for<'__kestrow> <X as Y>::Z: ::kestrow::ule::AsULE, {}
+impl ::core::clone::Clone for FooULE where for<'__kestrow> Option<u8>: ::kestrow::ule::AsULE, for<'__kestrow>[u8; 3]: ::kestrow::ule::AsULE, for<'__kestrow> <X as Y>::Z: ::kestrow::ule::AsULE, {
+    #[inline]
+    fn clone(&self) -> Self { *self }
+}
+impl ::core::cmp::PartialEq for FooULE where for<'__kestrow> Option<u8>: ::kestrow::ule::AsULE, for<'__kestrow>[u8; 3]: ::kestrow::ule::AsULE, for<'__kestrow> <X as Y>::Z: ::kestrow::ule::AsULE, {
+    #[inline]
+    fn eq(&self, other: &Self) -> ::core::primitive::bool {
+        ::kestrow::__kestrow_internal_reexport::ule_eq(self, other)
+    }
+}
+impl ::core::cmp::Eq for FooULE where for<'__kestrow> Option<u8>: ::kestrow::ule::AsULE, for<'__kestrow>[u8; 3]: ::kestrow::ule::AsULE, for<'__kestrow> <X as Y>::Z: ::kestrow::ule::AsULE, {}
 unsafe impl ::kestrow::ule::ULE for FooULE where for<'__kestrow> Option<u8>: ::kestrow::ule::AsULE, for<'__kestrow>[u8; 3]: ::kestrow::ule::AsULE, for<'__kestrow> <X as Y>::Z: ::kestrow::ule::AsULE, {
     const ANY_BYTES_VALID: ::core::primitive::bool = <(<Option<u8> as ::kestrow::ule::AsULE>::ULE, <[u8; 3] as ::kestrow::ule::AsULE>::ULE, < <X as Y>::Z as ::kestrow::ule::AsULE>::ULE,) as ::kestrow::__kestrow_internal_reexport::Fields>::ANY_BYTES_VALID;
     #[inline]

@@ -21,13 +21,24 @@ impl ::kestrow::ule::AsULE for Foo {
     }
 }
 #[repr(C, packed)]
-#[derive(::core::marker::Copy, ::core::clone::Clone, ::core::cmp::PartialEq, ::core::cmp::Eq)]
 ///[`ULE`](kestrow::ule::ULE) type for [`Foo`]
 #[allow(missing_docs)]
 pub(crate) struct FooULE {
     pub a: <u8 as ::kestrow::ule::AsULE>::ULE,
     b: <u16 as ::kestrow::ule::AsULE>::ULE
 }
+impl ::core::marker::Copy for FooULE {}
+impl ::core::clone::Clone for FooULE {
+    #[inline]
+    fn clone(&self) -> Self { *self }
+}
+impl ::core::cmp::PartialEq for FooULE {
+    #[inline]
+    fn eq(&self, other: &Self) -> ::core::primitive::bool {
+        ::kestrow::__kestrow_internal_reexport::ule_eq(self, other)
+    }
+}
+impl ::core::cmp::Eq for FooULE {}
 unsafe impl ::kestrow::ule::ULE for FooULE {
     const ANY_BYTES_VALID: ::core::primitive::bool = <(<u8 as ::kestrow::ule::AsULE>::ULE, <u16 as ::kestrow::ule::AsULE>::ULE,) as ::kestrow::__kestrow_internal_reexport::Fields>::ANY_BYTES_VALID;
     #[inline]
