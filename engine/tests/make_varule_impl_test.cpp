@@ -505,14 +505,18 @@ TEST(MakeVarule, SeveralFieldsGetGettersAndTheMultiFieldValidator) {
     EXPECT_FALSE(contains(e.text, "fn from ("));
 }
 
-// The runtime's checks take up to twelve fields; more are checked one by one.
-TEST(MakeVarule, ThirteenFieldsAreCheckedOneByOne) {
+// The runtime's checks and writes take up to twelve fields; more are written
+// and checked one by one.
+TEST(MakeVarule, ThirteenFieldsAreWrittenAndCheckedOneByOne) {
     std::string fields;
     for (int i = 0; i < 13; ++i) fields += "f" + std::to_string(i) + ": String, ";
     auto e = expand("struct Foo { " + fields + "}");
     EXPECT_FALSE(test::find_compile_error(e.out, e.source.spans).has_value()) << e.text;
     EXPECT_FALSE(contains(e.text, "var_fields")) << e.text;
-    expect_in_order(e.text, {"let multi = ::kestrow::ule::MultiFieldsULE :: < 13usize",
+    EXPECT_FALSE(contains(e.text, "write_var_fields")) << e.text;
+    expect_in_order(e.text, {"multi . set_field_at :: < str , str > ( 0usize , value_0 ) ;",
+                             "multi . set_field_at :: < str , str > ( 12usize , value_12 ) ;",
+                             "let multi = ::kestrow::ule::MultiFieldsULE :: < 13usize",
                              "multi . validate_field :: < str > ( 0usize ) ? ;",
                              "multi . validate_field :: < str > ( 12usize ) ? ;"});
 }
@@ -555,7 +559,8 @@ TEST(MakeVaruleEncodeImpl, WritesFixedFieldsInOrderThenTheTail) {
         {"struct Foo { s: String, n: u16 }",
          {"to_unaligned(self.n)", "encode_var_ule_write(value_0,out)"}},
         {"struct Foo { s: String, a: u8, t: Vec<u8>, b: u16 }",
-         {"to_unaligned(self.a)", "to_unaligned(self.b)", "(0usize,value_0)", "(1usize,value_2)"}},
+         {"to_unaligned(self.a)", "to_unaligned(self.b)", "write_var_fields",
+          "(&(value_0,value_2,),out)"}},
         {"struct Foo(u8, u16, String);",
          {"to_unaligned(self.0)", "to_unaligned(self.1)", "encode_var_ule_write(value_2,out)"}},
     };

@@ -3,7 +3,7 @@
 //! tuple of their types, so each use of the macros type-checks a call instead of code
 //! of its own.
 
-use super::{MultiFieldsULE, UleError, VarULE, ULE};
+use super::{EncodeAsVarULE, MultiFieldsULE, UleError, VarULE, ULE};
 use crate::vecs::VarKestFormat;
 use core::mem::size_of;
 
@@ -261,6 +261,67 @@ var_fields!(9; A 0 B 1 C 2 D 3 E 4 G 5 H 6 I 7 J 8);
 var_fields!(10; A 0 B 1 C 2 D 3 E 4 G 5 H 6 I 7 J 8 K 9);
 var_fields!(11; A 0 B 1 C 2 D 3 E 4 G 5 H 6 I 7 J 8 K 9 L 10);
 var_fields!(12; A 0 B 1 C 2 D 3 E 4 G 5 H 6 I 7 J 8 K 9 L 10 M 11);
+
+/// The values of the variable-size fields `V` of a record, stored in `M`: a tuple of
+/// references to values that encode as each field's type.
+pub trait EncodeVarFields<M: ?Sized, V> {
+    /// The length of `M` holding the fields.
+    fn encoded_len(&self) -> usize;
+    /// Writes `M` holding the fields to `dst`, which is `encoded_len()` long.
+    fn write(&self, dst: &mut [u8]);
+}
+
+macro_rules! encode_var_fields {
+    ($n:literal; $($T:ident $E:ident $i:tt)+) => {
+        impl<$($T: VarULE + ?Sized, $E: EncodeAsVarULE<$T> + ?Sized,)+ F: VarKestFormat>
+            EncodeVarFields<MultiFieldsULE<$n, F>, fn($(&$T),+)> for ($(&$E,)+)
+        {
+            #[inline(always)]
+            fn encoded_len(&self) -> usize {
+                MultiFieldsULE::<$n, F>::compute_encoded_len_for([$(<$E as EncodeAsVarULE<$T>>::encode_var_ule_len(self.$i)),+])
+            }
+
+            #[inline(always)]
+            #[track_caller]
+            fn write(&self, dst: &mut [u8]) {
+                let lengths = [$(<$E as EncodeAsVarULE<$T>>::encode_var_ule_len(self.$i)),+];
+                let multi = MultiFieldsULE::<$n, F>::new_from_lengths_partially_initialized(lengths, dst);
+                // SAFETY: each field is written as `V`'s type for it, which `var_fields`
+                // validates it as and the companion's getters read it as.
+                unsafe {
+                    $(multi.set_field_at::<$T, $E>($i, self.$i);)+
+                }
+            }
+        }
+    };
+}
+
+encode_var_fields!(2; A EA 0 B EB 1);
+encode_var_fields!(3; A EA 0 B EB 1 C EC 2);
+encode_var_fields!(4; A EA 0 B EB 1 C EC 2 D ED 3);
+encode_var_fields!(5; A EA 0 B EB 1 C EC 2 D ED 3 E EE 4);
+encode_var_fields!(6; A EA 0 B EB 1 C EC 2 D ED 3 E EE 4 G EG 5);
+encode_var_fields!(7; A EA 0 B EB 1 C EC 2 D ED 3 E EE 4 G EG 5 H EH 6);
+encode_var_fields!(8; A EA 0 B EB 1 C EC 2 D ED 3 E EE 4 G EG 5 H EH 6 I EI 7);
+encode_var_fields!(9; A EA 0 B EB 1 C EC 2 D ED 3 E EE 4 G EG 5 H EH 6 I EI 7 J EJ 8);
+encode_var_fields!(10; A EA 0 B EB 1 C EC 2 D ED 3 E EE 4 G EG 5 H EH 6 I EI 7 J EJ 8 K EK 9);
+encode_var_fields!(11; A EA 0 B EB 1 C EC 2 D ED 3 E EE 4 G EG 5 H EH 6 I EI 7 J EJ 8 K EK 9 L EL 10);
+encode_var_fields!(12; A EA 0 B EB 1 C EC 2 D ED 3 E EE 4 G EG 5 H EH 6 I EI 7 J EJ 8 K EK 9 L EL 10 M EM 11);
+
+/// The encoded length of the variable-size fields `V`, stored in `M`, of `values`.
+#[inline(always)]
+pub fn var_fields_len<M: ?Sized, V, E: EncodeVarFields<M, V>>(values: &E) -> usize {
+    values.encoded_len()
+}
+
+/// Writes the variable-size fields `V`, stored in `M`, of `values` to `dst`.
+///
+/// Panics unless `dst` is the length `var_fields_len` gave.
+#[inline(always)]
+#[track_caller]
+pub fn write_var_fields<M: ?Sized, V, E: EncodeVarFields<M, V>>(values: &E, dst: &mut [u8]) {
+    values.write(dst)
+}
 
 /// Checks the index of the variable-size fields `V`, stored in `M`, in `bytes`, then each
 /// field.

@@ -250,18 +250,13 @@ pub mod shapes {
             fn encode_var_ule_len(&self) -> ::core::primitive::usize {
                 let value_2: &str = &*self.name;
                 let value_3: & ::kestrow::VarKestSlice<str> = &*self.tags;
-                <(<u32 as ::kestrow::ule::AsULE>::ULE, <super::Kind as ::kestrow::ule::AsULE>::ULE,) as ::kestrow::__kestrow_internal_reexport::Fields>::SIZE + ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16>::compute_encoded_len_for([<str as ::kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(value_2,), < ::kestrow::VarKestSlice<str> as ::kestrow::ule::EncodeAsVarULE< ::kestrow::VarKestSlice<str> >>::encode_var_ule_len(value_3,)])
+                <(<u32 as ::kestrow::ule::AsULE>::ULE, <super::Kind as ::kestrow::ule::AsULE>::ULE,) as ::kestrow::__kestrow_internal_reexport::Fields>::SIZE + ::kestrow::__kestrow_internal_reexport::var_fields_len::< ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16>, fn(&str, & ::kestrow::VarKestSlice<str>,), _>(&(value_2, value_3,))
             }
             fn encode_var_ule_write(&self, dst: &mut [::core::primitive::u8]) {
                 let value_2: &str = &*self.name;
                 let value_3: & ::kestrow::VarKestSlice<str> = &*self.tags;
                 let out = ::kestrow::__kestrow_internal_reexport::write_prefix::<(<u32 as ::kestrow::ule::AsULE>::ULE, <super::Kind as ::kestrow::ule::AsULE>::ULE,)>(dst, (::kestrow::ule::AsULE::to_unaligned(self.id), ::kestrow::ule::AsULE::to_unaligned(self.kind),));
-                let lengths = [<str as ::kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(value_2,), < ::kestrow::VarKestSlice<str> as ::kestrow::ule::EncodeAsVarULE< ::kestrow::VarKestSlice<str> >>::encode_var_ule_len(value_3,)];
-                let mut multi = ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16>::new_from_lengths_partially_initialized(lengths, out);
-                unsafe {
-                    multi.set_field_at::<str, str>(0usize, value_2);
-                    multi.set_field_at::< ::kestrow::VarKestSlice<str>, ::kestrow::VarKestSlice<str> >(1usize, value_3);
-                }
+                ::kestrow::__kestrow_internal_reexport::write_var_fields::< ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16>, fn(&str, & ::kestrow::VarKestSlice<str>,), _>(&(value_2, value_3,), out);
             }
         }
         unsafe impl<'a> ::kestrow::ule::EncodeAsVarULE<RecordULE> for &'_ Record<'a> where for<'__kestrow> super::Kind: ::kestrow::ule::AsULE, {

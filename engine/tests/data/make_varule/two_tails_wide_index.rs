@@ -28,18 +28,13 @@ unsafe impl ::kestrow::ule::EncodeAsVarULE<FooULE> for Foo {
     fn encode_var_ule_len(&self) -> ::core::primitive::usize {
         let value_0: &str = &*self.a;
         let value_1: &str = &*self.b;
-        <() as ::kestrow::__kestrow_internal_reexport::Fields>::SIZE + ::kestrow::ule::MultiFieldsULE::<2usize, kestrow::vecs::Index32>::compute_encoded_len_for([<str as ::kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(value_0,), <str as ::kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(value_1,)])
+        <() as ::kestrow::__kestrow_internal_reexport::Fields>::SIZE + ::kestrow::__kestrow_internal_reexport::var_fields_len::< ::kestrow::ule::MultiFieldsULE::<2usize, kestrow::vecs::Index32>, fn(&str, &str,), _>(&(value_0, value_1,))
     }
     fn encode_var_ule_write(&self, dst: &mut [::core::primitive::u8]) {
         let value_0: &str = &*self.a;
         let value_1: &str = &*self.b;
         let out = ::kestrow::__kestrow_internal_reexport::write_prefix::<()>(dst, ());
-        let lengths = [<str as ::kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(value_0,), <str as ::kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(value_1,)];
-        let mut multi = ::kestrow::ule::MultiFieldsULE::<2usize, kestrow::vecs::Index32>::new_from_lengths_partially_initialized(lengths, out);
-        unsafe {
-            multi.set_field_at::<str, str>(0usize, value_0);
-            multi.set_field_at::<str, str>(1usize, value_1);
-        }
+        ::kestrow::__kestrow_internal_reexport::write_var_fields::< ::kestrow::ule::MultiFieldsULE::<2usize, kestrow::vecs::Index32>, fn(&str, &str,), _>(&(value_0, value_1,), out);
     }
 }
 unsafe impl ::kestrow::ule::EncodeAsVarULE<FooULE> for &'_ Foo {
