@@ -20,8 +20,9 @@ pub trait Fields {
     /// the fields; `bytes` is `SIZE` long.
     fn valid(bytes: &[u8]) -> bool;
 
-    /// The first invalid field's error, checking the record in `bytes` field by field;
-    /// `R` is the record, named by the error where `bytes` is too short.
+    /// The first invalid field's error, checking the record at the start of `bytes`
+    /// field by field; `R` is the record, named by the error where `bytes` is shorter
+    /// than `SIZE`.
     fn check<R: ?Sized>(bytes: &[u8]) -> Result<(), UleError>;
 
     /// Writes the fields `values`, a value of the list, to the start of `dst`.
@@ -330,5 +331,56 @@ pub fn var_fields<M: VarULE + ?Sized, V: VarFields<M>>(bytes: &[u8]) -> Result<(
     match M::parse_bytes(bytes) {
         Ok(multi) => V::validate(multi),
         Err(error) => Err(error),
+    }
+}
+
+#[cfg(test)]
+mod tests {
+    use super::{prefix, records, write_prefix, More};
+    use crate::ule::{CharULE, UleError, U16ULE};
+
+    /// Fields that do not cover the record are refused, even fields that accept any
+    /// bytes: the bytes past them would go unchecked.
+    #[test]
+    fn fields_must_cover_the_record() {
+        assert_eq!(
+            records::<[u8; 3], (u8, u8)>(&[0; 6]),
+            Err(UleError::parse::<[u8; 3]>())
+        );
+        assert_eq!(records::<[u8; 2], (u8, u8)>(&[0; 6]), Ok(()));
+        assert_eq!(
+            records::<[u8; 2], (u8, u8)>(&[0; 5]),
+            Err(UleError::length::<[u8; 2]>(5))
+        );
+    }
+
+    /// A chain of lists checks and writes each field at the sum of the sizes before it,
+    /// across the lists.
+    #[test]
+    fn chained_lists_keep_the_offsets() {
+        type Chain = More<(u8, bool), More<(U16ULE,), (bool, CharULE)>>;
+        let mut bytes = [0xAA; 9];
+        let rest = write_prefix::<Chain>(
+            &mut bytes,
+            More(
+                (7, true),
+                More((U16ULE::from(0x0102u16),), (false, CharULE::new('é'))),
+            ),
+        );
+        assert_eq!(rest, [0xAA]);
+        assert_eq!(bytes, [7, 1, 2, 1, 0, 0xE9, 0, 0, 0xAA]);
+        assert_eq!(records::<[u8; 8], Chain>(&bytes[..8]), Ok(()));
+        assert_eq!(prefix::<str, Chain>(&bytes), Ok(&bytes[8..]));
+        // Each bool, wherever its list puts it, is checked.
+        for at in [1, 4] {
+            let mut bad = bytes;
+            bad[at] = 2;
+            assert!(records::<[u8; 8], Chain>(&bad[..8]).is_err(), "{at}");
+            assert!(prefix::<str, Chain>(&bad).is_err(), "{at}");
+        }
+        assert_eq!(
+            prefix::<str, Chain>(&bytes[..7]),
+            Err(UleError::parse::<str>())
+        );
     }
 }
