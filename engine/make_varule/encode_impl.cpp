@@ -43,7 +43,6 @@ TokenStream make_encode_impl(const Companion& c) {
     auto tail_len = unsized_fields.encode_len();
     static const TokenStream out{TokenTree::ident("out")};
     auto tail_write = unsized_fields.encode_write(out);
-    auto msg = string_literal("other two methods implemented");
     static const TokenStream none;
     const TokenStream& lt = lt_bound ? *lt_bound : none;
 
@@ -52,7 +51,7 @@ TokenStream make_encode_impl(const Companion& c) {
     static const Template encode_impls{R"(
         unsafe impl $lt ::kestrow::ule::EncodeAsVarULE < $ule_name > for $name $lt $bounds {
             fn encode_var_ule_as_slices < R > ( & self , _cb : impl ::core::ops::FnOnce ( & [ & [ ::core::primitive::u8 ] ] ) -> R ) -> R {
-                ::core::unreachable ! ( $msg )
+                ::kestrow::__kestrow_internal_reexport::slices_unused ( )
             }
             fn encode_var_ule_len ( & self ) -> ::core::primitive::usize {
                 $reads
@@ -66,7 +65,7 @@ TokenStream make_encode_impl(const Companion& c) {
         }
         unsafe impl $lt ::kestrow::ule::EncodeAsVarULE < $ule_name > for & '_ $name $lt $bounds {
             fn encode_var_ule_as_slices < R > ( & self , _cb : impl ::core::ops::FnOnce ( & [ & [ ::core::primitive::u8 ] ] ) -> R ) -> R {
-                ::core::unreachable ! ( $msg )
+                ::kestrow::__kestrow_internal_reexport::slices_unused ( )
             }
             fn encode_var_ule_len ( & self ) -> ::core::primitive::usize {
                 < $name $lt as ::kestrow::ule::EncodeAsVarULE < $ule_name > > :: encode_var_ule_len ( * self )
@@ -80,7 +79,6 @@ TokenStream make_encode_impl(const Companion& c) {
                                 {"ule_name", ule_name},
                                 {"bounds", c.bounds},
                                 {"name", name},
-                                {"msg", msg},
                                 {"reads", reads},
                                 {"types", types},
                                 {"values", kestrow::move(values)},

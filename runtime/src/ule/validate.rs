@@ -324,6 +324,13 @@ pub fn write_var_fields<M: ?Sized, V, E: EncodeVarFields<M, V>>(values: &E, dst:
     values.write(dst)
 }
 
+/// The body of the generated encoders' `encode_var_ule_as_slices`: they write their
+/// length and bytes themselves and are never asked for slices.
+#[cold]
+pub fn slices_unused() -> ! {
+    unreachable!("other two methods implemented")
+}
+
 /// Checks the index of the variable-size fields `V`, stored in `M`, in `bytes`, then each
 /// field.
 #[inline(always)]

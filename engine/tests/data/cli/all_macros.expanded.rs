@@ -245,7 +245,7 @@ pub mod shapes {
         }
         unsafe impl<'a> ::kestrow::ule::EncodeAsVarULE<RecordULE> for Record<'a> where for<'__kestrow> super::Kind: ::kestrow::ule::AsULE, {
             fn encode_var_ule_as_slices<R>(&self, _cb: impl ::core::ops::FnOnce(&[&[::core::primitive::u8]]) -> R) -> R {
-                ::core::unreachable!("other two methods implemented")
+                ::kestrow::__kestrow_internal_reexport::slices_unused()
             }
             fn encode_var_ule_len(&self) -> ::core::primitive::usize {
                 let value_2: &str = &*self.name;
@@ -261,7 +261,7 @@ pub mod shapes {
         }
         unsafe impl<'a> ::kestrow::ule::EncodeAsVarULE<RecordULE> for &'_ Record<'a> where for<'__kestrow> super::Kind: ::kestrow::ule::AsULE, {
             fn encode_var_ule_as_slices<R>(&self, _cb: impl ::core::ops::FnOnce(&[&[::core::primitive::u8]]) -> R) -> R {
-                ::core::unreachable!("other two methods implemented")
+                ::kestrow::__kestrow_internal_reexport::slices_unused()
             }
             fn encode_var_ule_len(&self) -> ::core::primitive::usize {
                 <Record<'a> as ::kestrow::ule::EncodeAsVarULE<RecordULE> >::encode_var_ule_len(*self)

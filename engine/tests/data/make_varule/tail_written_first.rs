@@ -14,7 +14,7 @@ struct FooULE {
 }
 unsafe impl ::kestrow::ule::EncodeAsVarULE<FooULE> for Foo {
     fn encode_var_ule_as_slices<R>(&self, _cb: impl ::core::ops::FnOnce(&[&[::core::primitive::u8]]) -> R) -> R {
-        ::core::unreachable!("other two methods implemented")
+        ::kestrow::__kestrow_internal_reexport::slices_unused()
     }
     fn encode_var_ule_len(&self) -> ::core::primitive::usize {
         let value_0: &str = &*self.s;
@@ -29,7 +29,7 @@ unsafe impl ::kestrow::ule::EncodeAsVarULE<FooULE> for Foo {
 }
 unsafe impl ::kestrow::ule::EncodeAsVarULE<FooULE> for &'_ Foo {
     fn encode_var_ule_as_slices<R>(&self, _cb: impl ::core::ops::FnOnce(&[&[::core::primitive::u8]]) -> R) -> R {
-        ::core::unreachable!("other two methods implemented")
+        ::kestrow::__kestrow_internal_reexport::slices_unused()
     }
     fn encode_var_ule_len(&self) -> ::core::primitive::usize {
         <Foo as ::kestrow::ule::EncodeAsVarULE<FooULE> >::encode_var_ule_len(*self)

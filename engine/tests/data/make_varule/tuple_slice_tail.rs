@@ -11,7 +11,7 @@ const _: () = {
 pub struct FooULE(pub < u32 as ::kestrow::ule::AsULE >::ULE, <char as ::kestrow::ule::AsULE>::ULE, pub[U16ULE]) where for<'__kestrow> U16ULE: ::kestrow::ule::ULE, ;
 unsafe impl ::kestrow::ule::EncodeAsVarULE<FooULE> for Foo where for<'__kestrow> U16ULE: ::kestrow::ule::ULE, {
     fn encode_var_ule_as_slices<R>(&self, _cb: impl ::core::ops::FnOnce(&[&[::core::primitive::u8]]) -> R) -> R {
-        ::core::unreachable!("other two methods implemented")
+        ::kestrow::__kestrow_internal_reexport::slices_unused()
     }
     fn encode_var_ule_len(&self) -> ::core::primitive::usize {
         let value_2: &[U16ULE] = &*self.2;
@@ -26,7 +26,7 @@ unsafe impl ::kestrow::ule::EncodeAsVarULE<FooULE> for Foo where for<'__kestrow>
 }
 unsafe impl ::kestrow::ule::EncodeAsVarULE<FooULE> for &'_ Foo where for<'__kestrow> U16ULE: ::kestrow::ule::ULE, {
     fn encode_var_ule_as_slices<R>(&self, _cb: impl ::core::ops::FnOnce(&[&[::core::primitive::u8]]) -> R) -> R {
-        ::core::unreachable!("other two methods implemented")
+        ::kestrow::__kestrow_internal_reexport::slices_unused()
     }
     fn encode_var_ule_len(&self) -> ::core::primitive::usize {
         <Foo as ::kestrow::ule::EncodeAsVarULE<FooULE> >::encode_var_ule_len(*self)
