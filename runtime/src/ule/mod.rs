@@ -7,6 +7,7 @@ mod lazy;
 mod multi;
 mod option;
 pub(crate) mod plain;
+pub(crate) mod validate;
 mod varule;
 
 pub use discriminant::Discriminant;
