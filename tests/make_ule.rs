@@ -554,4 +554,31 @@ mod nested {
         );
         assert_eq!(map.get(&pixels[1].to_unaligned()), Some(1));
     }
+
+    /// A companion equals another exactly when the values do, nested companions too:
+    /// every pair of a few values differing in one field each, negative and non-ASCII
+    /// values among them.
+    #[test]
+    fn companions_equal_and_order_as_their_values() {
+        use kestrow::ule::AsULE;
+        let values = [
+            pixel(-3, 'a', Shade::Light),
+            pixel(-3, 'a', Shade::Dark),
+            pixel(3, 'a', Shade::Light),
+            pixel(-3, 'é', Shade::Light),
+            Pixel {
+                spot: Spot(-3, Shade::Dark),
+                label: 'a',
+                shade: Shade::Light,
+            },
+        ];
+        for a in values {
+            for b in values {
+                let (ua, ub) = (a.to_unaligned(), b.to_unaligned());
+                assert_eq!(ua == ub, a == b, "{a:?} {b:?}");
+                assert_eq!(ua.cmp(&ub), a.cmp(&b), "{a:?} {b:?}");
+                assert_eq!(ua.partial_cmp(&ub), a.partial_cmp(&b), "{a:?} {b:?}");
+            }
+        }
+    }
 }

@@ -311,3 +311,127 @@ macro_rules! pair_tests {
 
 pair_tests!(pair16, Pair, PairULE, 2);
 pair_tests!(pair32, WidePair, WidePairULE, 4);
+
+/// More fixed-size fields than one of the runtime's lists holds (thirteen, written in
+/// two), and as many variable-size ones as its functions take (twelve) and one more
+/// (thirteen, written out field by field): each round trips, and a field's bad byte is
+/// refused wherever it is.
+mod wide {
+    use std::borrow::Cow;
+
+    #[kestrow_derive::make_varule(TwelveULE)]
+    #[derive(Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
+    pub struct Twelve<'a> {
+        pub f0: u8,
+        pub f1: u16,
+        pub f2: u8,
+        pub f3: u32,
+        pub f4: u8,
+        pub f5: bool,
+        pub f6: u8,
+        pub f7: char,
+        pub f8: u8,
+        pub f9: u16,
+        pub f10: u8,
+        pub f11: u64,
+        pub f12: bool,
+        pub s0: Cow<'a, str>,
+        pub s1: Cow<'a, str>,
+        pub s2: Cow<'a, str>,
+        pub s3: Cow<'a, str>,
+        pub s4: Cow<'a, str>,
+        pub s5: Cow<'a, str>,
+        pub s6: Cow<'a, str>,
+        pub s7: Cow<'a, str>,
+        pub s8: Cow<'a, str>,
+        pub s9: Cow<'a, str>,
+        pub s10: Cow<'a, str>,
+        pub s11: Cow<'a, str>,
+    }
+
+    #[kestrow_derive::make_varule(ThirteenULE)]
+    #[derive(Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
+    pub struct Thirteen<'a> {
+        pub id: u32,
+        pub s0: Cow<'a, str>,
+        pub s1: Cow<'a, str>,
+        pub s2: Cow<'a, str>,
+        pub s3: Cow<'a, str>,
+        pub s4: Cow<'a, str>,
+        pub s5: Cow<'a, str>,
+        pub s6: Cow<'a, str>,
+        pub s7: Cow<'a, str>,
+        pub s8: Cow<'a, str>,
+        pub s9: Cow<'a, str>,
+        pub s10: Cow<'a, str>,
+        pub s11: Cow<'a, str>,
+        pub s12: Cow<'a, str>,
+    }
+
+    fn text(i: usize) -> Cow<'static, str> {
+        Cow::Owned("é".repeat(i % 3) + &i.to_string())
+    }
+
+    #[test]
+    fn round_trip_and_refuse_a_bad_byte() {
+        use kestrow::ule::{encode_varule_to_box, VarULE};
+        let twelve = Twelve {
+            f0: 1,
+            f1: 0x0203,
+            f2: 4,
+            f3: 0x0506_0708,
+            f4: 9,
+            f5: true,
+            f6: 10,
+            f7: 'ж',
+            f8: 11,
+            f9: 0x0c0d,
+            f10: 14,
+            f11: u64::MAX - 1,
+            f12: true,
+            s0: text(0),
+            s1: text(1),
+            s2: text(2),
+            s3: text(3),
+            s4: text(4),
+            s5: text(5),
+            s6: text(6),
+            s7: text(7),
+            s8: text(8),
+            s9: text(9),
+            s10: text(10),
+            s11: text(11),
+        };
+        let stored: Box<TwelveULE> = encode_varule_to_box(&twelve);
+        assert_eq!(Twelve::from(&*stored), twelve);
+        let mut bytes = stored.as_bytes().to_vec();
+        // The last fixed field, a `bool` after 26 bytes of the ones before it.
+        assert_eq!(bytes[26], 1);
+        bytes[26] = 2;
+        assert!(TwelveULE::parse_bytes(&bytes).is_err());
+
+        let thirteen = Thirteen {
+            id: 7,
+            s0: text(0),
+            s1: text(1),
+            s2: text(2),
+            s3: text(3),
+            s4: text(4),
+            s5: text(5),
+            s6: text(6),
+            s7: text(7),
+            s8: text(8),
+            s9: text(9),
+            s10: text(10),
+            s11: text(11),
+            s12: text(12),
+        };
+        let stored: Box<ThirteenULE> = encode_varule_to_box(&thirteen);
+        assert_eq!(Thirteen::from(&*stored), thirteen);
+        assert_eq!(stored.s12(), "12");
+        let mut bytes = stored.as_bytes().to_vec();
+        // The last byte is in the last field: a lone continuation byte is not UTF-8.
+        *bytes.last_mut().unwrap() = 0x80;
+        assert!(ThirteenULE::parse_bytes(&bytes).is_err());
+    }
+}

@@ -3,8 +3,10 @@
 #
 #   gen-user-crates.sh OUT_DIR REPO_ROOT KESTROW_EXPAND
 #
-# DERIVES and VARULES (2000 and 500 by default) set how many items the
-# per-use crates hold.
+# DERIVES, VARULES and NESTED (2000, 500 and 165 by default) set how many
+# items the per-use crates hold: DERIVES `derive(ULE)` structs, VARULES
+# `make_varule` records, NESTED pairs of `make_ule` structs, one holding two
+# of the other kind.
 #
 # Each crate is a workspace of its own under OUT_DIR. The `*_pasted` crates
 # hold what the macros write, pasted in by kestrow-expand, so that checking
@@ -43,9 +45,10 @@ ule_items() {
 #[derive($path, Clone, Copy)]
 #[repr(C, packed)]
 pub struct Row$i {
+    pub flag: u8,
     pub id: kestrow::ule::U32ULE,
-    pub flag: bool,
-    pub level: u8,
+    pub level: kestrow::ule::U16ULE,
+    pub letter: kestrow::ule::CharULE,
 }
 RUST
     done
@@ -65,6 +68,22 @@ pub struct Record$i<'a> {
     pub nums: KestRow<'a, u32>,
     pub tags: VarKestRow<'a, str>,
 }
+RUST
+    done
+}
+
+# make_ule on COUNT pairs of structs, the second holding two of the first.
+nested_items() {
+    local count=$1
+    echo '#![allow(warnings)]'
+    for ((i = 0; i < count; i++)); do
+        cat <<RUST
+#[kestrow_derive::make_ule(Leaf${i}ULE)]
+#[derive(Copy, Clone, PartialEq, Eq, PartialOrd, Ord, Debug)]
+pub struct Leaf$i { pub a: u8, pub b: u16, pub c: u32, pub d: bool }
+#[kestrow_derive::make_ule(Node${i}ULE)]
+#[derive(Copy, Clone, PartialEq, Eq, PartialOrd, Ord, Debug)]
+pub struct Node$i { pub id: u32, pub left: Leaf$i, pub right: Leaf$(((i + 1) % count)), pub flag: bool }
 RUST
     done
 }
@@ -145,6 +164,8 @@ ule_items kestrow_derive::ULE "${DERIVES:-2000}" >"$out/derive_ours/src/lib.rs"
 crate derive_peer "$runtime_dep" "$peer_dep"
 ule_items syn_peer::ULE "${DERIVES:-2000}" >"$out/derive_peer/src/lib.rs"
 pasted derive_pasted derive_ours
+crate derive_bare "$runtime_dep"
+sed 's/kestrow_derive::ULE, //' "$out/derive_ours/src/lib.rs" >"$out/derive_bare/src/lib.rs"
 # The pasted-in crate with a derive on every struct that reads its input and
 # writes nothing: what any derive costs before its output.
 crate derive_floor "$runtime_dep" "floor_derive = { path = \"$root/bench/build/floor_derive\" }"
@@ -154,6 +175,19 @@ sed 's/^#\[derive(Clone, Copy)\]$/#[derive(floor_derive::Floor, Clone, Copy)]/' 
 crate varule_ours "$runtime_dep" "$ours_dep"
 varule_items "${VARULES:-500}" >"$out/varule_ours/src/lib.rs"
 pasted varule_pasted varule_ours
+
+# bare NAME SOURCE-CRATE: NAME holds SOURCE-CRATE's code without the macros'
+# attributes: the user's items alone, the base of what the macros add.
+bare() {
+    crate "$1" "$runtime_dep"
+    grep -v '^#\[kestrow_derive::make_' "$out/$2/src/lib.rs" >"$out/$1/src/lib.rs"
+}
+bare varule_bare varule_ours
+
+crate nested_ours "$runtime_dep" "$ours_dep"
+nested_items "${NESTED:-165}" >"$out/nested_ours/src/lib.rs"
+pasted nested_pasted nested_ours
+bare nested_bare nested_ours
 
 crate small_ours "$runtime_dep" "$ours_dep"
 small_items >"$out/small_ours/src/lib.rs"

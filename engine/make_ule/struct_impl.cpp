@@ -22,7 +22,6 @@ TokenStream companion_struct(const TokenTree& name, const TokenTree& ule_name, c
     // A where clause stands before named fields and after unnamed ones.
     static const Template tmpl{R"(
         #[repr($repr)]
-        #[derive(::core::marker::Copy, ::core::clone::Clone, ::core::cmp::PartialEq, ::core::cmp::Eq)]
         #[doc = $doc]
         #[allow(missing_docs)]
         $vis struct $ule_name $named_bounds $fields $tuple_bounds $semi
@@ -50,7 +49,7 @@ TokenStream companion_struct(const TokenTree& name, const TokenTree& ule_name, c
 Result<TokenStream> companion_ule_impl(const TokenStream& companion) {
     auto parsed = parse_item(companion);
     if (!parsed) return parsed.error();
-    return ule::derive_impl(*parsed);
+    return ule::derive_impl(*parsed, ule::FieldTypes::KnownULE);
 }
 
 TokenStream as_ule_impl(const TokenTree& name, const TokenTree& ule_name, const Fields& fields,
@@ -96,6 +95,28 @@ TokenStream as_ule_impl(const TokenTree& name, const TokenTree& ule_name, const 
                         {"from_fields", kestrow::move(from_fields)}});
 }
 
+// The companion is a plain value: copied whole, and equal to another with
+// the same bytes. Written out rather than derived, whose code is per field.
+TokenStream value_impls(const TokenTree& ule_name, const TokenStream& bounds) {
+    static const Template tmpl{R"(
+        impl ::core::marker::Copy for $ule_name $bounds {}
+        impl ::core::clone::Clone for $ule_name $bounds {
+            #[inline]
+            fn clone(&self) -> Self {
+                *self
+            }
+        }
+        impl ::core::cmp::PartialEq for $ule_name $bounds {
+            #[inline]
+            fn eq(&self, other: &Self) -> ::core::primitive::bool {
+                ::kestrow::__kestrow_internal_reexport::ule_eq(self, other)
+            }
+        }
+        impl ::core::cmp::Eq for $ule_name $bounds {}
+    )"};
+    return tmpl.expand({{"ule_name", ule_name}, {"bounds", bounds}});
+}
+
 // The companion orders as the user's values it converts back to.
 TokenStream ord_impls(const TokenTree& name, const TokenTree& ule_name, const TokenStream& bounds) {
     static const Template tmpl{R"(
@@ -106,9 +127,7 @@ TokenStream ord_impls(const TokenTree& name, const TokenTree& ule_name, const To
         }
         impl ::core::cmp::Ord for $ule_name $bounds {
             fn cmp(&self, other: &Self) -> ::core::cmp::Ordering {
-                let this = <$name as ::kestrow::ule::AsULE>::from_unaligned(*self);
-                let other = <$name as ::kestrow::ule::AsULE>::from_unaligned(*other);
-                <$name as ::kestrow::__kestrow_internal_reexport::CompanionOrd>::companion_cmp(&this, &other)
+                ::kestrow::__kestrow_internal_reexport::cmp_ule::<$name>(*self, *other)
             }
         }
     )"};
@@ -191,6 +210,7 @@ Result<TokenStream> make_ule_struct_impl(const TokenTree& name, const TokenTree&
     TokenStream out = bounds.checks;
     append(out, as_ule_impl(name, ule_name, fields, infos, bounds.where_clause));
     append(out, kestrow::move(companion));
+    append(out, value_impls(ule_name, bounds.where_clause));
     append(out, kestrow::move(ule_impl).value());
     if (!attrs.skip_ord) append(out, ord_impls(name, ule_name, bounds.where_clause));
     if (attrs.derive_hash) append(out, hash_impl(ule_name, bounds.where_clause));

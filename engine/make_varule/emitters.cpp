@@ -15,7 +15,32 @@ TokenStream len_call(const UnsizedField& field) {
     return field.encode_func(method, {});
 }
 
+// The runtime's checks and writes of the fields take this many at most;
+// more are written out here one by one.
+constexpr size_t kRuntimeFields = 12;
+
 }  // namespace
+
+bool UnsizedFields::in_runtime() const { return fields_.size() <= kRuntimeFields; }
+
+TokenStream UnsizedFields::var_types() const {
+    static const Template type{"fn ( $types )"};
+    static const Template one{"& $vty ,"};
+    TokenStream types;
+    for (const auto& f : fields_) one.expand_into(types, {{"vty", f.kind.varule_ty()}});
+    return type.expand({{"types", kestrow::move(types)}});
+}
+
+TokenStream UnsizedFields::readings() const {
+    TokenStream values;
+    for (const auto& f : fields_) {
+        values.push_back(f.reading());
+        values.push_back(TokenTree::punct_token(','));
+    }
+    TokenStream out;
+    out.push_back(TokenTree::group(Delimiter::Parenthesis, kestrow::move(values)));
+    return out;
+}
 
 TokenStream UnsizedFields::lengths() const {
     TokenStream out;
@@ -34,6 +59,14 @@ TokenStream UnsizedFields::encode_reads() const {
 
 TokenStream UnsizedFields::encode_len() const {
     if (!is_multi()) return len_call(fields_[0]);
+    if (in_runtime()) {
+        static const Template in_runtime_len{
+            "::kestrow::__kestrow_internal_reexport::var_fields_len::<$multi, $types, _>(&$values)"};
+        auto multi = multi_ty();
+        auto types = var_types();
+        auto values = readings();
+        return in_runtime_len.expand({{"multi", multi}, {"types", types}, {"values", values}});
+    }
     static const Template multi_len{"$multi :: compute_encoded_len_for ( [ $lengths ] )"};
     auto multi = multi_ty();
     auto lens = lengths();
@@ -52,6 +85,16 @@ TokenStream UnsizedFields::encode_write(const TokenStream& out) const {
         auto len = len_call(fields_[0]);
         auto write = fields_[0].encode_func(method, out);
         return single_write.expand({{"out", out}, {"len", len}, {"write", write}});
+    }
+    if (in_runtime()) {
+        static const Template in_runtime_write{
+            "::kestrow::__kestrow_internal_reexport::write_var_fields::<$multi, $types, _>(&$values, "
+            "$out);"};
+        auto multi = multi_ty();
+        auto types = var_types();
+        auto values = readings();
+        return in_runtime_write.expand(
+            {{"multi", multi}, {"types", types}, {"values", values}, {"out", out}});
     }
     static const Template multi_write{R"(
         let lengths = [ $lengths ] ;
@@ -117,9 +160,17 @@ void UnsizedFields::push_kest_from_setters(const TokenStream& lt, Vec<TokenStrea
 
 Optional<TokenStream> UnsizedFields::varule_validator() const {
     if (!is_multi()) return nullopt;
+    auto multi = multi_ty();
+    if (in_runtime()) {
+        static const Template in_runtime_check{
+            "::kestrow::__kestrow_internal_reexport::var_fields::<$multi, $types>(last_field_bytes)"};
+        auto types = var_types();
+        return in_runtime_check.expand({{"multi", multi}, {"types", types}});
+    }
     static const Template validator{R"(
         let multi = $multi :: parse_bytes ( last_field_bytes ) ? ;
         unsafe { $checks }
+        ::core::result::Result::Ok(())
     )"};
     static const Template check{"multi . validate_field :: < $vty > ( $i ) ? ;"};
     TokenStream checks;
@@ -128,7 +179,6 @@ Optional<TokenStream> UnsizedFields::varule_validator() const {
         auto index = int_literal(i, "usize");
         check.expand_into(checks, {{"vty", vty}, {"i", index}});
     }
-    auto multi = multi_ty();
     return validator.expand({{"multi", multi}, {"checks", kestrow::move(checks)}});
 }
 

@@ -7,33 +7,26 @@
 #include "make_varule/encode_impl.h"
 
 #include "syntax/template.h"
+#include "ule/derive.h"
 
 namespace kestrow::make_varule {
 
 namespace {
 
-TokenStream write_sized_field(const utils::FieldInfo& field, const TokenTree& prev,
-                              const TokenTree& size) {
-    static const Template write{R"(
-        # [ allow ( clippy :: indexing_slicing ) ]
-        let out = & mut dst [ $prev .. $prev + $size ] ;
-        let unaligned = :: kestrow :: ule :: AsULE :: to_unaligned ( self . $acc ) ;
-        let unaligned_slice = & [ unaligned ] ;
-        let src = << $ty as :: kestrow :: ule :: AsULE > :: ULE as :: kestrow :: ule :: ULE > :: slice_as_bytes ( unaligned_slice ) ;
-        out . copy_from_slice ( src ) ;
-    )"};
-    return write.expand(
-        {{"prev", prev}, {"size", size}, {"acc", field.accessor}, {"ty", field.field->ty.tokens}});
+// The fixed-size fields' ULE types, as the runtime's list of fields, and
+// their values as a value of that list.
+TokenStream sized_types(const Vec<utils::FieldInfo>& sized_fields) {
+    static const Template ule_ty{"<$ty as ::kestrow::ule::AsULE>::ULE"};
+    Vec<TokenStream> types;
+    for (const auto& f : sized_fields) types.push_back(ule_ty.expand({{"ty", f.field->ty.tokens}}));
+    return ule::type_list(types);
 }
 
-// `size_of(a) + size_of(b) +`: every fixed-size field's ULE size, each
-// followed by `+`.
-TokenStream sized_len_sum(const Vec<utils::FieldInfo>& sized_fields) {
-    static const Template term{
-        "::core::mem::size_of :: << $ty as ::kestrow::ule::AsULE > :: ULE > ( ) +"};
-    TokenStream sum;
-    for (const auto& f : sized_fields) term.expand_into(sum, {{"ty", f.field->ty.tokens}});
-    return sum;
+TokenStream sized_values(const Vec<utils::FieldInfo>& sized_fields) {
+    static const Template value{"::kestrow::ule::AsULE::to_unaligned(self.$acc)"};
+    Vec<TokenStream> values;
+    for (const auto& f : sized_fields) values.push_back(value.expand({{"acc", f.accessor}}));
+    return ule::value_list(values);
 }
 
 }  // namespace
@@ -44,14 +37,12 @@ TokenStream make_encode_impl(const Companion& c) {
     const TokenTree& name = c.input.ident;
     const TokenTree& ule_name = c.ule_name;
     const Optional<TokenStream>& lt_bound = c.lt_bound;
-    auto [field_code, rest] =
-        utils::generate_per_field_offsets(sized_fields, true, write_sized_field);
-    auto sum = sized_len_sum(sized_fields);
+    TokenStream types = sized_types(sized_fields);
+    TokenStream values = sized_values(sized_fields);
     auto reads = unsized_fields.encode_reads();
     auto tail_len = unsized_fields.encode_len();
     static const TokenStream out{TokenTree::ident("out")};
     auto tail_write = unsized_fields.encode_write(out);
-    auto msg = string_literal("other two methods implemented");
     static const TokenStream none;
     const TokenStream& lt = lt_bound ? *lt_bound : none;
 
@@ -60,23 +51,21 @@ TokenStream make_encode_impl(const Companion& c) {
     static const Template encode_impls{R"(
         unsafe impl $lt ::kestrow::ule::EncodeAsVarULE < $ule_name > for $name $lt $bounds {
             fn encode_var_ule_as_slices < R > ( & self , _cb : impl ::core::ops::FnOnce ( & [ & [ ::core::primitive::u8 ] ] ) -> R ) -> R {
-                ::core::unreachable ! ( $msg )
+                ::kestrow::__kestrow_internal_reexport::slices_unused ( )
             }
             fn encode_var_ule_len ( & self ) -> ::core::primitive::usize {
                 $reads
-                $sum $tail_len
+                < $types as ::kestrow::__kestrow_internal_reexport::Fields > :: SIZE + $tail_len
             }
             fn encode_var_ule_write ( & self , dst : & mut [ ::core::primitive::u8 ] ) {
                 $reads
-                $field_code
-                # [ allow ( clippy :: indexing_slicing ) ]
-                let out = & mut dst [ $rest .. ] ;
+                let out = ::kestrow::__kestrow_internal_reexport::write_prefix :: < $types > ( dst , $values ) ;
                 $tail_write
             }
         }
         unsafe impl $lt ::kestrow::ule::EncodeAsVarULE < $ule_name > for & '_ $name $lt $bounds {
             fn encode_var_ule_as_slices < R > ( & self , _cb : impl ::core::ops::FnOnce ( & [ & [ ::core::primitive::u8 ] ] ) -> R ) -> R {
-                ::core::unreachable ! ( $msg )
+                ::kestrow::__kestrow_internal_reexport::slices_unused ( )
             }
             fn encode_var_ule_len ( & self ) -> ::core::primitive::usize {
                 < $name $lt as ::kestrow::ule::EncodeAsVarULE < $ule_name > > :: encode_var_ule_len ( * self )
@@ -90,12 +79,10 @@ TokenStream make_encode_impl(const Companion& c) {
                                 {"ule_name", ule_name},
                                 {"bounds", c.bounds},
                                 {"name", name},
-                                {"msg", msg},
                                 {"reads", reads},
-                                {"sum", kestrow::move(sum)},
+                                {"types", types},
+                                {"values", kestrow::move(values)},
                                 {"tail_len", kestrow::move(tail_len)},
-                                {"field_code", kestrow::move(field_code)},
-                                {"rest", rest},
                                 {"tail_write", kestrow::move(tail_write)}});
 }
 

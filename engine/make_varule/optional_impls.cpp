@@ -28,9 +28,7 @@ void ord(TokenStream& out, Bindings b) {
         }
         impl ::core::cmp::Ord for $ule_name $bounds {
             fn cmp(&self, other: &Self) -> ::core::cmp::Ordering {
-                let this = <$name as ::kestrow::__kestrow_internal_reexport::KestFrom<'_, $ule_name>>::kest_from(self);
-                let other = <$name as ::kestrow::__kestrow_internal_reexport::KestFrom<'_, $ule_name>>::kest_from(other);
-                <$name as ::kestrow::__kestrow_internal_reexport::CompanionOrd>::companion_cmp(&this, &other)
+                ::kestrow::__kestrow_internal_reexport::cmp_varule::<$name, Self>(self, other)
             }
         }
     )"};

@@ -72,6 +72,12 @@ public:
     // The tail check handed to derive(VarULE); absent for a single field,
     // which its own VarULE type validates.
     Optional<TokenStream> varule_validator() const;
+    // Whether the runtime's functions over lists of fields take these.
+    bool in_runtime() const;
+    // `fn(&A, &B, ...)` of the fields' VarULE types: their list for the runtime.
+    TokenStream var_types() const;
+    // `(value_0, value_1, ...)`: the fields' reads.
+    TokenStream readings() const;
 
 private:
     UnsizedFields(Vec<UnsizedField> fields, TokenStream format)

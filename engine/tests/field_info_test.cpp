@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
 
 #include <string>
 #include <vector>
@@ -138,115 +137,6 @@ TEST(WrapFieldInits, UnitBodyIsAnInternalError) {
     EXPECT_EQ(failure->message,
               "internal error: entered unreachable code: #[make_(var)ule] should have "
               "already checked that there are fields");
-}
-
-// A per-field callback that records its arguments in the code it returns.
-// A callable that outlives the calls it is handed to as a PerFieldFn.
-std::function<TokenStream(const FieldInfo&, const TokenTree&, const TokenTree&)> recording(
-    std::vector<std::string>& calls) {
-    return [&calls](const FieldInfo& info, const TokenTree& prev, const TokenTree& size) {
-        calls.push_back(norm(info.accessor) + " " + to_std(prev.text) + " " + to_std(size.text));
-        TokenStream out = lex_fixed("check");
-        append(out,
-               TokenTree::group(Delimiter::Parenthesis, {prev, TokenTree::punct_token(','), size}));
-        return out;
-    };
-}
-
-TEST(PerFieldOffsets, NoFields) {
-    std::vector<std::string> calls;
-    auto out = generate_per_field_offsets({}, false, recording(calls));
-    EXPECT_TRUE(out.code.empty());
-    EXPECT_EQ(norm(TokenStream{out.last_offset}), "0");
-    EXPECT_TRUE(calls.empty());
-}
-
-TEST(PerFieldOffsets, EachFieldStartsWhereTheOneBeforeEnds) {
-    Parsed p = parse("struct S { a: u8, b: u16 }");
-    auto fields = FieldInfo::make_list(p.item.fields.list);
-
-    std::vector<std::string> calls;
-    auto plain = generate_per_field_offsets(fields, false, recording(calls));
-    EXPECT_EQ(norm(plain.code), norm(R"(
-        let __kestrow_size_0 = ::core::mem::size_of::<u8>();
-        let __kestrow_offset_0 = 0 + __kestrow_size_0;
-        let __kestrow_size_1 = ::core::mem::size_of::<u16>();
-        let __kestrow_offset_1 = __kestrow_offset_0 + __kestrow_size_1;
-        check(0, __kestrow_size_0)
-        check(__kestrow_offset_0, __kestrow_size_1)
-    )"));
-    EXPECT_TRUE(plain.last_offset.is_ident("__kestrow_offset_1"));
-    EXPECT_EQ(calls, (std::vector<std::string>{"a 0 __kestrow_size_0",
-                                               "b __kestrow_offset_0 __kestrow_size_1"}));
-
-    auto asule = generate_per_field_offsets(fields, true, recording(calls));
-    EXPECT_NE(
-        norm(asule.code)
-            .find(norm(
-                "let __kestrow_size_1 = ::core::mem::size_of::< <u16 as ::kestrow::ule::AsULE>::ULE>();")),
-        std::string::npos)
-        << norm(asule.code);
-}
-
-TEST(PerFieldOffsets, NumbersByListPositionNotFieldIndex) {
-    Parsed p = parse("struct S(u8, u16, u32);");
-    const auto& all = p.item.fields.list;
-    Vec<FieldInfo> fields = {FieldInfo::new_for_field(all[1], 1),
-                             FieldInfo::new_for_field(all[2], 2)};
-    std::vector<std::string> calls;
-    auto out = generate_per_field_offsets(fields, true, recording(calls));
-    EXPECT_TRUE(out.last_offset.is_ident("__kestrow_offset_1"));
-    EXPECT_EQ(calls, (std::vector<std::string>{"1 0 __kestrow_size_0",
-                                               "2 __kestrow_offset_0 __kestrow_size_1"}));
-}
-
-TEST(PerFieldOffsets, PerFieldCodeIsKeptAsWritten) {
-    Parsed p = parse("struct S(u8);");
-    auto fields = FieldInfo::make_list(p.item.fields.list);
-    auto block = [](const FieldInfo&, const TokenTree&, const TokenTree&) {
-        return lex_fixed("{ f() }");
-    };
-    auto out = generate_per_field_offsets(fields, false, block);
-    EXPECT_EQ(norm(out.code), norm(R"(
-        let __kestrow_size_0 = ::core::mem::size_of::<u8>();
-        let __kestrow_offset_0 = 0 + __kestrow_size_0;
-        { f() }
-    )"));
-}
-
-// Collects every identifier of `ts` (groups included) whose text is `text`.
-void find_idents(const TokenStream& ts, std::string_view text, std::vector<const TokenTree*>& out) {
-    for (const auto& tt : ts) {
-        if (tt.is_ident(text)) out.push_back(&tt);
-        if (tt.is_group()) find_idents(tt.stream, text, out);
-    }
-}
-
-TEST(PerFieldOffsets, ElevenFieldsWithLocalsAtTheCallSite) {
-    const char* text =
-        "struct S { f0: u8, f1: u8, f2: u8, f3: u8, f4: u8, f5: u8, f6: u8, f7: u8, f8: u8, f9: u8,\n"
-        "    #[doc = \"ten\"] pub f10: u16 }";
-    Parsed p = parse(text);
-    auto fields = FieldInfo::make_list(p.item.fields.list);
-    ASSERT_EQ(fields.size(), 11u);
-    std::vector<std::string> calls;
-    auto out = generate_per_field_offsets(fields, false, recording(calls));
-    EXPECT_TRUE(out.last_offset.is_ident("__kestrow_offset_10"));
-    ASSERT_EQ(calls.size(), 11u);
-    EXPECT_EQ(calls[10], "f10 __kestrow_offset_9 __kestrow_size_10");
-    EXPECT_NE(norm(out.code).find(
-                  norm("let __kestrow_offset_10 = __kestrow_offset_9 + __kestrow_size_10;")),
-              std::string::npos);
-
-    // The locals carry the call site's span, which the bridge gives the
-    // mixed-site hygiene of the macro's own locals: a user's name in a field
-    // type never resolves to one of them.
-    for (const char* name : {"__kestrow_size_10", "__kestrow_offset_10", "__kestrow_size_3"}) {
-        std::vector<const TokenTree*> found;
-        find_idents(out.code, name, found);
-        ASSERT_FALSE(found.empty()) << name;
-        for (const TokenTree* tt : found) EXPECT_EQ(tt->span, kCallSite) << name;
-    }
 }
 
 }  // namespace

@@ -56,14 +56,16 @@ bool is_item_keyword(const TokenTree& tt) {
 }
 
 // Appends to `found` the item keywords anywhere inside `body`, a function's
-// braces (`*const` is a pointer type, not an item).
+// braces (`*const` and `fn(..)` are pointer types, not items).
 void items_in_body(const TokenStream& body, std::vector<std::string>& found) {
     for (size_t i = 0; i < body.size(); ++i) {
         const TokenTree& tt = body[i];
         if (tt.is_group()) {
             items_in_body(tt.stream, found);
         } else if (is_item_keyword(tt) &&
-                   !(tt.is_ident("const") && i > 0 && body[i - 1].is_punct('*'))) {
+                   !(tt.is_ident("const") && i > 0 && body[i - 1].is_punct('*')) &&
+                   !(tt.is_ident("fn") && i + 1 < body.size() &&
+                     body[i + 1].is_group(Delimiter::Parenthesis))) {
             found.push_back(to_std(tt.text.view()) + " " +
                             (i + 1 < body.size() ? norm(TokenStream{body[i + 1]}) : ""));
         }

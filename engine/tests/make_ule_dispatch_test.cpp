@@ -90,12 +90,15 @@ TEST(MakeUleDispatch, UnionSpanIsTheItemWithoutHelpers) {
 TEST(MakeUleDispatch, StructOrderWithDebug) {
     auto e = expand_make_ule("#[kestrow::derive(Debug)] struct Foo { a: u8, b: u16 }");
     EXPECT_FALSE(e.error);
-    EXPECT_EQ(item_heads(e.output),
-              heads_of({"struct Foo", "impl ::kestrow::ule::AsULE for Foo", "struct FooULE",
-                        "unsafe impl ::kestrow::ule::ULE for FooULE",
-                        "impl ::core::cmp::PartialOrd for FooULE",
-                        "impl ::core::cmp::Ord for FooULE", "impl ::core::fmt::Debug for FooULE",
-                        "impl<'a> ::kestrow::maps::KestMapKV<'a> for Foo"}));
+    EXPECT_EQ(
+        item_heads(e.output),
+        heads_of({"struct Foo", "impl ::kestrow::ule::AsULE for Foo", "struct FooULE",
+                  "impl ::core::marker::Copy for FooULE", "impl ::core::clone::Clone for FooULE",
+                  "impl ::core::cmp::PartialEq for FooULE", "impl ::core::cmp::Eq for FooULE",
+                  "unsafe impl ::kestrow::ule::ULE for FooULE",
+                  "impl ::core::cmp::PartialOrd for FooULE", "impl ::core::cmp::Ord for FooULE",
+                  "impl ::core::fmt::Debug for FooULE",
+                  "impl<'a> ::kestrow::maps::KestMapKV<'a> for Foo"}));
     const std::string debug = norm(
         "impl ::core::fmt::Debug for FooULE {"
         "  fn fmt(&self, f: &mut ::core::fmt::Formatter<'_>) -> ::core::fmt::Result {"
@@ -119,9 +122,12 @@ TEST(MakeUleDispatch, EnumOrderWithDebugAndHash) {
 
 TEST(MakeUleDispatch, SkipsMapAndOrdering) {
     auto s = expand_make_ule("#[kestrow::skip_derive(KestMapKV, Ord)] struct Foo { a: u8 }");
-    EXPECT_EQ(item_heads(s.output),
-              heads_of({"struct Foo", "impl ::kestrow::ule::AsULE for Foo", "struct FooULE",
-                        "unsafe impl ::kestrow::ule::ULE for FooULE"}));
+    EXPECT_EQ(
+        item_heads(s.output),
+        heads_of({"struct Foo", "impl ::kestrow::ule::AsULE for Foo", "struct FooULE",
+                  "impl ::core::marker::Copy for FooULE", "impl ::core::clone::Clone for FooULE",
+                  "impl ::core::cmp::PartialEq for FooULE", "impl ::core::cmp::Eq for FooULE",
+                  "unsafe impl ::kestrow::ule::ULE for FooULE"}));
     auto e = expand_make_ule(
         "#[kestrow::skip_derive(KestMapKV)] #[kestrow::skip_derive(Ord)] #[repr(u8)] enum Foo { A = 0 }");
     EXPECT_EQ(item_heads(e.output),

@@ -120,16 +120,20 @@ TEST(MakeUleStruct, FlagsChooseTheImpls) {
     const std::string hash = norm("impl ::core::hash::Hash for FooULE");
     const std::string debug = norm("impl ::core::fmt::Debug for FooULE");
     const std::string map = norm("impl<'a> ::kestrow::maps::KestMapKV<'a> for Foo");
+    // The companion's own value impls come first, whatever the flags.
+    const std::vector<std::string> value = {
+        norm("impl ::core::marker::Copy for FooULE"), norm("impl ::core::clone::Clone for FooULE"),
+        norm("impl ::core::cmp::PartialEq for FooULE"), norm("impl ::core::cmp::Eq for FooULE")};
     struct Case {
         const char* attrs;
         std::vector<std::string> impls;  // every impl after the struct and its companion, in order
     };
     const Case cases[] = {
-        {"", {as_ule, ule, partial_ord, ord, map}},
-        {"#[kestrow::derive(Hash)]", {as_ule, ule, partial_ord, ord, hash, map}},
-        {"#[kestrow::derive(Debug, Hash)]", {as_ule, ule, partial_ord, ord, hash, debug, map}},
-        {"#[kestrow::skip_derive(Ord)] #[kestrow::derive(Hash)]", {as_ule, ule, hash, map}},
-        {"#[kestrow::skip_derive(Ord, KestMapKV)]", {as_ule, ule}},
+        {"", {ule, partial_ord, ord, map}},
+        {"#[kestrow::derive(Hash)]", {ule, partial_ord, ord, hash, map}},
+        {"#[kestrow::derive(Debug, Hash)]", {ule, partial_ord, ord, hash, debug, map}},
+        {"#[kestrow::skip_derive(Ord)] #[kestrow::derive(Hash)]", {ule, hash, map}},
+        {"#[kestrow::skip_derive(Ord, KestMapKV)]", {ule}},
     };
     for (const auto& c : cases) {
         const std::string item = std::string(c.attrs) + " struct Foo { a: u16 }";
@@ -142,7 +146,10 @@ TEST(MakeUleStruct, FlagsChooseTheImpls) {
         for (std::size_t i = 1; i < heads.size(); ++i) {
             if (heads[i] != norm("struct FooULE")) impls.push_back(heads[i]);
         }
-        EXPECT_EQ(impls, c.impls) << item;
+        std::vector<std::string> expected = {as_ule};
+        expected.insert(expected.end(), value.begin(), value.end());
+        expected.insert(expected.end(), c.impls.begin(), c.impls.end());
+        EXPECT_EQ(impls, expected) << item;
     }
 }
 
@@ -255,8 +262,9 @@ TEST(MakeUleStruct, FieldsOfOtherTypesAreCheckedFirstAndBoundEverywhere) {
         EXPECT_EQ(heads[i].find("char :"), std::string::npos) << heads[i];
         ++bounded;
     }
-    // AsULE, the companion, ULE, PartialOrd, Ord, Hash, Debug, KestMapKV.
-    EXPECT_EQ(bounded, 8) << e.text;
+    // AsULE, the companion, Copy, Clone, PartialEq, Eq, ULE, PartialOrd, Ord, Hash, Debug,
+    // KestMapKV.
+    EXPECT_EQ(bounded, 12) << e.text;
 
     auto plain = expand_make_ule("#[kestrow::derive(Debug, Hash)] struct Foo { a: u8, b: char }");
     EXPECT_EQ(plain.text.find("'__kestrow"), std::string::npos) << plain.text;

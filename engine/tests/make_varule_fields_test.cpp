@@ -151,30 +151,26 @@ TEST_F(UnsizedFieldsTwo, EachFieldIsReadOnceAsItsEncodeableType) {
              "& * self . b ;"));
 }
 
+// The runtime measures and writes the fields: the list of their VarULE types
+// and the tuple of their reads, in position order.
 TEST_F(UnsizedFieldsTwo, EncodeLenSumsThroughTheContainer) {
     EXPECT_EQ(norm(f.encode_len()),
-              norm(multi + " :: compute_encoded_len_for ( [ " + len_0 + " , " + len_1 + " ] )"));
+              norm("::kestrow::__kestrow_internal_reexport::var_fields_len::< " + multi +
+                   " , fn(&str, & ::kestrow::KestSlice<u32> ,), _>(&(value_1, value_2,))"));
 }
 
 TEST_F(UnsizedFieldsTwo, EncodeWriteSetsEachFieldAtItsPosition) {
-    EXPECT_EQ(
-        norm(f.encode_write(lex_fixed("out"))),
-        norm(
-            "let lengths = [ " + len_0 + " , " + len_1 + " ] ; let mut multi = " + multi +
-            " :: new_from_lengths_partially_initialized ( lengths , out ) ; unsafe { multi . "
-            "set_field_at :: < str , str > ( 0usize , value_1 ) ; multi . set_field_at :: < "
-            "::kestrow::KestSlice < u32 > , ::kestrow::KestSlice < u32 > > ( 1usize , value_2 ) ; }"));
+    EXPECT_EQ(norm(f.encode_write(lex_fixed("out"))),
+              norm("::kestrow::__kestrow_internal_reexport::write_var_fields::< " + multi +
+                   " , fn(&str, & ::kestrow::KestSlice<u32> ,), _>(&(value_1, value_2,), out);"));
 }
 
 TEST_F(UnsizedFieldsTwo, ValidatorChecksEveryFieldWithItsOwnType) {
     auto validator = f.varule_validator();
     ASSERT_TRUE(validator.has_value());
-    EXPECT_EQ(
-        norm(*validator),
-        norm(
-            "let multi = " + multi +
-            " :: parse_bytes ( last_field_bytes ) ? ; unsafe { multi . validate_field :: < str > ( "
-            "0usize ) ? ; multi . validate_field :: < ::kestrow::KestSlice < u32 > > ( 1usize ) ? ; }"));
+    EXPECT_EQ(norm(*validator),
+              norm("::kestrow::__kestrow_internal_reexport::var_fields::< " + multi +
+                   " , fn(&str, & ::kestrow::KestSlice<u32> ,)>(last_field_bytes)"));
 }
 
 TEST_F(UnsizedFieldsTwo, GettersReadTheSamePositionsAndTypes) {
@@ -255,8 +251,9 @@ TEST(UnsizedFields, CustomFieldUsesTheUserTypes) {
                   "get_field :: < MyULE > ( 0usize ) } }")),
               std::string::npos)
         << getters;
+    // Written as the VarULE type it is read as, from the user type's read.
     EXPECT_NE(squeeze(norm(f.encode_write(lex_fixed("out"))))
-                  .find("set_field_at::<MyULE,MyType<'a>>(0usize,value_0)"),
+                  .find("fn(&MyULE,&str,),_>(&(value_0,value_1,),out)"),
               std::string::npos);
     EXPECT_TRUE(f.has_kest_from());
 }

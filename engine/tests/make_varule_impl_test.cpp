@@ -384,7 +384,7 @@ TEST(MakeVarule, WorkedExampleInOutputOrder) {
     EXPECT_FALSE(contains(e.text, "impl FooULE {"));
     EXPECT_FALSE(contains(e.text, "MultiFieldsULE"));
     EXPECT_TRUE(
-        contains(e.text, "<str as ::kestrow::ule::VarULE>::validate_bytes(last_field_bytes)?;"));
+        contains(e.text, "<str as ::kestrow::ule::VarULE>::validate_bytes(last_field_bytes) }"));
 }
 
 // The lazy view is written only for a companion that asks for it, under a
@@ -570,13 +570,29 @@ TEST(MakeVarule, SeveralFieldsGetGettersAndTheMultiFieldValidator) {
          "impl FooULE { # [ doc = \"Access the VarULE type behind the unsized `a` field\" ] pub fn a",
          "pub fn b < 'a >", "unsafe impl ::kestrow::ule::EncodeAsVarULE < FooULE > for Foo",
          "unsafe impl ::kestrow::ule::VarULE for FooULE",
-         "let multi = ::kestrow::ule::MultiFieldsULE :: < 2usize , ::kestrow::vecs::Index16 > :: "
-         "parse_bytes ( last_field_bytes ) ? ;"});
+         "::kestrow::__kestrow_internal_reexport::var_fields::<::kestrow::ule::MultiFieldsULE :: < "
+         "2usize , ::kestrow::vecs::Index16 >, fn(&str, &[u8],)>(last_field_bytes) }"});
     // The multi-field validator replaces the tail type's own.
     EXPECT_FALSE(contains(e.text, "as ::kestrow::ule::VarULE>::validate_bytes(last_field_bytes)"));
     // String and Vec cannot be lent out: no KestFrom, no From.
     EXPECT_FALSE(contains(e.text, "fn kest_from ("));
     EXPECT_FALSE(contains(e.text, "fn from ("));
+}
+
+// The runtime's checks and writes take up to twelve fields; more are written
+// and checked one by one.
+TEST(MakeVarule, ThirteenFieldsAreWrittenAndCheckedOneByOne) {
+    std::string fields;
+    for (int i = 0; i < 13; ++i) fields += "f" + std::to_string(i) + ": String, ";
+    auto e = expand("struct Foo { " + fields + "}");
+    EXPECT_FALSE(test::find_compile_error(e.out, e.source.spans).has_value()) << e.text;
+    EXPECT_FALSE(contains(e.text, "var_fields")) << e.text;
+    EXPECT_FALSE(contains(e.text, "write_var_fields")) << e.text;
+    expect_in_order(e.text, {"multi . set_field_at :: < str , str > ( 0usize , value_0 ) ;",
+                             "multi . set_field_at :: < str , str > ( 12usize , value_12 ) ;",
+                             "let multi = ::kestrow::ule::MultiFieldsULE :: < 13usize",
+                             "multi . validate_field :: < str > ( 0usize ) ? ;",
+                             "multi . validate_field :: < str > ( 12usize ) ? ;"});
 }
 
 // ---- EncodeAsVarULE ------------------------------------------------------
@@ -617,7 +633,8 @@ TEST(MakeVaruleEncodeImpl, WritesFixedFieldsInOrderThenTheTail) {
         {"struct Foo { s: String, n: u16 }",
          {"to_unaligned(self.n)", "encode_var_ule_write(value_0,out)"}},
         {"struct Foo { s: String, a: u8, t: Vec<u8>, b: u16 }",
-         {"to_unaligned(self.a)", "to_unaligned(self.b)", "(0usize,value_0)", "(1usize,value_2)"}},
+         {"to_unaligned(self.a)", "to_unaligned(self.b)", "write_var_fields",
+          "(&(value_0,value_2,),out)"}},
         {"struct Foo(u8, u16, String);",
          {"to_unaligned(self.0)", "to_unaligned(self.1)", "encode_var_ule_write(value_2,out)"}},
     };

@@ -20,36 +20,54 @@ using utils::FieldInfo;
 using Parsed = test::ParsedItem;
 constexpr auto parse = test::parse_item_source;
 
-TEST(UleDerive, EveryFieldIsCheckedOnTheRangeAfterTheOneBefore) {
+TEST(UleDerive, TheRuntimeChecksTheFieldsInOrder) {
     Parsed p = parse("#[repr(C, packed)] pub struct S { pub a: u8, b: char, c: [u16ule; 2] }");
     std::string out = norm(derive_impl(p.item));
-    // Each field's range, in the per-record checks and in the block checks.
-    const char* ranges[][2] = {
-        {"bytes.get(0..__kestrow_offset_0)", "<u8 as ::kestrow::ule::ULE>::validate_bytes"},
-        {"bytes.get(__kestrow_offset_0..__kestrow_offset_1)",
-         "<char as ::kestrow::ule::ULE>::validate_bytes"},
-        {"bytes.get(__kestrow_offset_1..__kestrow_offset_2)",
-         "<[u16ule; 2] as ::kestrow::ule::ULE>::validate_bytes"},
-    };
-    for (const auto& [range, check] : ranges) {
-        SCOPED_TRACE(range);
-        std::string both = norm(std::string(range)) + " ";
-        size_t first = out.find(both);
-        ASSERT_NE(first, std::string::npos) << out;
-        EXPECT_NE(out.find(both, first + 1), std::string::npos) << out;
-        EXPECT_NE(out.find(norm(check), first), std::string::npos);
-    }
-    EXPECT_NE(out.find(norm("let __kestrow_offset_2 = __kestrow_offset_1 + __kestrow_size_2;")),
-              std::string::npos);
-    EXPECT_NE(out.find(norm("::core::debug_assert_eq!(__kestrow_offset_2, __kestrow_size);")),
-              std::string::npos);
-    // No check is needed exactly when no field needs one.
-    EXPECT_NE(out.find(norm("const ANY_BYTES_VALID: ::core::primitive::bool = "
-                            "<u8 as ::kestrow::ule::ULE>::ANY_BYTES_VALID && "
-                            "<char as ::kestrow::ule::ULE>::ANY_BYTES_VALID && "
-                            "<[u16ule; 2] as ::kestrow::ule::ULE>::ANY_BYTES_VALID;")),
-              std::string::npos)
+    // Each type as `<T as Field>::ULE`, which reports a type that is not `ULE` at it.
+    const std::string field = " as ::kestrow::__kestrow_internal_reexport::Field>::ULE";
+    const std::string fields = "(<u8" + field + ", <char" + field + ", <[u16ule; 2]" + field + ",)";
+    EXPECT_NE(
+        out.find(norm(std::string("fn validate_bytes(bytes: &[::core::primitive::u8]) -> "
+                                  "::core::result::Result<(), ::kestrow::ule::UleError> { "
+                                  "::kestrow::__kestrow_internal_reexport::records::<Self, ") +
+                      fields + ">(bytes) }")),
+        std::string::npos)
         << out;
+    // No check is needed exactly when no field needs one.
+    EXPECT_NE(
+        out.find(norm(std::string("const ANY_BYTES_VALID: ::core::primitive::bool = <") + fields +
+                      " as ::kestrow::__kestrow_internal_reexport::Fields>::ANY_BYTES_VALID;")),
+        std::string::npos)
+        << out;
+}
+
+TEST(FieldList, LongRecordsChainTuplesOfTwelve) {
+    struct Case {
+        int fields;
+        const char* list;
+    };
+    // `More<head, tail>`, the tail nesting further; the last tuple holds
+    // what is left.
+    const Case cases[] = {
+        {1, "(u8,)"},
+        {12, "(u8, u8, u8, u8, u8, u8, u8, u8, u8, u8, u8, u16,)"},
+        {13,
+         "::kestrow::__kestrow_internal_reexport::More<(u8, u8, u8, u8, u8, u8, u8, u8, u8, u8, "
+         "u8, u8,), (u16,)>"},
+        {25,
+         "::kestrow::__kestrow_internal_reexport::More<(u8, u8, u8, u8, u8, u8, u8, u8, u8, u8, "
+         "u8, u8,), ::kestrow::__kestrow_internal_reexport::More<(u8, u8, u8, u8, u8, u8, u8, u8, "
+         "u8, u8, u8, u8,), (u16,)> >"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fields);
+        std::string text = "#[repr(C, packed)] struct S(";
+        for (int i = 1; i < c.fields; ++i) text += "u8, ";
+        text += c.fields == 1 ? "u8);" : "u16);";
+        Parsed p = parse(text.c_str());
+        auto fields = FieldInfo::make_list(p.item.fields.list);
+        EXPECT_EQ(norm(field_list(fields, FieldTypes::KnownULE)), norm(c.list));
+    }
 }
 
 TEST(UleDerive, AcceptedShapes) {
@@ -67,15 +85,6 @@ TEST(UleDerive, AcceptedShapes) {
         EXPECT_EQ(norm(out).rfind(norm("unsafe impl ::kestrow::ule::ULE for S"), 0), 0u)
             << norm(out);
     }
-}
-
-TEST(UleDerive, ElevenFieldsNumberInDecimal) {
-    Parsed p = parse("#[repr(C, packed)] struct S(u8, u8, u8, u8, u8, u8, u8, u8, u8, u8, u16);");
-    std::string out = norm(derive_impl(p.item));
-    EXPECT_NE(out.find(norm("let __kestrow_size_10 = ::core::mem::size_of::<u16>();")),
-              std::string::npos);
-    EXPECT_NE(out.find(norm("bytes.get(__kestrow_offset_9..__kestrow_offset_10)")),
-              std::string::npos);
 }
 
 TEST(UleDerive, ImplNamesTheStructAtItsSpan) {
@@ -137,18 +146,13 @@ TEST(UleDerive, RejectsWithTheFirstFailingCheck) {
     }
 }
 
-TEST(GenerateUleValidators, NoFieldsNoCode) {
-    auto none = generate_ule_validators({});
-    EXPECT_TRUE(none.lets.empty());
-    EXPECT_TRUE(none.checks.empty());
-    EXPECT_EQ(norm(TokenStream{none.last_offset}), "0");
-}
+TEST(FieldList, NoFieldsAnEmptyTuple) { EXPECT_EQ(norm(field_list({}, FieldTypes::Users)), "()"); }
 
-TEST(GenerateUleValidators, FieldTypeKeepsTheUsersSpans) {
+TEST(FieldList, FieldTypeKeepsTheUsersSpans) {
     const char* text = "struct S {\n    a: my::Thing,\n}";
     Parsed p = parse(text);
     auto fields = FieldInfo::make_list(p.item.fields.list);
-    TokenStream validators = generate_ule_validators(fields).checks;
+    TokenStream list = field_list(fields, FieldTypes::Users);
     // An unimplemented `ULE` on the field type is reported at the type as written.
     bool found = false;
     std::function<void(const TokenStream&)> walk = [&](const TokenStream& ts) {
@@ -160,7 +164,7 @@ TEST(GenerateUleValidators, FieldTypeKeepsTheUsersSpans) {
             if (tt.is_group()) walk(tt.stream);
         }
     };
-    walk(validators);
+    walk(list);
     EXPECT_TRUE(found);
 }
 

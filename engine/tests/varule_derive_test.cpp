@@ -24,19 +24,16 @@ size_t at(const std::string& text, const char* piece) { return text.find(norm(pi
 TEST(VarUleDerive, PrefixFieldsThenTail) {
     Parsed p = parse("#[repr(C, packed)] struct Foo { a: u8, b: char, tail: [u8] }");
     std::string out = norm(derive_impl(p.item, nullopt));
-    // In order: the offsets, then the tail taken where the prefix ends, each
-    // prefix field checked on its range, then the tail.
+    // In order: the prefix's fields checked by the runtime, which gives the
+    // bytes after them, then the tail; the tail read where the prefix ends.
     const char* in_order[] = {
-        "let __kestrow_offset_1 = __kestrow_offset_0 + __kestrow_size_1;",
-        "::core::debug_assert_eq!(__kestrow_offset_1, 0 + ::core::mem::size_of::<u8>() + "
-        "::core::mem::size_of::<char>());",
-        "bytes.get(__kestrow_offset_1..)",
-        "bytes.get(0..__kestrow_offset_0) { <u8 as ::kestrow::ule::ULE>::validate_bytes(bytes)?; }",
-        "bytes.get(__kestrow_offset_0..__kestrow_offset_1) { <char as "
-        "::kestrow::ule::ULE>::validate_bytes(bytes)?; }",
-        "<[u8] as ::kestrow::ule::VarULE>::validate_bytes(last_field_bytes)?;",
-        "let __kestrow_prefix_size = 0 + ::core::mem::size_of::<u8>() + "
-        "::core::mem::size_of::<char>();",
+        "let last_field_bytes = ::kestrow::__kestrow_internal_reexport::prefix::<Self, (<u8 as "
+        "::kestrow::__kestrow_internal_reexport::Field>::ULE, <char as "
+        "::kestrow::__kestrow_internal_reexport::Field>::ULE,)>(bytes)?;",
+        "<[u8] as ::kestrow::ule::VarULE>::validate_bytes(last_field_bytes)",
+        "let __kestrow_prefix_size = <(<u8 as ::kestrow::__kestrow_internal_reexport::Field>::ULE, "
+        "<char as ::kestrow::__kestrow_internal_reexport::Field>::ULE,) as "
+        "::kestrow::__kestrow_internal_reexport::Fields>::SIZE;",
         "bytes.get_unchecked(__kestrow_prefix_size..)",
     };
     size_t last = 0;
@@ -49,15 +46,11 @@ TEST(VarUleDerive, PrefixFieldsThenTail) {
     }
 }
 
-TEST(VarUleDerive, TailOnlyStructStartsTheTailAtZero) {
+TEST(VarUleDerive, TailOnlyStructHasAnEmptyPrefix) {
     Parsed p = parse("#[repr(transparent)] struct Foo(str);");
     std::string out = norm(derive_impl(p.item, nullopt));
-    EXPECT_NE(at(out, "let ::core::option::Option::Some(last_field_bytes) = bytes.get(0..)"),
-              std::string::npos)
-        << out;
-    EXPECT_NE(at(out, "let __kestrow_prefix_size = 0;"), std::string::npos);
-    EXPECT_EQ(out.find("debug_assert"), std::string::npos);
-    EXPECT_EQ(out.find("__kestrow_offset"), std::string::npos);
+    EXPECT_NE(at(out, "prefix::<Self, ()>(bytes)?;"), std::string::npos) << out;
+    EXPECT_NE(at(out, "let __kestrow_prefix_size = <() as "), std::string::npos);
 }
 
 TEST(VarUleDerive, TupleAndNamedStructsGiveTheSameCode) {
@@ -71,10 +64,11 @@ TEST(VarUleDerive, TupleAndNamedStructsGiveTheSameCode) {
 
 TEST(VarUleDerive, CustomValidatorReplacesTheDefaultTailCheck) {
     Parsed p = parse("#[repr(C, packed)] struct Foo(u8, [u8]);");
-    TokenStream custom = lex_fixed("check_all(last_field_bytes, bytes)?; { other(); }");
+    TokenStream custom = lex_fixed("check_all(last_field_bytes, bytes)?; other()");
     std::string out = norm(derive_impl(p.item, custom));
-    size_t prefix_check = at(out, "<u8 as ::kestrow::ule::ULE>::validate_bytes(bytes)?;");
-    size_t custom_check = at(out, "check_all(last_field_bytes, bytes)?; { other(); }");
+    size_t prefix_check =
+        at(out, "prefix::<Self, (<u8 as ::kestrow::__kestrow_internal_reexport::Field>::ULE,)>");
+    size_t custom_check = at(out, "check_all(last_field_bytes, bytes)?; other()");
     ASSERT_NE(custom_check, std::string::npos) << out;
     EXPECT_LT(prefix_check, custom_check);
     EXPECT_EQ(out.find(norm("as ::kestrow::ule::VarULE>::validate_bytes")), std::string::npos);
@@ -167,7 +161,7 @@ TEST(VarUleDerive, RejectsWithTheFirstFailingCheck) {
 
 TEST(VarUleDerive, ChecksComeBeforeTheCustomValidatorIsUsed) {
     Parsed p = parse("#[repr(C)] struct Foo([u8]);");
-    TokenStream out = derive_impl(p.item, lex_fixed("custom()?;"));
+    TokenStream out = derive_impl(p.item, lex_fixed("custom()"));
     EXPECT_EQ(norm(out).find("custom"), std::string::npos);
     ASSERT_TRUE(test::find_compile_error(out, p.source.spans).has_value());
 }

@@ -1,4 +1,4 @@
-// #[derive(ULE)], and the field validators and companion fields other
+// #[derive(ULE)], and the field lists and companion fields other
 // generators reuse.
 #pragma once
 
@@ -8,17 +8,20 @@
 
 namespace kestrow::ule {
 
-TokenStream derive_impl(const Item& item);
+// Whether the fields' types are `ULE` by construction (the companion's
+// `<T as AsULE>::ULE`), or are the user's, to be checked at each type.
+enum class FieldTypes { KnownULE, Users };
 
-// The checks of the fields of one record held in a local `bytes`.
-struct Validators {
-    TokenStream lets;             // the fields' offsets, to declare first
-    TokenStream checks;           // statements: each field in turn, returning its error
-    TokenStream all_valid;        // an expression: whether every field is valid
-    TokenStream any_bytes_valid;  // a constant expression: whether no field needs a check
-    TokenTree last_offset;        // where the last field ends
-};
-Validators generate_ule_validators(const Vec<utils::FieldInfo>& fields);
+TokenStream derive_impl(const Item& item, FieldTypes types = FieldTypes::Users);
+
+// The fields' types as the runtime's list of a record's fields (its
+// `Fields`): a tuple of them, or `More` of tuples for longer records. The
+// user's types go through `Field`, which reports one that is not `ULE` once,
+// at the type.
+TokenStream field_list(const Vec<utils::FieldInfo>& fields, FieldTypes types);
+// The same lists of any types, and the values of such a list, nested alike.
+TokenStream type_list(const Vec<TokenStream>& types);
+TokenStream value_list(const Vec<TokenStream>& values);
 
 // One `vis setter <T as kestrow::ule::AsULE>::ULE` per field.
 Vec<TokenStream> make_ule_fields(const Vec<utils::FieldInfo>& fields);

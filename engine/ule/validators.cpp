@@ -3,44 +3,72 @@
 
 namespace kestrow::ule {
 
-Validators generate_ule_validators(const Vec<utils::FieldInfo>& fields) {
-    // A range outside `bytes` cannot happen when the field sizes add up to
-    // the element size; it is an error rather than a panic all the same.
-    static const Template check{R"(
-        if let ::core::option::Option::Some(bytes) = bytes.get($start..$end) {
-            <$T as ::kestrow::ule::ULE>::validate_bytes(bytes)?;
-        } else {
-            return ::core::result::Result::Err(::kestrow::ule::UleError::parse::<Self>());
-        }
-    )"};
-    // The same verdict as a value, to be combined over many records with no
-    // branch between them.
-    static const Template valid{R"(
-        match bytes.get($start..$end) {
-            ::core::option::Option::Some(bytes) => <$T as ::kestrow::ule::ULE>::validate_bytes(bytes).is_ok(),
-            ::core::option::Option::None => false,
-        }
-    )"};
-    static const Template any_bytes{"<$T as ::kestrow::ule::ULE>::ANY_BYTES_VALID"};
-    static const TokenTree and_then = TokenTree::punct_token('&');
-    static const TokenTree both = TokenTree::punct_token('&', Spacing::Joint);
+namespace {
 
-    utils::FieldOffsets offsets = utils::field_offsets(fields, false);
-    Validators out{kestrow::move(offsets.lets), {}, {}, {}, offsets.end};
-    for (size_t i = 0; i < fields.size(); ++i) {
-        const TokenStream& ty = fields[i].field->ty.tokens;
-        const TokenTree& start = offsets.starts[i];
-        const TokenTree& end = i + 1 < fields.size() ? offsets.starts[i + 1] : offsets.end;
-        check.expand_into(out.checks, {{"start", start}, {"end", end}, {"T", ty}});
-        if (i != 0) {
-            out.all_valid.push_back(and_then);
-            out.any_bytes_valid.push_back(both);
-            out.any_bytes_valid.push_back(and_then);
-        }
-        valid.expand_into(out.all_valid, {{"start", start}, {"end", end}, {"T", ty}});
-        any_bytes.expand_into(out.any_bytes_valid, {{"T", ty}});
-    }
+// The runtime's tuples of fields hold this many at most.
+constexpr size_t kTupleFields = 12;
+
+// `<T as Field>::ULE`, whose outer tokens carry T's span: a T that is not
+// `ULE` is reported there, at the field, rather than at the macro.
+TokenStream checked(const TokenStream& ty) {
+    static const Template path{"as ::kestrow::__kestrow_internal_reexport::Field"};
+    const SpanRange at = SpanRange::of(ty);
+    TokenStream out;
+    out.push_back(TokenTree::punct_token('<', Spacing::Alone, at.first));
+    append(out, ty);
+    path.expand_into(out);
+    out.push_back(TokenTree::punct_token('>', Spacing::Joint, at.last));
+    out.push_back(TokenTree::punct_token(':', Spacing::Joint, at.last));
+    out.push_back(TokenTree::punct_token(':', Spacing::Alone, at.last));
+    out.push_back(TokenTree::ident("ULE", at.last));
     return out;
+}
+
+// `(a, b, ...,)` of items [begin, end): a one-item tuple keeps its comma.
+TokenTree tuple_of(const Vec<TokenStream>& items, size_t begin, size_t end) {
+    static const TokenTree comma = TokenTree::punct_token(',');
+    TokenStream inside;
+    for (size_t i = begin; i < end; ++i) {
+        append(inside, items[i]);
+        inside.push_back(comma);
+    }
+    return TokenTree::group(Delimiter::Parenthesis, kestrow::move(inside));
+}
+
+// The items as one tuple, or as `more` of tuples of at most kTupleFields,
+// the last holding what is left.
+TokenStream chained(const Vec<TokenStream>& items, const Template& more) {
+    const size_t n = items.size();
+    const size_t tail_begin = n <= kTupleFields ? 0 : (n - 1) / kTupleFields * kTupleFields;
+    TokenStream list;
+    list.push_back(tuple_of(items, tail_begin, n));
+    for (size_t begin = tail_begin; begin > 0; begin -= kTupleFields) {
+        TokenTree head = tuple_of(items, begin - kTupleFields, begin);
+        list = more.expand({{"head", head}, {"tail", kestrow::move(list)}});
+    }
+    return list;
+}
+
+}  // namespace
+
+TokenStream type_list(const Vec<TokenStream>& types) {
+    static const Template more{"::kestrow::__kestrow_internal_reexport::More<$head, $tail>"};
+    return chained(types, more);
+}
+
+TokenStream value_list(const Vec<TokenStream>& values) {
+    static const Template more{"::kestrow::__kestrow_internal_reexport::More($head, $tail)"};
+    return chained(values, more);
+}
+
+TokenStream field_list(const Vec<utils::FieldInfo>& fields, FieldTypes types) {
+    Vec<TokenStream> list;
+    list.reserve(fields.size());
+    for (const auto& info : fields) {
+        const TokenStream& ty = info.field->ty.tokens;
+        list.push_back(types == FieldTypes::KnownULE ? ty : checked(ty));
+    }
+    return type_list(list);
 }
 
 }  // namespace kestrow::ule

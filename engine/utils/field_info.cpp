@@ -165,40 +165,4 @@ TokenStream wrap_field_inits(Vec<TokenStream> pieces, const Fields& fields) {
     return out;
 }
 
-FieldOffsets field_offsets(const Vec<FieldInfo>& fields, bool fields_are_asule) {
-    static const Template asule_ty{"<$T as ::kestrow::ule::AsULE>::ULE"};
-    // Locals, not constants: a constant would be visible to the field types
-    // the user wrote next to it, a local with the generated span is not.
-    static const Template one_field{R"(
-        let $size = ::core::mem::size_of::<$ty>();
-        let $offset = $prev + $size;
-    )"};
-    FieldOffsets out{{}, {}, {}, int_literal(0)};
-    out.starts.reserve(fields.size());
-    out.sizes.reserve(fields.size());
-    for (size_t i = 0; i < fields.size(); ++i) {
-        const TokenStream& written = fields[i].field->ty.tokens;
-        TokenStream as_ule = fields_are_asule ? asule_ty.expand({{"T", written}}) : TokenStream();
-        const TokenStream& ty = fields_are_asule ? as_ule : written;
-        TokenTree size = suffixed_ident("__kestrow_size", i, kCallSite);
-        TokenTree offset = suffixed_ident("__kestrow_offset", i, kCallSite);
-        one_field.expand_into(out.lets,
-                              {{"size", size}, {"ty", ty}, {"offset", offset}, {"prev", out.end}});
-        out.starts.push_back(kestrow::move(out.end));
-        out.sizes.push_back(kestrow::move(size));
-        out.end = kestrow::move(offset);
-    }
-    return out;
-}
-
-PerFieldOffsets generate_per_field_offsets(const Vec<FieldInfo>& fields, bool fields_are_asule,
-                                           PerFieldFn per_field) {
-    FieldOffsets offsets = field_offsets(fields, fields_are_asule);
-    PerFieldOffsets out{kestrow::move(offsets.lets), kestrow::move(offsets.end)};
-    for (size_t i = 0; i < fields.size(); ++i) {
-        append(out.code, per_field(fields[i], offsets.starts[i], offsets.sizes[i]));
-    }
-    return out;
-}
-
 }  // namespace kestrow::utils

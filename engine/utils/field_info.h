@@ -4,7 +4,6 @@
 
 #include <stddef.h>
 
-#include "base/function_ref.h"
 #include "base/str.h"
 #include "base/string.h"
 #include "base/vec.h"
@@ -71,27 +70,5 @@ TokenTree suffixed_ident(Str name, size_t number, SpanId span);
 // is an internal error. The pieces are moved in: pass a temporary or kestrow::move
 // what is no longer needed.
 TokenStream wrap_field_inits(Vec<TokenStream> pieces, const Fields& fields);
-
-// The byte range of each field of a packed layout, as `let` locals: for
-// field i, `__kestrow_size_i` (its size) and `__kestrow_offset_i` (where it
-// ends), each field starting where the one before it ends.
-struct FieldOffsets {
-    TokenStream lets;       // every field's two locals, in field order
-    Vec<TokenTree> starts;  // each field's start: `0`, then the previous offset
-    Vec<TokenTree> sizes;   // each field's size local
-    TokenTree end;          // the last field's offset; `0` when there are no fields
-};
-FieldOffsets field_offsets(const Vec<FieldInfo>& fields, bool fields_are_asule);
-
-struct PerFieldOffsets {
-    TokenStream code;       // the locals, then each field's statements
-    TokenTree last_offset;  // `0` when there are no fields
-};
-
-// (field, start, size) -> the field's own statements.
-using PerFieldFn = FunctionRef<TokenStream(const FieldInfo&, const TokenTree&, const TokenTree&)>;
-
-PerFieldOffsets generate_per_field_offsets(const Vec<FieldInfo>& fields, bool fields_are_asule,
-                                           PerFieldFn per_field);
 
 }  // namespace kestrow::utils

@@ -10,19 +10,8 @@
 
 namespace kestrow::varule {
 
-namespace {
-
-// "+ size_of::<A>() + size_of::<B>() ..." over the fixed-size prefix.
-TokenStream prefix_sizes(const Vec<utils::FieldInfo>& prefix) {
-    static const Template size_term{"+ ::core::mem::size_of::<$ty>()"};
-    TokenStream sizes;
-    for (const auto& info : prefix) size_term.expand_into(sizes, {{"ty", info.field->ty.tokens}});
-    return sizes;
-}
-
-}  // namespace
-
-TokenStream derive_impl(const Item& item, Optional<TokenStream> custom_validator) {
+TokenStream derive_impl(const Item& item, Optional<TokenStream> custom_validator,
+                        ule::FieldTypes types) {
     if (auto error = ule::check_layout(item, "derive(VarULE)")) return error->to_compile_error();
 
     const Vec<Field>& all = item.fields.list;
@@ -30,23 +19,16 @@ TokenStream derive_impl(const Item& item, Optional<TokenStream> custom_validator
     const Field& last = all.back();
     auto prefix = utils::FieldInfo::make_list(all.data(), all.data() + all.size() - 1);
 
-    TokenStream sizes = prefix_sizes(prefix);
-    ule::Validators v = ule::generate_ule_validators(prefix);
-    // Where the checks take the tail from is where the prefix ends.
-    static const Template prefix_end_check{"::core::debug_assert_eq!($last_offset, 0 $sizes);"};
-    TokenStream end_check =
-        prefix.empty()
-            ? TokenStream{}
-            : prefix_end_check.expand({{"last_offset", v.last_offset}, {"sizes", sizes}});
+    TokenStream fields = ule::field_list(prefix, types);
 
     static const Template default_tail{
-        "<$last_ty as ::kestrow::ule::VarULE>::validate_bytes(last_field_bytes)?;"};
+        "<$last_ty as ::kestrow::ule::VarULE>::validate_bytes(last_field_bytes)"};
     TokenStream tail_validator = custom_validator
                                      ? kestrow::move(*custom_validator)
                                      : default_tail.expand({{"last_ty", last.ty.tokens}});
 
-    // The prefix's offsets are the macro's own locals: the user's field
-    // types cannot name them.
+    // The prefix is checked field by field at the sums of the sizes before
+    // each, as the packed layout places them, and the tail after it.
     //
     // The cast keeps the tail's pointer metadata and puts it on a pointer to
     // the start of the whole input: for a packed struct that metadata is the
@@ -56,18 +38,12 @@ TokenStream derive_impl(const Item& item, Optional<TokenStream> custom_validator
         unsafe impl ::kestrow::ule::VarULE for $name $where {
             #[inline]
             fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), ::kestrow::ule::UleError> {
-                $lets
-                $end_check
-                let ::core::option::Option::Some(last_field_bytes) = bytes.get($last_offset..) else {
-                    return ::core::result::Result::Err(::kestrow::ule::UleError::parse::<Self>());
-                };
-                $checks
+                let last_field_bytes = ::kestrow::__kestrow_internal_reexport::prefix::<Self, $fields>(bytes)?;
                 $tail_validator
-                ::core::result::Result::Ok(())
             }
             #[inline]
             unsafe fn from_bytes_unchecked(bytes: &[::core::primitive::u8]) -> &Self {
-                let __kestrow_prefix_size = 0 $sizes;
+                let __kestrow_prefix_size = <$fields as ::kestrow::__kestrow_internal_reexport::Fields>::SIZE;
                 let unsized_bytes = unsafe { bytes.get_unchecked(__kestrow_prefix_size..) };
                 let unsized_ref = unsafe { <$last_ty as ::kestrow::ule::VarULE>::from_bytes_unchecked(unsized_bytes) };
                 let unsized_ptr = unsized_ref as *const $last_ty as *const [::core::primitive::u8];
@@ -76,13 +52,9 @@ TokenStream derive_impl(const Item& item, Optional<TokenStream> custom_validator
             }
         }
     )"};
-    return varule_impl.expand({{"sizes", kestrow::move(sizes)},
+    return varule_impl.expand({{"fields", fields},
                                {"name", item.ident},
                                {"where", item.generics.where_clause},
-                               {"lets", kestrow::move(v.lets)},
-                               {"end_check", kestrow::move(end_check)},
-                               {"last_offset", v.last_offset},
-                               {"checks", kestrow::move(v.checks)},
                                {"tail_validator", kestrow::move(tail_validator)},
                                {"last_ty", last.ty.tokens}});
 }

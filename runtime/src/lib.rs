@@ -86,6 +86,7 @@ pub mod vecs;
 #[path = "reexport.rs"]
 pub mod __kestrow_internal_reexport;
 
+mod companion;
 mod cow;
 mod debug_list;
 mod kest_from;

@@ -1,9 +1,14 @@
 //! Items that generated code reaches by full path, so that it compiles in a module that
 //! imports nothing. Not meant to be used directly.
 
+pub use crate::companion::{cmp_ule, cmp_varule, ule_eq};
 pub use crate::kest_from::KestFrom;
 /// The slice check of a one-byte enum whose discriminants fill `low..=high`.
 pub use crate::ule::plain::bytes_in_range;
+pub use crate::ule::validate::{
+    prefix, records, slices_unused, var_fields, var_fields_len, write_prefix, write_var_fields,
+    EncodeVarFields, Field, Fields, More, VarFields,
+};
 pub use alloc::borrow;
 pub use alloc::boxed;
 

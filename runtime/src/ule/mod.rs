@@ -8,6 +8,7 @@ mod locate;
 mod multi;
 mod option;
 pub(crate) mod plain;
+pub(crate) mod validate;
 mod varule;
 
 pub use discriminant::Discriminant;

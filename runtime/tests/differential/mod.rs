@@ -81,6 +81,58 @@ pub struct Mixed {
     pub nine: NineULE,
 }
 
+/// More fields than one tuple of the runtime's field lists holds: the checks go on
+/// across three of them.
+#[derive(kestrow_derive::ULE, Copy, Clone)]
+#[repr(C, packed)]
+pub struct Wide(
+    pub bool,
+    pub u8,
+    pub kestrow::ule::CharULE,
+    pub LevelULE,
+    pub bool,
+    pub kestrow::ule::U16ULE,
+    pub bool,
+    pub u8,
+    pub kestrow::ule::CharULE,
+    pub LevelULE,
+    pub bool,
+    pub kestrow::ule::U16ULE,
+    pub bool,
+    pub u8,
+    pub kestrow::ule::CharULE,
+    pub LevelULE,
+    pub bool,
+    pub kestrow::ule::U16ULE,
+    pub bool,
+    pub u8,
+    pub kestrow::ule::CharULE,
+    pub LevelULE,
+    pub bool,
+    pub kestrow::ule::U16ULE,
+    pub bool,
+    pub u8,
+);
+
+/// Thirteen integers: the length check alone, across two tuples.
+#[derive(kestrow_derive::ULE, Copy, Clone)]
+#[repr(C, packed)]
+pub struct WideInts(
+    u8,
+    u8,
+    u8,
+    u8,
+    u8,
+    u8,
+    u8,
+    u8,
+    u8,
+    u8,
+    u8,
+    u8,
+    kestrow::ule::U16ULE,
+);
+
 #[derive(kestrow_derive::VarULE)]
 #[repr(C, packed)]
 pub struct Prefixed {
@@ -165,6 +217,34 @@ const INTS: &[Field] = &[
     Int(2),
 ];
 const MIXED: &[Field] = &[Gapped, Char, Int(1), Nine];
+const WIDE: &[Field] = &[
+    Bool,
+    Int(1),
+    Char,
+    Level,
+    Bool,
+    Int(2),
+    Bool,
+    Int(1),
+    Char,
+    Level,
+    Bool,
+    Int(2),
+    Bool,
+    Int(1),
+    Char,
+    Level,
+    Bool,
+    Int(2),
+    Bool,
+    Int(1),
+    Char,
+    Level,
+    Bool,
+    Int(2),
+    Bool,
+    Int(1),
+];
 const PREFIX: &[Field] = &[Int(4), Bool, Char];
 
 /// Every field of every record, in order, as a validator built field by field does.
@@ -213,6 +293,9 @@ const SHAPES: &[(&str, &[Field], Validator, Validator)] = &[
     }),
     ("mixed", MIXED, Mixed::validate_bytes, |b| {
         reference(MIXED, b, UleError::length::<Mixed>)
+    }),
+    ("wide", WIDE, Wide::validate_bytes, |b| {
+        reference(WIDE, b, UleError::length::<Wide>)
     }),
     ("levels", &[Level], LevelULE::validate_bytes, |b| {
         Level.check(b)
@@ -285,6 +368,8 @@ pub const ANY_BYTES_VALID: &[(&str, bool, bool)] = &[
     ("nine", NineULE::ANY_BYTES_VALID, false),
     ("flags", FlagsULE::ANY_BYTES_VALID, false),
     ("mixed", Mixed::ANY_BYTES_VALID, false),
+    ("wide", Wide::ANY_BYTES_VALID, false),
+    ("wide ints", WideInts::ANY_BYTES_VALID, true),
     ("levels", LevelULE::ANY_BYTES_VALID, false),
     ("u8", u8::ANY_BYTES_VALID, true),
     ("U64ULE", kestrow::ule::U64ULE::ANY_BYTES_VALID, true),

@@ -47,94 +47,19 @@ pub struct Pair {
     pub b: u8,
 }
 unsafe impl ::kestrow::ule::ULE for Pair {
-    const ANY_BYTES_VALID: ::core::primitive::bool = <u8 as ::kestrow::ule::ULE>::ANY_BYTES_VALID && <u8 as ::kestrow::ule::ULE>::ANY_BYTES_VALID;
+    const ANY_BYTES_VALID: ::core::primitive::bool = <(<u8 as ::kestrow::__kestrow_internal_reexport::Field>::ULE, <u8 as ::kestrow::__kestrow_internal_reexport::Field>::ULE,) as ::kestrow::__kestrow_internal_reexport::Fields>::ANY_BYTES_VALID;
     #[inline]
     fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), ::kestrow::ule::UleError> {
-        let __kestrow_size = ::core::mem::size_of::<Self>();
-        #[allow(clippy::modulo_one)]
-        if bytes.len() % __kestrow_size != 0 {
-            return ::core::result::Result::Err(::kestrow::ule::UleError::length::<Self>(bytes.len()));
-        }
-        if < Self as ::kestrow::ule::ULE >::ANY_BYTES_VALID {
-            return ::core::result::Result::Ok(());
-        }
-        let __kestrow_size_0 = ::core::mem::size_of::<u8>();
-        let __kestrow_offset_0 = 0 + __kestrow_size_0;
-        let __kestrow_size_1 = ::core::mem::size_of::<u8>();
-        let __kestrow_offset_1 = __kestrow_offset_0 + __kestrow_size_1;
-        ::core::debug_assert_eq!(__kestrow_offset_1, __kestrow_size);
-        let mut __kestrow_rest = bytes;
-        while let ::core::option::Option::Some((__kestrow_block, __kestrow_after)) = __kestrow_rest.split_at_checked(__kestrow_size.saturating_mul(16)) {
-            let mut __kestrow_valid = true;
-            for bytes in __kestrow_block.chunks_exact(__kestrow_size) {
-                __kestrow_valid &= match bytes.get(0 ..__kestrow_offset_0) {
-                    ::core::option::Option::Some(bytes) => <u8 as ::kestrow::ule::ULE>::validate_bytes(bytes).is_ok(),
-                    ::core::option::Option::None => false,
-                }
-                &match bytes.get(__kestrow_offset_0..__kestrow_offset_1) {
-                    ::core::option::Option::Some(bytes) => <u8 as ::kestrow::ule::ULE>::validate_bytes(bytes).is_ok(),
-                    ::core::option::Option::None => false,
-                };
-            }
-            if !__kestrow_valid {
-                break;
-            }
-            __kestrow_rest = __kestrow_after;
-        }
-        for bytes in __kestrow_rest.chunks_exact(__kestrow_size) {
-            if let ::core::option::Option::Some(bytes) = bytes.get(0 ..__kestrow_offset_0) {
-                <u8 as ::kestrow::ule::ULE>::validate_bytes(bytes)?;
-            } else {
-                return ::core::result::Result::Err(::kestrow::ule::UleError::parse::<Self>());
-            }
-            if let ::core::option::Option::Some(bytes) = bytes.get(__kestrow_offset_0..__kestrow_offset_1) {
-                <u8 as ::kestrow::ule::ULE>::validate_bytes(bytes)?;
-            } else {
-                return ::core::result::Result::Err(::kestrow::ule::UleError::parse::<Self>());
-            }
-        }
-        ::core::result::Result::Ok(())
+        ::kestrow::__kestrow_internal_reexport::records::<Self, (<u8 as ::kestrow::__kestrow_internal_reexport::Field>::ULE, <u8 as ::kestrow::__kestrow_internal_reexport::Field>::ULE,)>(bytes)
     }
 }
 
 #[derive(Copy, Clone)]  #[repr(transparent)]  pub struct Flag(pub bool);
 unsafe impl ::kestrow::ule::ULE for Flag {
-    const ANY_BYTES_VALID: ::core::primitive::bool = <bool as ::kestrow::ule::ULE>::ANY_BYTES_VALID;
+    const ANY_BYTES_VALID: ::core::primitive::bool = <(<bool as ::kestrow::__kestrow_internal_reexport::Field>::ULE,) as ::kestrow::__kestrow_internal_reexport::Fields>::ANY_BYTES_VALID;
     #[inline]
     fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), ::kestrow::ule::UleError> {
-        let __kestrow_size = ::core::mem::size_of::<Self>();
-        #[allow(clippy::modulo_one)]
-        if bytes.len() % __kestrow_size != 0 {
-            return ::core::result::Result::Err(::kestrow::ule::UleError::length::<Self>(bytes.len()));
-        }
-        if < Self as ::kestrow::ule::ULE >::ANY_BYTES_VALID {
-            return ::core::result::Result::Ok(());
-        }
-        let __kestrow_size_0 = ::core::mem::size_of::<bool>();
-        let __kestrow_offset_0 = 0 + __kestrow_size_0;
-        ::core::debug_assert_eq!(__kestrow_offset_0, __kestrow_size);
-        let mut __kestrow_rest = bytes;
-        while let ::core::option::Option::Some((__kestrow_block, __kestrow_after)) = __kestrow_rest.split_at_checked(__kestrow_size.saturating_mul(16)) {
-            let mut __kestrow_valid = true;
-            for bytes in __kestrow_block.chunks_exact(__kestrow_size) {
-                __kestrow_valid &= match bytes.get(0 ..__kestrow_offset_0) {
-                    ::core::option::Option::Some(bytes) => <bool as ::kestrow::ule::ULE>::validate_bytes(bytes).is_ok(),
-                    ::core::option::Option::None => false,
-                };
-            }
-            if !__kestrow_valid {
-                break;
-            }
-            __kestrow_rest = __kestrow_after;
-        }
-        for bytes in __kestrow_rest.chunks_exact(__kestrow_size) {
-            if let ::core::option::Option::Some(bytes) = bytes.get(0 ..__kestrow_offset_0) {
-                <bool as ::kestrow::ule::ULE>::validate_bytes(bytes)?;
-            } else {
-                return ::core::result::Result::Err(::kestrow::ule::UleError::parse::<Self>());
-            }
-        }
-        ::core::result::Result::Ok(())
+        ::kestrow::__kestrow_internal_reexport::records::<Self, (<bool as ::kestrow::__kestrow_internal_reexport::Field>::ULE,)>(bytes)
     }
 }
 
@@ -166,61 +91,29 @@ pub mod shapes {
         }
     }
     #[repr(C, packed)]
-    #[derive(::core::marker::Copy, ::core::clone::Clone, ::core::cmp::PartialEq, ::core::cmp::Eq)]
     ///[`ULE`](kestrow::ule::ULE) type for [`Point`]
     #[allow(missing_docs)]
     pub struct PointULE {
         pub x: <i32 as ::kestrow::ule::AsULE>::ULE,
         pub y: <i32 as ::kestrow::ule::AsULE>::ULE
     }
+    impl ::core::marker::Copy for PointULE {}
+    impl ::core::clone::Clone for PointULE {
+        #[inline]
+        fn clone(&self) -> Self { *self }
+    }
+    impl ::core::cmp::PartialEq for PointULE {
+        #[inline]
+        fn eq(&self, other: &Self) -> ::core::primitive::bool {
+            ::kestrow::__kestrow_internal_reexport::ule_eq(self, other)
+        }
+    }
+    impl ::core::cmp::Eq for PointULE {}
     unsafe impl ::kestrow::ule::ULE for PointULE {
-        const ANY_BYTES_VALID: ::core::primitive::bool = < <i32 as ::kestrow::ule::AsULE>::ULE as ::kestrow::ule::ULE>::ANY_BYTES_VALID && < <i32 as ::kestrow::ule::AsULE>::ULE as ::kestrow::ule::ULE>::ANY_BYTES_VALID;
+        const ANY_BYTES_VALID: ::core::primitive::bool = <(<i32 as ::kestrow::ule::AsULE>::ULE, <i32 as ::kestrow::ule::AsULE>::ULE,) as ::kestrow::__kestrow_internal_reexport::Fields>::ANY_BYTES_VALID;
         #[inline]
         fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), ::kestrow::ule::UleError> {
-            let __kestrow_size = ::core::mem::size_of::<Self>();
-            #[allow(clippy::modulo_one)]
-            if bytes.len() % __kestrow_size != 0 {
-                return ::core::result::Result::Err(::kestrow::ule::UleError::length::<Self>(bytes.len()));
-            }
-            if < Self as ::kestrow::ule::ULE >::ANY_BYTES_VALID {
-                return ::core::result::Result::Ok(());
-            }
-            let __kestrow_size_0 = ::core::mem::size_of::< <i32 as ::kestrow::ule::AsULE>::ULE>();
-            let __kestrow_offset_0 = 0 + __kestrow_size_0;
-            let __kestrow_size_1 = ::core::mem::size_of::< <i32 as ::kestrow::ule::AsULE>::ULE>();
-            let __kestrow_offset_1 = __kestrow_offset_0 + __kestrow_size_1;
-            ::core::debug_assert_eq!(__kestrow_offset_1, __kestrow_size);
-            let mut __kestrow_rest = bytes;
-            while let ::core::option::Option::Some((__kestrow_block, __kestrow_after)) = __kestrow_rest.split_at_checked(__kestrow_size.saturating_mul(16)) {
-                let mut __kestrow_valid = true;
-                for bytes in __kestrow_block.chunks_exact(__kestrow_size) {
-                    __kestrow_valid &= match bytes.get(0 ..__kestrow_offset_0) {
-                        ::core::option::Option::Some(bytes) => < <i32 as ::kestrow::ule::AsULE>::ULE as ::kestrow::ule::ULE>::validate_bytes(bytes).is_ok(),
-                        ::core::option::Option::None => false,
-                    }
-                    &match bytes.get(__kestrow_offset_0..__kestrow_offset_1) {
-                        ::core::option::Option::Some(bytes) => < <i32 as ::kestrow::ule::AsULE>::ULE as ::kestrow::ule::ULE>::validate_bytes(bytes).is_ok(),
-                        ::core::option::Option::None => false,
-                    };
-                }
-                if !__kestrow_valid {
-                    break;
-                }
-                __kestrow_rest = __kestrow_after;
-            }
-            for bytes in __kestrow_rest.chunks_exact(__kestrow_size) {
-                if let ::core::option::Option::Some(bytes) = bytes.get(0 ..__kestrow_offset_0) {
-                    < <i32 as ::kestrow::ule::AsULE>::ULE as ::kestrow::ule::ULE>::validate_bytes(bytes)?;
-                } else {
-                    return ::core::result::Result::Err(::kestrow::ule::UleError::parse::<Self>());
-                }
-                if let ::core::option::Option::Some(bytes) = bytes.get(__kestrow_offset_0..__kestrow_offset_1) {
-                    < <i32 as ::kestrow::ule::AsULE>::ULE as ::kestrow::ule::ULE>::validate_bytes(bytes)?;
-                } else {
-                    return ::core::result::Result::Err(::kestrow::ule::UleError::parse::<Self>());
-                }
-            }
-            ::core::result::Result::Ok(())
+            ::kestrow::__kestrow_internal_reexport::records::<Self, (<i32 as ::kestrow::ule::AsULE>::ULE, <i32 as ::kestrow::ule::AsULE>::ULE,)>(bytes)
         }
     }
     impl ::core::cmp::PartialOrd for PointULE {
@@ -230,9 +123,7 @@ pub mod shapes {
     }
     impl ::core::cmp::Ord for PointULE {
         fn cmp(&self, other: &Self) -> ::core::cmp::Ordering {
-            let this = <Point as ::kestrow::ule::AsULE>::from_unaligned(*self);
-            let other = <Point as ::kestrow::ule::AsULE>::from_unaligned(*other);
-            <Point as ::kestrow::__kestrow_internal_reexport::CompanionOrd>::companion_cmp(&this, &other)
+            ::kestrow::__kestrow_internal_reexport::cmp_ule::<Point>(*self, *other)
         }
     }
     #[allow(clippy::derived_hash_with_manual_eq)]
@@ -357,45 +248,23 @@ pub mod shapes {
         }
         unsafe impl<'a> ::kestrow::ule::EncodeAsVarULE<RecordULE> for Record<'a> where for<'__kestrow> super::Kind: ::kestrow::ule::AsULE, {
             fn encode_var_ule_as_slices<R>(&self, _cb: impl ::core::ops::FnOnce(&[&[::core::primitive::u8]]) -> R) -> R {
-                ::core::unreachable!("other two methods implemented")
+                ::kestrow::__kestrow_internal_reexport::slices_unused()
             }
             fn encode_var_ule_len(&self) -> ::core::primitive::usize {
                 let value_2: &str = &*self.name;
                 let value_3: & ::kestrow::VarKestSlice<str> = &*self.tags;
-                ::core::mem::size_of::<<u32 as ::kestrow::ule::AsULE>::ULE>() + ::core::mem::size_of::<<super::Kind as ::kestrow::ule::AsULE>::ULE>() + ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16>::compute_encoded_len_for([<str as ::kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(value_2,), < ::kestrow::VarKestSlice<str> as ::kestrow::ule::EncodeAsVarULE< ::kestrow::VarKestSlice<str> >>::encode_var_ule_len(value_3,)])
+                <(<u32 as ::kestrow::ule::AsULE>::ULE, <super::Kind as ::kestrow::ule::AsULE>::ULE,) as ::kestrow::__kestrow_internal_reexport::Fields>::SIZE + ::kestrow::__kestrow_internal_reexport::var_fields_len::< ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16>, fn(&str, & ::kestrow::VarKestSlice<str>,), _>(&(value_2, value_3,))
             }
             fn encode_var_ule_write(&self, dst: &mut [::core::primitive::u8]) {
                 let value_2: &str = &*self.name;
                 let value_3: & ::kestrow::VarKestSlice<str> = &*self.tags;
-                let __kestrow_size_0 = ::core::mem::size_of::< <u32 as ::kestrow::ule::AsULE>::ULE>();
-                let __kestrow_offset_0 = 0 + __kestrow_size_0;
-                let __kestrow_size_1 = ::core::mem::size_of::< <super::Kind as ::kestrow::ule::AsULE>::ULE>();
-                let __kestrow_offset_1 = __kestrow_offset_0 + __kestrow_size_1;
-                #[allow(clippy::indexing_slicing)]
-                let out = &mut dst[0 ..0 + __kestrow_size_0];
-                let unaligned = ::kestrow::ule::AsULE::to_unaligned(self.id);
-                let unaligned_slice = &[unaligned];
-                let src = <<u32 as ::kestrow::ule::AsULE>::ULE as ::kestrow::ule::ULE>::slice_as_bytes(unaligned_slice);
-                out.copy_from_slice(src);
-                #[allow(clippy::indexing_slicing)]
-                let out = &mut dst[__kestrow_offset_0..__kestrow_offset_0 + __kestrow_size_1];
-                let unaligned = ::kestrow::ule::AsULE::to_unaligned(self.kind);
-                let unaligned_slice = &[unaligned];
-                let src = <<super::Kind as ::kestrow::ule::AsULE>::ULE as ::kestrow::ule::ULE>::slice_as_bytes(unaligned_slice);
-                out.copy_from_slice(src);
-                #[allow(clippy::indexing_slicing)]
-                let out = &mut dst[__kestrow_offset_1..];
-                let lengths = [<str as ::kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(value_2,), < ::kestrow::VarKestSlice<str> as ::kestrow::ule::EncodeAsVarULE< ::kestrow::VarKestSlice<str> >>::encode_var_ule_len(value_3,)];
-                let mut multi = ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16>::new_from_lengths_partially_initialized(lengths, out);
-                unsafe {
-                    multi.set_field_at::<str, str>(0usize, value_2);
-                    multi.set_field_at::< ::kestrow::VarKestSlice<str>, ::kestrow::VarKestSlice<str> >(1usize, value_3);
-                }
+                let out = ::kestrow::__kestrow_internal_reexport::write_prefix::<(<u32 as ::kestrow::ule::AsULE>::ULE, <super::Kind as ::kestrow::ule::AsULE>::ULE,)>(dst, (::kestrow::ule::AsULE::to_unaligned(self.id), ::kestrow::ule::AsULE::to_unaligned(self.kind),));
+                ::kestrow::__kestrow_internal_reexport::write_var_fields::< ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16>, fn(&str, & ::kestrow::VarKestSlice<str>,), _>(&(value_2, value_3,), out);
             }
         }
         unsafe impl<'a> ::kestrow::ule::EncodeAsVarULE<RecordULE> for &'_ Record<'a> where for<'__kestrow> super::Kind: ::kestrow::ule::AsULE, {
             fn encode_var_ule_as_slices<R>(&self, _cb: impl ::core::ops::FnOnce(&[&[::core::primitive::u8]]) -> R) -> R {
-                ::core::unreachable!("other two methods implemented")
+                ::kestrow::__kestrow_internal_reexport::slices_unused()
             }
             fn encode_var_ule_len(&self) -> ::core::primitive::usize {
                 <Record<'a> as ::kestrow::ule::EncodeAsVarULE<RecordULE> >::encode_var_ule_len(*self)
@@ -422,34 +291,12 @@ pub mod shapes {
         unsafe impl ::kestrow::ule::VarULE for RecordULE where for<'__kestrow> super::Kind: ::kestrow::ule::AsULE, {
             #[inline]
             fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), ::kestrow::ule::UleError> {
-                let __kestrow_size_0 = ::core::mem::size_of::< <u32 as ::kestrow::ule::AsULE>::ULE>();
-                let __kestrow_offset_0 = 0 + __kestrow_size_0;
-                let __kestrow_size_1 = ::core::mem::size_of::< <super::Kind as ::kestrow::ule::AsULE>::ULE>();
-                let __kestrow_offset_1 = __kestrow_offset_0 + __kestrow_size_1;
-                ::core::debug_assert_eq!(__kestrow_offset_1, 0 + ::core::mem::size_of::< <u32 as ::kestrow::ule::AsULE>::ULE>() + ::core::mem::size_of::< <super::Kind as ::kestrow::ule::AsULE>::ULE>());
-                let ::core::option::Option::Some(last_field_bytes) = bytes.get(__kestrow_offset_1..) else {
-                    return ::core::result::Result::Err(::kestrow::ule::UleError::parse::<Self>());
-                };
-                if let ::core::option::Option::Some(bytes) = bytes.get(0 ..__kestrow_offset_0) {
-                    < <u32 as ::kestrow::ule::AsULE>::ULE as ::kestrow::ule::ULE>::validate_bytes(bytes)?;
-                } else {
-                    return ::core::result::Result::Err(::kestrow::ule::UleError::parse::<Self>());
-                }
-                if let ::core::option::Option::Some(bytes) = bytes.get(__kestrow_offset_0..__kestrow_offset_1) {
-                    < <super::Kind as ::kestrow::ule::AsULE>::ULE as ::kestrow::ule::ULE>::validate_bytes(bytes)?;
-                } else {
-                    return ::core::result::Result::Err(::kestrow::ule::UleError::parse::<Self>());
-                }
-                let multi = ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16>::parse_bytes(last_field_bytes)?;
-                unsafe {
-                    multi.validate_field::<str>(0usize)?;
-                    multi.validate_field::< ::kestrow::VarKestSlice<str> >(1usize)?;
-                }
-                ::core::result::Result::Ok(())
+                let last_field_bytes = ::kestrow::__kestrow_internal_reexport::prefix::<Self, (<u32 as ::kestrow::ule::AsULE>::ULE, <super::Kind as ::kestrow::ule::AsULE>::ULE,)>(bytes)?;
+                ::kestrow::__kestrow_internal_reexport::var_fields::< ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16>, fn(&str, & ::kestrow::VarKestSlice<str>,)>(last_field_bytes)
             }
             #[inline]
             unsafe fn from_bytes_unchecked(bytes: &[::core::primitive::u8]) -> &Self {
-                let __kestrow_prefix_size = 0 + ::core::mem::size_of::< <u32 as ::kestrow::ule::AsULE>::ULE>() + ::core::mem::size_of::< <super::Kind as ::kestrow::ule::AsULE>::ULE>();
+                let __kestrow_prefix_size = <(<u32 as ::kestrow::ule::AsULE>::ULE, <super::Kind as ::kestrow::ule::AsULE>::ULE,) as ::kestrow::__kestrow_internal_reexport::Fields>::SIZE;
                 let unsized_bytes = unsafe { bytes.get_unchecked(__kestrow_prefix_size..) };
                 let unsized_ref = unsafe {
                     < ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16> as ::kestrow::ule::VarULE>::from_bytes_unchecked(unsized_bytes)
@@ -495,9 +342,7 @@ pub mod shapes {
         }
         impl ::core::cmp::Ord for RecordULE where for<'__kestrow> super::Kind: ::kestrow::ule::AsULE, {
             fn cmp(&self, other: &Self) -> ::core::cmp::Ordering {
-                let this = <Record<'_> as ::kestrow::__kestrow_internal_reexport::KestFrom<'_, RecordULE>>::kest_from(self);
-                let other = <Record<'_> as ::kestrow::__kestrow_internal_reexport::KestFrom<'_, RecordULE>>::kest_from(other);
-                <Record<'_> as ::kestrow::__kestrow_internal_reexport::CompanionOrd>::companion_cmp(&this, &other)
+                ::kestrow::__kestrow_internal_reexport::cmp_varule::<Record<'_>, Self>(self, other)
             }
         }
         impl ::core::cmp::PartialEq for RecordULE where for<'__kestrow> super::Kind: ::kestrow::ule::AsULE, {
@@ -532,23 +377,12 @@ pub mod shapes {
         unsafe impl ::kestrow::ule::VarULE for Blob {
             #[inline]
             fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), ::kestrow::ule::UleError> {
-                let __kestrow_size_0 = ::core::mem::size_of::< <u16 as kestrow::ule::AsULE>::ULE>();
-                let __kestrow_offset_0 = 0 + __kestrow_size_0;
-                ::core::debug_assert_eq!(__kestrow_offset_0, 0 + ::core::mem::size_of::< <u16 as kestrow::ule::AsULE>::ULE>());
-                let ::core::option::Option::Some(last_field_bytes) = bytes.get(__kestrow_offset_0..) else {
-                    return ::core::result::Result::Err(::kestrow::ule::UleError::parse::<Self>());
-                };
-                if let ::core::option::Option::Some(bytes) = bytes.get(0 ..__kestrow_offset_0) {
-                    < <u16 as kestrow::ule::AsULE>::ULE as ::kestrow::ule::ULE>::validate_bytes(bytes)?;
-                } else {
-                    return ::core::result::Result::Err(::kestrow::ule::UleError::parse::<Self>());
-                }
-                < [u8] as ::kestrow::ule::VarULE >::validate_bytes(last_field_bytes)?;
-                ::core::result::Result::Ok(())
+                let last_field_bytes = ::kestrow::__kestrow_internal_reexport::prefix::<Self, (< <u16 as kestrow::ule::AsULE>::ULE as ::kestrow::__kestrow_internal_reexport::Field>::ULE,)>(bytes)?;
+                <[u8] as ::kestrow::ule::VarULE>::validate_bytes(last_field_bytes)
             }
             #[inline]
             unsafe fn from_bytes_unchecked(bytes: &[::core::primitive::u8]) -> &Self {
-                let __kestrow_prefix_size = 0 + ::core::mem::size_of::< <u16 as kestrow::ule::AsULE>::ULE>();
+                let __kestrow_prefix_size = <(< <u16 as kestrow::ule::AsULE>::ULE as ::kestrow::__kestrow_internal_reexport::Field>::ULE,) as ::kestrow::__kestrow_internal_reexport::Fields>::SIZE;
                 let unsized_bytes = unsafe { bytes.get_unchecked(__kestrow_prefix_size..) };
                 let unsized_ref = unsafe {
                     <[u8] as ::kestrow::ule::VarULE>::from_bytes_unchecked(unsized_bytes)

@@ -37,41 +37,9 @@ pub mod nested {
 #[repr(transparent)]
 pub struct Fine(u8);
 unsafe impl ::kestrow::ule::ULE for Fine {
-    const ANY_BYTES_VALID: ::core::primitive::bool = <u8 as ::kestrow::ule::ULE>::ANY_BYTES_VALID;
+    const ANY_BYTES_VALID: ::core::primitive::bool = <(<u8 as ::kestrow::__kestrow_internal_reexport::Field>::ULE,) as ::kestrow::__kestrow_internal_reexport::Fields>::ANY_BYTES_VALID;
     #[inline]
     fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), ::kestrow::ule::UleError> {
-        let __kestrow_size = ::core::mem::size_of::<Self>();
-        #[allow(clippy::modulo_one)]
-        if bytes.len() % __kestrow_size != 0 {
-            return ::core::result::Result::Err(::kestrow::ule::UleError::length::<Self>(bytes.len()));
-        }
-        if < Self as ::kestrow::ule::ULE >::ANY_BYTES_VALID {
-            return ::core::result::Result::Ok(());
-        }
-        let __kestrow_size_0 = ::core::mem::size_of::<u8>();
-        let __kestrow_offset_0 = 0 + __kestrow_size_0;
-        ::core::debug_assert_eq!(__kestrow_offset_0, __kestrow_size);
-        let mut __kestrow_rest = bytes;
-        while let ::core::option::Option::Some((__kestrow_block, __kestrow_after)) = __kestrow_rest.split_at_checked(__kestrow_size.saturating_mul(16)) {
-            let mut __kestrow_valid = true;
-            for bytes in __kestrow_block.chunks_exact(__kestrow_size) {
-                __kestrow_valid &= match bytes.get(0 ..__kestrow_offset_0) {
-                    ::core::option::Option::Some(bytes) => <u8 as ::kestrow::ule::ULE>::validate_bytes(bytes).is_ok(),
-                    ::core::option::Option::None => false,
-                };
-            }
-            if !__kestrow_valid {
-                break;
-            }
-            __kestrow_rest = __kestrow_after;
-        }
-        for bytes in __kestrow_rest.chunks_exact(__kestrow_size) {
-            if let ::core::option::Option::Some(bytes) = bytes.get(0 ..__kestrow_offset_0) {
-                <u8 as ::kestrow::ule::ULE>::validate_bytes(bytes)?;
-            } else {
-                return ::core::result::Result::Err(::kestrow::ule::UleError::parse::<Self>());
-            }
-        }
-        ::core::result::Result::Ok(())
+        ::kestrow::__kestrow_internal_reexport::records::<Self, (<u8 as ::kestrow::__kestrow_internal_reexport::Field>::ULE,)>(bytes)
     }
 }

@@ -8,23 +8,22 @@ struct Foo<'a> { a: &'a str }
 struct FooULE { a: str }
 unsafe impl<'a> ::kestrow::ule::EncodeAsVarULE<FooULE> for Foo<'a> {
     fn encode_var_ule_as_slices<R>(&self, _cb: impl ::core::ops::FnOnce(&[&[::core::primitive::u8]]) -> R) -> R {
-        ::core::unreachable!("other two methods implemented")
+        ::kestrow::__kestrow_internal_reexport::slices_unused()
     }
     fn encode_var_ule_len(&self) -> ::core::primitive::usize {
         let value_0: &str = &*self.a;
-        <str as ::kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(value_0,)
+        <() as ::kestrow::__kestrow_internal_reexport::Fields>::SIZE + <str as ::kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(value_0,)
     }
     fn encode_var_ule_write(&self, dst: &mut [::core::primitive::u8]) {
         let value_0: &str = &*self.a;
-        #[allow(clippy::indexing_slicing)]
-        let out = &mut dst[0 ..];
+        let out = ::kestrow::__kestrow_internal_reexport::write_prefix::<()>(dst, ());
         ::core::assert_eq!(out.len(), <str as ::kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(value_0,), "buffer length");
         <str as ::kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_write(value_0, out)
     }
 }
 unsafe impl<'a> ::kestrow::ule::EncodeAsVarULE<FooULE> for &'_ Foo<'a> {
     fn encode_var_ule_as_slices<R>(&self, _cb: impl ::core::ops::FnOnce(&[&[::core::primitive::u8]]) -> R) -> R {
-        ::core::unreachable!("other two methods implemented")
+        ::kestrow::__kestrow_internal_reexport::slices_unused()
     }
     fn encode_var_ule_len(&self) -> ::core::primitive::usize {
         <Foo<'a> as ::kestrow::ule::EncodeAsVarULE<FooULE> >::encode_var_ule_len(*self)
@@ -48,15 +47,12 @@ impl<'a> ::core::convert::From<&'a FooULE> for Foo<'a> {
 unsafe impl ::kestrow::ule::VarULE for FooULE {
     #[inline]
     fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), ::kestrow::ule::UleError> {
-        let ::core::option::Option::Some(last_field_bytes) = bytes.get(0 ..) else {
-            return ::core::result::Result::Err(::kestrow::ule::UleError::parse::<Self>());
-        };
-        <str as ::kestrow::ule::VarULE>::validate_bytes(last_field_bytes)?;
-        ::core::result::Result::Ok(())
+        let last_field_bytes = ::kestrow::__kestrow_internal_reexport::prefix::<Self, ()>(bytes)?;
+        <str as ::kestrow::ule::VarULE>::validate_bytes(last_field_bytes)
     }
     #[inline]
     unsafe fn from_bytes_unchecked(bytes: &[::core::primitive::u8]) -> &Self {
-        let __kestrow_prefix_size = 0;
+        let __kestrow_prefix_size = <() as ::kestrow::__kestrow_internal_reexport::Fields>::SIZE;
         let unsized_bytes = unsafe { bytes.get_unchecked(__kestrow_prefix_size..) };
         let unsized_ref = unsafe {
             <str as ::kestrow::ule::VarULE>::from_bytes_unchecked(unsized_bytes)
@@ -73,9 +69,7 @@ impl ::core::cmp::PartialOrd for FooULE {
 }
 impl ::core::cmp::Ord for FooULE {
     fn cmp(&self, other: &Self) -> ::core::cmp::Ordering {
-        let this = <Foo<'_> as ::kestrow::__kestrow_internal_reexport::KestFrom<'_, FooULE>>::kest_from(self);
-        let other = <Foo<'_> as ::kestrow::__kestrow_internal_reexport::KestFrom<'_, FooULE>>::kest_from(other);
-        <Foo<'_> as ::kestrow::__kestrow_internal_reexport::CompanionOrd>::companion_cmp(&this, &other)
+        ::kestrow::__kestrow_internal_reexport::cmp_varule::<Foo<'_>, Self>(self, other)
     }
 }
 impl ::core::cmp::PartialEq for FooULE {

@@ -29,45 +29,23 @@ impl FooULE {
 }
 unsafe impl<'a> ::kestrow::ule::EncodeAsVarULE<FooULE> for Foo<'a> {
     fn encode_var_ule_as_slices<R>(&self, _cb: impl ::core::ops::FnOnce(&[&[::core::primitive::u8]]) -> R) -> R {
-        ::core::unreachable!("other two methods implemented")
+        ::kestrow::__kestrow_internal_reexport::slices_unused()
     }
     fn encode_var_ule_len(&self) -> ::core::primitive::usize {
         let value_2: &str = &*self.c;
         let value_3: & ::kestrow::VarKestSlice<PlaceULE> = &*self.d;
-        ::core::mem::size_of::<<u32 as ::kestrow::ule::AsULE>::ULE>() + ::core::mem::size_of::<<char as ::kestrow::ule::AsULE>::ULE>() + ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16>::compute_encoded_len_for([<str as ::kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(value_2,), < ::kestrow::VarKestSlice<PlaceULE> as ::kestrow::ule::EncodeAsVarULE< ::kestrow::VarKestSlice<PlaceULE> >>::encode_var_ule_len(value_3,)])
+        <(<u32 as ::kestrow::ule::AsULE>::ULE, <char as ::kestrow::ule::AsULE>::ULE,) as ::kestrow::__kestrow_internal_reexport::Fields>::SIZE + ::kestrow::__kestrow_internal_reexport::var_fields_len::< ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16>, fn(&str, & ::kestrow::VarKestSlice<PlaceULE>,), _>(&(value_2, value_3,))
     }
     fn encode_var_ule_write(&self, dst: &mut [::core::primitive::u8]) {
         let value_2: &str = &*self.c;
         let value_3: & ::kestrow::VarKestSlice<PlaceULE> = &*self.d;
-        let __kestrow_size_0 = ::core::mem::size_of::< <u32 as ::kestrow::ule::AsULE>::ULE>();
-        let __kestrow_offset_0 = 0 + __kestrow_size_0;
-        let __kestrow_size_1 = ::core::mem::size_of::< <char as ::kestrow::ule::AsULE>::ULE>();
-        let __kestrow_offset_1 = __kestrow_offset_0 + __kestrow_size_1;
-        #[allow(clippy::indexing_slicing)]
-        let out = &mut dst[0 ..0 + __kestrow_size_0];
-        let unaligned = ::kestrow::ule::AsULE::to_unaligned(self.a);
-        let unaligned_slice = &[unaligned];
-        let src = <<u32 as ::kestrow::ule::AsULE>::ULE as ::kestrow::ule::ULE>::slice_as_bytes(unaligned_slice);
-        out.copy_from_slice(src);
-        #[allow(clippy::indexing_slicing)]
-        let out = &mut dst[__kestrow_offset_0..__kestrow_offset_0 + __kestrow_size_1];
-        let unaligned = ::kestrow::ule::AsULE::to_unaligned(self.b);
-        let unaligned_slice = &[unaligned];
-        let src = <<char as ::kestrow::ule::AsULE>::ULE as ::kestrow::ule::ULE>::slice_as_bytes(unaligned_slice);
-        out.copy_from_slice(src);
-        #[allow(clippy::indexing_slicing)]
-        let out = &mut dst[__kestrow_offset_1..];
-        let lengths = [<str as ::kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(value_2,), < ::kestrow::VarKestSlice<PlaceULE> as ::kestrow::ule::EncodeAsVarULE< ::kestrow::VarKestSlice<PlaceULE> >>::encode_var_ule_len(value_3,)];
-        let mut multi = ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16>::new_from_lengths_partially_initialized(lengths, out);
-        unsafe {
-            multi.set_field_at::<str, str>(0usize, value_2);
-            multi.set_field_at::< ::kestrow::VarKestSlice<PlaceULE>, ::kestrow::VarKestSlice<PlaceULE> >(1usize, value_3);
-        }
+        let out = ::kestrow::__kestrow_internal_reexport::write_prefix::<(<u32 as ::kestrow::ule::AsULE>::ULE, <char as ::kestrow::ule::AsULE>::ULE,)>(dst, (::kestrow::ule::AsULE::to_unaligned(self.a), ::kestrow::ule::AsULE::to_unaligned(self.b),));
+        ::kestrow::__kestrow_internal_reexport::write_var_fields::< ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16>, fn(&str, & ::kestrow::VarKestSlice<PlaceULE>,), _>(&(value_2, value_3,), out);
     }
 }
 unsafe impl<'a> ::kestrow::ule::EncodeAsVarULE<FooULE> for &'_ Foo<'a> {
     fn encode_var_ule_as_slices<R>(&self, _cb: impl ::core::ops::FnOnce(&[&[::core::primitive::u8]]) -> R) -> R {
-        ::core::unreachable!("other two methods implemented")
+        ::kestrow::__kestrow_internal_reexport::slices_unused()
     }
     fn encode_var_ule_len(&self) -> ::core::primitive::usize {
         <Foo<'a> as ::kestrow::ule::EncodeAsVarULE<FooULE> >::encode_var_ule_len(*self)
@@ -94,34 +72,12 @@ impl<'a> ::core::convert::From<&'a FooULE> for Foo<'a> {
 unsafe impl ::kestrow::ule::VarULE for FooULE {
     #[inline]
     fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), ::kestrow::ule::UleError> {
-        let __kestrow_size_0 = ::core::mem::size_of::< <u32 as ::kestrow::ule::AsULE>::ULE>();
-        let __kestrow_offset_0 = 0 + __kestrow_size_0;
-        let __kestrow_size_1 = ::core::mem::size_of::< <char as ::kestrow::ule::AsULE>::ULE>();
-        let __kestrow_offset_1 = __kestrow_offset_0 + __kestrow_size_1;
-        ::core::debug_assert_eq!(__kestrow_offset_1, 0 + ::core::mem::size_of::< <u32 as ::kestrow::ule::AsULE>::ULE>() + ::core::mem::size_of::< <char as ::kestrow::ule::AsULE>::ULE>());
-        let ::core::option::Option::Some(last_field_bytes) = bytes.get(__kestrow_offset_1..) else {
-            return ::core::result::Result::Err(::kestrow::ule::UleError::parse::<Self>());
-        };
-        if let ::core::option::Option::Some(bytes) = bytes.get(0 ..__kestrow_offset_0) {
-            < <u32 as ::kestrow::ule::AsULE>::ULE as ::kestrow::ule::ULE>::validate_bytes(bytes)?;
-        } else {
-            return ::core::result::Result::Err(::kestrow::ule::UleError::parse::<Self>());
-        }
-        if let ::core::option::Option::Some(bytes) = bytes.get(__kestrow_offset_0..__kestrow_offset_1) {
-            < <char as ::kestrow::ule::AsULE>::ULE as ::kestrow::ule::ULE>::validate_bytes(bytes)?;
-        } else {
-            return ::core::result::Result::Err(::kestrow::ule::UleError::parse::<Self>());
-        }
-        let multi = ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16>::parse_bytes(last_field_bytes)?;
-        unsafe {
-            multi.validate_field::<str>(0usize)?;
-            multi.validate_field::< ::kestrow::VarKestSlice<PlaceULE> >(1usize)?;
-        }
-        ::core::result::Result::Ok(())
+        let last_field_bytes = ::kestrow::__kestrow_internal_reexport::prefix::<Self, (<u32 as ::kestrow::ule::AsULE>::ULE, <char as ::kestrow::ule::AsULE>::ULE,)>(bytes)?;
+        ::kestrow::__kestrow_internal_reexport::var_fields::< ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16>, fn(&str, & ::kestrow::VarKestSlice<PlaceULE>,)>(last_field_bytes)
     }
     #[inline]
     unsafe fn from_bytes_unchecked(bytes: &[::core::primitive::u8]) -> &Self {
-        let __kestrow_prefix_size = 0 + ::core::mem::size_of::< <u32 as ::kestrow::ule::AsULE>::ULE>() + ::core::mem::size_of::< <char as ::kestrow::ule::AsULE>::ULE>();
+        let __kestrow_prefix_size = <(<u32 as ::kestrow::ule::AsULE>::ULE, <char as ::kestrow::ule::AsULE>::ULE,) as ::kestrow::__kestrow_internal_reexport::Fields>::SIZE;
         let unsized_bytes = unsafe { bytes.get_unchecked(__kestrow_prefix_size..) };
         let unsized_ref = unsafe {
             < ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16> as ::kestrow::ule::VarULE>::from_bytes_unchecked(unsized_bytes)
@@ -163,9 +119,7 @@ impl ::core::cmp::PartialOrd for FooULE {
 }
 impl ::core::cmp::Ord for FooULE {
     fn cmp(&self, other: &Self) -> ::core::cmp::Ordering {
-        let this = <Foo<'_> as ::kestrow::__kestrow_internal_reexport::KestFrom<'_, FooULE>>::kest_from(self);
-        let other = <Foo<'_> as ::kestrow::__kestrow_internal_reexport::KestFrom<'_, FooULE>>::kest_from(other);
-        <Foo<'_> as ::kestrow::__kestrow_internal_reexport::CompanionOrd>::companion_cmp(&this, &other)
+        ::kestrow::__kestrow_internal_reexport::cmp_varule::<Foo<'_>, Self>(self, other)
     }
 }
 impl ::core::cmp::PartialEq for FooULE {

@@ -20,31 +20,22 @@ impl FooULE {
 }
 unsafe impl<'a> ::kestrow::ule::EncodeAsVarULE<FooULE> for Foo<'a> {
     fn encode_var_ule_as_slices<R>(&self, _cb: impl ::core::ops::FnOnce(&[&[::core::primitive::u8]]) -> R) -> R {
-        ::core::unreachable!("other two methods implemented")
+        ::kestrow::__kestrow_internal_reexport::slices_unused()
     }
     fn encode_var_ule_len(&self) -> ::core::primitive::usize {
         let value_1: & ::core::option::Option<&str> = & ::core::option::Option::as_deref(&self.name);
-        ::core::mem::size_of::<<Option<u32> as ::kestrow::ule::AsULE>::ULE>() + < ::core::option::Option<&str> as ::kestrow::ule::EncodeAsVarULE< ::kestrow::ule::OptionVarULE<str> >>::encode_var_ule_len(value_1,)
+        <(<Option<u32> as ::kestrow::ule::AsULE>::ULE,) as ::kestrow::__kestrow_internal_reexport::Fields>::SIZE + < ::core::option::Option<&str> as ::kestrow::ule::EncodeAsVarULE< ::kestrow::ule::OptionVarULE<str> >>::encode_var_ule_len(value_1,)
     }
     fn encode_var_ule_write(&self, dst: &mut [::core::primitive::u8]) {
         let value_1: & ::core::option::Option<&str> = & ::core::option::Option::as_deref(&self.name);
-        let __kestrow_size_0 = ::core::mem::size_of::< <Option<u32> as ::kestrow::ule::AsULE>::ULE>();
-        let __kestrow_offset_0 = 0 + __kestrow_size_0;
-        #[allow(clippy::indexing_slicing)]
-        let out = &mut dst[0 ..0 + __kestrow_size_0];
-        let unaligned = ::kestrow::ule::AsULE::to_unaligned(self.a);
-        let unaligned_slice = &[unaligned];
-        let src = <<Option<u32> as ::kestrow::ule::AsULE>::ULE as ::kestrow::ule::ULE>::slice_as_bytes(unaligned_slice);
-        out.copy_from_slice(src);
-        #[allow(clippy::indexing_slicing)]
-        let out = &mut dst[__kestrow_offset_0..];
+        let out = ::kestrow::__kestrow_internal_reexport::write_prefix::<(<Option<u32> as ::kestrow::ule::AsULE>::ULE,)>(dst, (::kestrow::ule::AsULE::to_unaligned(self.a),));
         ::core::assert_eq!(out.len(), < ::core::option::Option<&str> as ::kestrow::ule::EncodeAsVarULE< ::kestrow::ule::OptionVarULE<str> >>::encode_var_ule_len(value_1,), "buffer length");
         < ::core::option::Option<&str> as ::kestrow::ule::EncodeAsVarULE< ::kestrow::ule::OptionVarULE<str> >>::encode_var_ule_write(value_1, out)
     }
 }
 unsafe impl<'a> ::kestrow::ule::EncodeAsVarULE<FooULE> for &'_ Foo<'a> {
     fn encode_var_ule_as_slices<R>(&self, _cb: impl ::core::ops::FnOnce(&[&[::core::primitive::u8]]) -> R) -> R {
-        ::core::unreachable!("other two methods implemented")
+        ::kestrow::__kestrow_internal_reexport::slices_unused()
     }
     fn encode_var_ule_len(&self) -> ::core::primitive::usize {
         <Foo<'a> as ::kestrow::ule::EncodeAsVarULE<FooULE> >::encode_var_ule_len(*self)
@@ -69,23 +60,12 @@ impl<'a> ::core::convert::From<&'a FooULE> for Foo<'a> {
 unsafe impl ::kestrow::ule::VarULE for FooULE {
     #[inline]
     fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), ::kestrow::ule::UleError> {
-        let __kestrow_size_0 = ::core::mem::size_of::< <Option<u32> as ::kestrow::ule::AsULE>::ULE>();
-        let __kestrow_offset_0 = 0 + __kestrow_size_0;
-        ::core::debug_assert_eq!(__kestrow_offset_0, 0 + ::core::mem::size_of::< <Option<u32> as ::kestrow::ule::AsULE>::ULE>());
-        let ::core::option::Option::Some(last_field_bytes) = bytes.get(__kestrow_offset_0..) else {
-            return ::core::result::Result::Err(::kestrow::ule::UleError::parse::<Self>());
-        };
-        if let ::core::option::Option::Some(bytes) = bytes.get(0 ..__kestrow_offset_0) {
-            < <Option<u32> as ::kestrow::ule::AsULE>::ULE as ::kestrow::ule::ULE>::validate_bytes(bytes)?;
-        } else {
-            return ::core::result::Result::Err(::kestrow::ule::UleError::parse::<Self>());
-        }
-        < ::kestrow::ule::OptionVarULE<str> as ::kestrow::ule::VarULE >::validate_bytes(last_field_bytes)?;
-        ::core::result::Result::Ok(())
+        let last_field_bytes = ::kestrow::__kestrow_internal_reexport::prefix::<Self, (<Option<u32> as ::kestrow::ule::AsULE>::ULE,)>(bytes)?;
+        < ::kestrow::ule::OptionVarULE<str> as ::kestrow::ule::VarULE>::validate_bytes(last_field_bytes)
     }
     #[inline]
     unsafe fn from_bytes_unchecked(bytes: &[::core::primitive::u8]) -> &Self {
-        let __kestrow_prefix_size = 0 + ::core::mem::size_of::< <Option<u32> as ::kestrow::ule::AsULE>::ULE>();
+        let __kestrow_prefix_size = <(<Option<u32> as ::kestrow::ule::AsULE>::ULE,) as ::kestrow::__kestrow_internal_reexport::Fields>::SIZE;
         let unsized_bytes = unsafe { bytes.get_unchecked(__kestrow_prefix_size..) };
         let unsized_ref = unsafe {
             < ::kestrow::ule::OptionVarULE<str> as ::kestrow::ule::VarULE>::from_bytes_unchecked(unsized_bytes)
@@ -102,9 +82,7 @@ impl ::core::cmp::PartialOrd for FooULE {
 }
 impl ::core::cmp::Ord for FooULE {
     fn cmp(&self, other: &Self) -> ::core::cmp::Ordering {
-        let this = <Foo<'_> as ::kestrow::__kestrow_internal_reexport::KestFrom<'_, FooULE>>::kest_from(self);
-        let other = <Foo<'_> as ::kestrow::__kestrow_internal_reexport::KestFrom<'_, FooULE>>::kest_from(other);
-        <Foo<'_> as ::kestrow::__kestrow_internal_reexport::CompanionOrd>::companion_cmp(&this, &other)
+        ::kestrow::__kestrow_internal_reexport::cmp_varule::<Foo<'_>, Self>(self, other)
     }
 }
 impl ::core::cmp::PartialEq for FooULE {

@@ -23,29 +23,23 @@ impl FooULE {
 }
 unsafe impl<'a> ::kestrow::ule::EncodeAsVarULE<FooULE> for Foo<'a> {
     fn encode_var_ule_as_slices<R>(&self, _cb: impl ::core::ops::FnOnce(&[&[::core::primitive::u8]]) -> R) -> R {
-        ::core::unreachable!("other two methods implemented")
+        ::kestrow::__kestrow_internal_reexport::slices_unused()
     }
     fn encode_var_ule_len(&self) -> ::core::primitive::usize {
         let value_0: & ::core::option::Option<& ::kestrow::KestSlice<u16> > = & ::core::option::Option::as_deref(&self.a);
         let value_1: & ::core::option::Option<&MyType<'a>> = & ::core::option::Option::as_ref(&self.b);
-        ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16>::compute_encoded_len_for([< ::core::option::Option<& ::kestrow::KestSlice<u16> > as ::kestrow::ule::EncodeAsVarULE< ::kestrow::ule::OptionVarULE< ::kestrow::KestSlice<u16> > >>::encode_var_ule_len(value_0,), < ::core::option::Option<&MyType<'a>> as ::kestrow::ule::EncodeAsVarULE< ::kestrow::ule::OptionVarULE<MyULE> >>::encode_var_ule_len(value_1,)])
+        <() as ::kestrow::__kestrow_internal_reexport::Fields>::SIZE + ::kestrow::__kestrow_internal_reexport::var_fields_len::< ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16>, fn(& ::kestrow::ule::OptionVarULE< ::kestrow::KestSlice<u16> >, & ::kestrow::ule::OptionVarULE<MyULE>,), _>(&(value_0, value_1,))
     }
     fn encode_var_ule_write(&self, dst: &mut [::core::primitive::u8]) {
         let value_0: & ::core::option::Option<& ::kestrow::KestSlice<u16> > = & ::core::option::Option::as_deref(&self.a);
         let value_1: & ::core::option::Option<&MyType<'a>> = & ::core::option::Option::as_ref(&self.b);
-        #[allow(clippy::indexing_slicing)]
-        let out = &mut dst[0 ..];
-        let lengths = [< ::core::option::Option<& ::kestrow::KestSlice<u16> > as ::kestrow::ule::EncodeAsVarULE< ::kestrow::ule::OptionVarULE< ::kestrow::KestSlice<u16> > >>::encode_var_ule_len(value_0,), < ::core::option::Option<&MyType<'a>> as ::kestrow::ule::EncodeAsVarULE< ::kestrow::ule::OptionVarULE<MyULE> >>::encode_var_ule_len(value_1,)];
-        let mut multi = ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16>::new_from_lengths_partially_initialized(lengths, out);
-        unsafe {
-            multi.set_field_at::< ::kestrow::ule::OptionVarULE< ::kestrow::KestSlice<u16> >, ::core::option::Option<& ::kestrow::KestSlice<u16> > >(0usize, value_0);
-            multi.set_field_at::< ::kestrow::ule::OptionVarULE<MyULE>, ::core::option::Option<&MyType<'a>> >(1usize, value_1);
-        }
+        let out = ::kestrow::__kestrow_internal_reexport::write_prefix::<()>(dst, ());
+        ::kestrow::__kestrow_internal_reexport::write_var_fields::< ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16>, fn(& ::kestrow::ule::OptionVarULE< ::kestrow::KestSlice<u16> >, & ::kestrow::ule::OptionVarULE<MyULE>,), _>(&(value_0, value_1,), out);
     }
 }
 unsafe impl<'a> ::kestrow::ule::EncodeAsVarULE<FooULE> for &'_ Foo<'a> {
     fn encode_var_ule_as_slices<R>(&self, _cb: impl ::core::ops::FnOnce(&[&[::core::primitive::u8]]) -> R) -> R {
-        ::core::unreachable!("other two methods implemented")
+        ::kestrow::__kestrow_internal_reexport::slices_unused()
     }
     fn encode_var_ule_len(&self) -> ::core::primitive::usize {
         <Foo<'a> as ::kestrow::ule::EncodeAsVarULE<FooULE> >::encode_var_ule_len(*self)
@@ -70,19 +64,12 @@ impl<'a> ::core::convert::From<&'a FooULE> for Foo<'a> {
 unsafe impl ::kestrow::ule::VarULE for FooULE {
     #[inline]
     fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), ::kestrow::ule::UleError> {
-        let ::core::option::Option::Some(last_field_bytes) = bytes.get(0 ..) else {
-            return ::core::result::Result::Err(::kestrow::ule::UleError::parse::<Self>());
-        };
-        let multi = ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16>::parse_bytes(last_field_bytes)?;
-        unsafe {
-            multi.validate_field::< ::kestrow::ule::OptionVarULE< ::kestrow::KestSlice<u16> > >(0usize)?;
-            multi.validate_field::< ::kestrow::ule::OptionVarULE<MyULE> >(1usize)?;
-        }
-        ::core::result::Result::Ok(())
+        let last_field_bytes = ::kestrow::__kestrow_internal_reexport::prefix::<Self, ()>(bytes)?;
+        ::kestrow::__kestrow_internal_reexport::var_fields::< ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16>, fn(& ::kestrow::ule::OptionVarULE< ::kestrow::KestSlice<u16> >, & ::kestrow::ule::OptionVarULE<MyULE>,)>(last_field_bytes)
     }
     #[inline]
     unsafe fn from_bytes_unchecked(bytes: &[::core::primitive::u8]) -> &Self {
-        let __kestrow_prefix_size = 0;
+        let __kestrow_prefix_size = <() as ::kestrow::__kestrow_internal_reexport::Fields>::SIZE;
         let unsized_bytes = unsafe { bytes.get_unchecked(__kestrow_prefix_size..) };
         let unsized_ref = unsafe {
             < ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16> as ::kestrow::ule::VarULE>::from_bytes_unchecked(unsized_bytes)
@@ -99,9 +86,7 @@ impl ::core::cmp::PartialOrd for FooULE {
 }
 impl ::core::cmp::Ord for FooULE {
     fn cmp(&self, other: &Self) -> ::core::cmp::Ordering {
-        let this = <Foo<'_> as ::kestrow::__kestrow_internal_reexport::KestFrom<'_, FooULE>>::kest_from(self);
-        let other = <Foo<'_> as ::kestrow::__kestrow_internal_reexport::KestFrom<'_, FooULE>>::kest_from(other);
-        <Foo<'_> as ::kestrow::__kestrow_internal_reexport::CompanionOrd>::companion_cmp(&this, &other)
+        ::kestrow::__kestrow_internal_reexport::cmp_varule::<Foo<'_>, Self>(self, other)
     }
 }
 impl ::core::cmp::PartialEq for FooULE {

@@ -11,39 +11,22 @@ const _: () = {
 pub struct FooULE(pub < u32 as ::kestrow::ule::AsULE >::ULE, <char as ::kestrow::ule::AsULE>::ULE, pub[U16ULE]) where for<'__kestrow> U16ULE: ::kestrow::ule::ULE, ;
 unsafe impl ::kestrow::ule::EncodeAsVarULE<FooULE> for Foo where for<'__kestrow> U16ULE: ::kestrow::ule::ULE, {
     fn encode_var_ule_as_slices<R>(&self, _cb: impl ::core::ops::FnOnce(&[&[::core::primitive::u8]]) -> R) -> R {
-        ::core::unreachable!("other two methods implemented")
+        ::kestrow::__kestrow_internal_reexport::slices_unused()
     }
     fn encode_var_ule_len(&self) -> ::core::primitive::usize {
         let value_2: &[U16ULE] = &*self.2;
-        ::core::mem::size_of::<<u32 as ::kestrow::ule::AsULE>::ULE>() + ::core::mem::size_of::<<char as ::kestrow::ule::AsULE>::ULE>() + <[U16ULE] as ::kestrow::ule::EncodeAsVarULE<[U16ULE]>>::encode_var_ule_len(value_2,)
+        <(<u32 as ::kestrow::ule::AsULE>::ULE, <char as ::kestrow::ule::AsULE>::ULE,) as ::kestrow::__kestrow_internal_reexport::Fields>::SIZE + <[U16ULE] as ::kestrow::ule::EncodeAsVarULE<[U16ULE]>>::encode_var_ule_len(value_2,)
     }
     fn encode_var_ule_write(&self, dst: &mut [::core::primitive::u8]) {
         let value_2: &[U16ULE] = &*self.2;
-        let __kestrow_size_0 = ::core::mem::size_of::< <u32 as ::kestrow::ule::AsULE>::ULE>();
-        let __kestrow_offset_0 = 0 + __kestrow_size_0;
-        let __kestrow_size_1 = ::core::mem::size_of::< <char as ::kestrow::ule::AsULE>::ULE>();
-        let __kestrow_offset_1 = __kestrow_offset_0 + __kestrow_size_1;
-        #[allow(clippy::indexing_slicing)]
-        let out = &mut dst[0 ..0 + __kestrow_size_0];
-        let unaligned = ::kestrow::ule::AsULE::to_unaligned(self.0);
-        let unaligned_slice = &[unaligned];
-        let src = <<u32 as ::kestrow::ule::AsULE>::ULE as ::kestrow::ule::ULE>::slice_as_bytes(unaligned_slice);
-        out.copy_from_slice(src);
-        #[allow(clippy::indexing_slicing)]
-        let out = &mut dst[__kestrow_offset_0..__kestrow_offset_0 + __kestrow_size_1];
-        let unaligned = ::kestrow::ule::AsULE::to_unaligned(self.1);
-        let unaligned_slice = &[unaligned];
-        let src = <<char as ::kestrow::ule::AsULE>::ULE as ::kestrow::ule::ULE>::slice_as_bytes(unaligned_slice);
-        out.copy_from_slice(src);
-        #[allow(clippy::indexing_slicing)]
-        let out = &mut dst[__kestrow_offset_1..];
+        let out = ::kestrow::__kestrow_internal_reexport::write_prefix::<(<u32 as ::kestrow::ule::AsULE>::ULE, <char as ::kestrow::ule::AsULE>::ULE,)>(dst, (::kestrow::ule::AsULE::to_unaligned(self.0), ::kestrow::ule::AsULE::to_unaligned(self.1),));
         ::core::assert_eq!(out.len(), <[U16ULE] as ::kestrow::ule::EncodeAsVarULE<[U16ULE]>>::encode_var_ule_len(value_2,), "buffer length");
         <[U16ULE] as ::kestrow::ule::EncodeAsVarULE<[U16ULE]>>::encode_var_ule_write(value_2, out)
     }
 }
 unsafe impl ::kestrow::ule::EncodeAsVarULE<FooULE> for &'_ Foo where for<'__kestrow> U16ULE: ::kestrow::ule::ULE, {
     fn encode_var_ule_as_slices<R>(&self, _cb: impl ::core::ops::FnOnce(&[&[::core::primitive::u8]]) -> R) -> R {
-        ::core::unreachable!("other two methods implemented")
+        ::kestrow::__kestrow_internal_reexport::slices_unused()
     }
     fn encode_var_ule_len(&self) -> ::core::primitive::usize {
         <Foo as ::kestrow::ule::EncodeAsVarULE<FooULE> >::encode_var_ule_len(*self)
@@ -55,30 +38,12 @@ unsafe impl ::kestrow::ule::EncodeAsVarULE<FooULE> for &'_ Foo where for<'__kest
 unsafe impl ::kestrow::ule::VarULE for FooULE where for<'__kestrow> U16ULE: ::kestrow::ule::ULE, {
     #[inline]
     fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), ::kestrow::ule::UleError> {
-        let __kestrow_size_0 = ::core::mem::size_of::< <u32 as ::kestrow::ule::AsULE>::ULE>();
-        let __kestrow_offset_0 = 0 + __kestrow_size_0;
-        let __kestrow_size_1 = ::core::mem::size_of::< <char as ::kestrow::ule::AsULE>::ULE>();
-        let __kestrow_offset_1 = __kestrow_offset_0 + __kestrow_size_1;
-        ::core::debug_assert_eq!(__kestrow_offset_1, 0 + ::core::mem::size_of::< <u32 as ::kestrow::ule::AsULE>::ULE>() + ::core::mem::size_of::< <char as ::kestrow::ule::AsULE>::ULE>());
-        let ::core::option::Option::Some(last_field_bytes) = bytes.get(__kestrow_offset_1..) else {
-            return ::core::result::Result::Err(::kestrow::ule::UleError::parse::<Self>());
-        };
-        if let ::core::option::Option::Some(bytes) = bytes.get(0 ..__kestrow_offset_0) {
-            < <u32 as ::kestrow::ule::AsULE>::ULE as ::kestrow::ule::ULE>::validate_bytes(bytes)?;
-        } else {
-            return ::core::result::Result::Err(::kestrow::ule::UleError::parse::<Self>());
-        }
-        if let ::core::option::Option::Some(bytes) = bytes.get(__kestrow_offset_0..__kestrow_offset_1) {
-            < <char as ::kestrow::ule::AsULE>::ULE as ::kestrow::ule::ULE>::validate_bytes(bytes)?;
-        } else {
-            return ::core::result::Result::Err(::kestrow::ule::UleError::parse::<Self>());
-        }
-        < [U16ULE] as ::kestrow::ule::VarULE >::validate_bytes(last_field_bytes)?;
-        ::core::result::Result::Ok(())
+        let last_field_bytes = ::kestrow::__kestrow_internal_reexport::prefix::<Self, (<u32 as ::kestrow::ule::AsULE>::ULE, <char as ::kestrow::ule::AsULE>::ULE,)>(bytes)?;
+        <[U16ULE] as ::kestrow::ule::VarULE>::validate_bytes(last_field_bytes)
     }
     #[inline]
     unsafe fn from_bytes_unchecked(bytes: &[::core::primitive::u8]) -> &Self {
-        let __kestrow_prefix_size = 0 + ::core::mem::size_of::< <u32 as ::kestrow::ule::AsULE>::ULE>() + ::core::mem::size_of::< <char as ::kestrow::ule::AsULE>::ULE>();
+        let __kestrow_prefix_size = <(<u32 as ::kestrow::ule::AsULE>::ULE, <char as ::kestrow::ule::AsULE>::ULE,) as ::kestrow::__kestrow_internal_reexport::Fields>::SIZE;
         let unsized_bytes = unsafe { bytes.get_unchecked(__kestrow_prefix_size..) };
         let unsized_ref = unsafe {
             <[U16ULE] as ::kestrow::ule::VarULE>::from_bytes_unchecked(unsized_bytes)
@@ -95,9 +60,7 @@ impl ::core::cmp::PartialOrd for FooULE where for<'__kestrow> U16ULE: ::kestrow:
 }
 impl ::core::cmp::Ord for FooULE where for<'__kestrow> U16ULE: ::kestrow::ule::ULE, {
     fn cmp(&self, other: &Self) -> ::core::cmp::Ordering {
-        let this = <Foo as ::kestrow::__kestrow_internal_reexport::KestFrom<'_, FooULE>>::kest_from(self);
-        let other = <Foo as ::kestrow::__kestrow_internal_reexport::KestFrom<'_, FooULE>>::kest_from(other);
-        <Foo as ::kestrow::__kestrow_internal_reexport::CompanionOrd>::companion_cmp(&this, &other)
+        ::kestrow::__kestrow_internal_reexport::cmp_varule::<Foo, Self>(self, other)
     }
 }
 impl ::core::cmp::PartialEq for FooULE where for<'__kestrow> U16ULE: ::kestrow::ule::ULE, {

@@ -23,29 +23,23 @@ impl FooULE {
 }
 unsafe impl ::kestrow::ule::EncodeAsVarULE<FooULE> for Foo {
     fn encode_var_ule_as_slices<R>(&self, _cb: impl ::core::ops::FnOnce(&[&[::core::primitive::u8]]) -> R) -> R {
-        ::core::unreachable!("other two methods implemented")
+        ::kestrow::__kestrow_internal_reexport::slices_unused()
     }
     fn encode_var_ule_len(&self) -> ::core::primitive::usize {
         let value_0: &str = &*self.a;
         let value_1: &[u8] = &*self.b;
-        ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16>::compute_encoded_len_for([<str as ::kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(value_0,), <[u8] as ::kestrow::ule::EncodeAsVarULE<[u8]>>::encode_var_ule_len(value_1,)])
+        <() as ::kestrow::__kestrow_internal_reexport::Fields>::SIZE + ::kestrow::__kestrow_internal_reexport::var_fields_len::< ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16>, fn(&str, &[u8],), _>(&(value_0, value_1,))
     }
     fn encode_var_ule_write(&self, dst: &mut [::core::primitive::u8]) {
         let value_0: &str = &*self.a;
         let value_1: &[u8] = &*self.b;
-        #[allow(clippy::indexing_slicing)]
-        let out = &mut dst[0 ..];
-        let lengths = [<str as ::kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(value_0,), <[u8] as ::kestrow::ule::EncodeAsVarULE<[u8]>>::encode_var_ule_len(value_1,)];
-        let mut multi = ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16>::new_from_lengths_partially_initialized(lengths, out);
-        unsafe {
-            multi.set_field_at::<str, str>(0usize, value_0);
-            multi.set_field_at::<[u8], [u8]>(1usize, value_1);
-        }
+        let out = ::kestrow::__kestrow_internal_reexport::write_prefix::<()>(dst, ());
+        ::kestrow::__kestrow_internal_reexport::write_var_fields::< ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16>, fn(&str, &[u8],), _>(&(value_0, value_1,), out);
     }
 }
 unsafe impl ::kestrow::ule::EncodeAsVarULE<FooULE> for &'_ Foo {
     fn encode_var_ule_as_slices<R>(&self, _cb: impl ::core::ops::FnOnce(&[&[::core::primitive::u8]]) -> R) -> R {
-        ::core::unreachable!("other two methods implemented")
+        ::kestrow::__kestrow_internal_reexport::slices_unused()
     }
     fn encode_var_ule_len(&self) -> ::core::primitive::usize {
         <Foo as ::kestrow::ule::EncodeAsVarULE<FooULE> >::encode_var_ule_len(*self)
@@ -57,19 +51,12 @@ unsafe impl ::kestrow::ule::EncodeAsVarULE<FooULE> for &'_ Foo {
 unsafe impl ::kestrow::ule::VarULE for FooULE {
     #[inline]
     fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), ::kestrow::ule::UleError> {
-        let ::core::option::Option::Some(last_field_bytes) = bytes.get(0 ..) else {
-            return ::core::result::Result::Err(::kestrow::ule::UleError::parse::<Self>());
-        };
-        let multi = ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16>::parse_bytes(last_field_bytes)?;
-        unsafe {
-            multi.validate_field::<str>(0usize)?;
-            multi.validate_field::<[u8]>(1usize)?;
-        }
-        ::core::result::Result::Ok(())
+        let last_field_bytes = ::kestrow::__kestrow_internal_reexport::prefix::<Self, ()>(bytes)?;
+        ::kestrow::__kestrow_internal_reexport::var_fields::< ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16>, fn(&str, &[u8],)>(last_field_bytes)
     }
     #[inline]
     unsafe fn from_bytes_unchecked(bytes: &[::core::primitive::u8]) -> &Self {
-        let __kestrow_prefix_size = 0;
+        let __kestrow_prefix_size = <() as ::kestrow::__kestrow_internal_reexport::Fields>::SIZE;
         let unsized_bytes = unsafe { bytes.get_unchecked(__kestrow_prefix_size..) };
         let unsized_ref = unsafe {
             < ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16> as ::kestrow::ule::VarULE>::from_bytes_unchecked(unsized_bytes)
@@ -86,9 +73,7 @@ impl ::core::cmp::PartialOrd for FooULE {
 }
 impl ::core::cmp::Ord for FooULE {
     fn cmp(&self, other: &Self) -> ::core::cmp::Ordering {
-        let this = <Foo as ::kestrow::__kestrow_internal_reexport::KestFrom<'_, FooULE>>::kest_from(self);
-        let other = <Foo as ::kestrow::__kestrow_internal_reexport::KestFrom<'_, FooULE>>::kest_from(other);
-        <Foo as ::kestrow::__kestrow_internal_reexport::CompanionOrd>::companion_cmp(&this, &other)
+        ::kestrow::__kestrow_internal_reexport::cmp_varule::<Foo, Self>(self, other)
     }
 }
 impl ::core::cmp::PartialEq for FooULE {
