@@ -157,3 +157,133 @@ fn faults_in_stored_maps_name_the_keys_or_the_values() {
         "{fault}"
     );
 }
+
+mod records {
+    use super::Kind;
+    use kestrow::{KestRow, VarKestRow};
+    use std::borrow::Cow;
+
+    #[kestrow_derive::make_ule(PointULE)]
+    #[derive(Copy, Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
+    pub struct Point {
+        pub lat: i32,
+        pub lon: i32,
+        pub kind: Kind,
+    }
+
+    #[kestrow_derive::make_varule(PlaceULE)]
+    #[derive(Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
+    #[kestrow::derive(Debug)]
+    pub struct Place<'a> {
+        pub id: u32,
+        pub at: Point,
+        pub population: Option<u32>,
+        pub name: Cow<'a, str>,
+        pub alt_names: VarKestRow<'a, str>,
+        pub scores: KestRow<'a, Point>,
+    }
+
+    #[kestrow_derive::make_varule(FileULE)]
+    #[derive(Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
+    pub struct File<'a> {
+        pub version: u32,
+        pub places: VarKestRow<'a, PlaceULE>,
+    }
+}
+
+/// One damage of each kind in a file of records, two levels down: the path names the
+/// fields as the structs have them, the offset is the damaged byte's, or the start of
+/// the part at fault.
+#[test]
+fn faults_in_records_are_found_through_their_fields() {
+    use records::{File, FileULE, Place, Point};
+    let point = |kind| Point {
+        lat: 1,
+        lon: -2,
+        kind,
+    };
+    let place = |id, alt: &[&str]| Place {
+        id,
+        at: point(Kind::Town),
+        population: Some(id * 10),
+        name: format!("place {id}").into(),
+        alt_names: VarKestRow::from_elements(alt),
+        scores: kestrow::KestRow::from(vec![point(Kind::City), point(Kind::Town)]),
+    };
+    let file = File {
+        version: 1,
+        places: VarKestRow::from(&[place(7, &["a"]), place(8, &["b", "cé"])][..]),
+    };
+    let boxed: Box<FileULE> = kestrow::ule::encode_varule_to_box(&file);
+    let bytes = boxed.as_bytes().to_vec();
+    assert_eq!(Fault::find::<FileULE>(&bytes), None);
+
+    // Where each part of the second place lies, found from the valid bytes.
+    let places = &boxed.places;
+    let second = places.get(1).unwrap();
+    let base = boxed.as_bytes().as_ptr() as usize;
+    let at = |part: &[u8]| part.as_ptr() as usize - base;
+    let second_at = at(second.as_bytes());
+    let alt_at = at(second.alt_names().as_bytes());
+    let scores_at = at(kestrow::ule::VarULE::as_bytes(second.scores()));
+    // Place: id (4), at (9), population (5), then the fields' index.
+    let kind_at = second_at + 4 + 8;
+    let tag_at = second_at + 4 + 9;
+    let cases: [(usize, u8, &str, usize, String); 5] = [
+        (
+            kind_at,
+            9,
+            "places[1].at.kind",
+            kind_at,
+            "byte 9 is not a discriminant of `Kind`".into(),
+        ),
+        (
+            tag_at,
+            3,
+            "places[1].population",
+            tag_at,
+            "tag 3 is not an Option's: 0 is None, 1 is Some".into(),
+        ),
+        // The second byte of the "é" of the second alternative name, after the
+        // list's count and start, "b" and "c".
+        (
+            alt_at + 11,
+            0x41,
+            "places[1].alt_names[1]",
+            alt_at + 10,
+            "invalid UTF-8".into(),
+        ),
+        // The kind of the second score (9 bytes each).
+        (
+            scores_at + 9 + 8,
+            0,
+            "places[1].scores[1].kind",
+            scores_at + 9 + 8,
+            "byte 0 is not a discriminant of `Kind`".into(),
+        ),
+        // The start of the second place, past the end of the data.
+        (
+            8,
+            0xFF,
+            "places",
+            8,
+            format!(
+                "element 1 starts at {}, past the {} bytes of data",
+                0xFF + (second_at - 12) / 256 * 256,
+                bytes.len() - 12
+            ),
+        ),
+    ];
+    for (index, byte, path, offset, reason) in cases {
+        let mut bad = bytes.clone();
+        bad[index] = byte;
+        assert!(FileULE::parse_bytes(&bad).is_err(), "{path}");
+        let fault = Fault::find::<FileULE>(&bad).expect(path);
+        assert_eq!(
+            (fault.path(), fault.offset(), fault.reason()),
+            (path, offset, reason.as_str()),
+            "{fault}"
+        );
+        assert_eq!(fault.type_name(), "FileULE");
+    }
+}

@@ -329,9 +329,9 @@ Result<TokenStream> make_ule_enum_impl(const TokenTree& name, const TokenTree& u
     TokenStream out = companion_struct(name, ule_name, item, attrs.skip_ord);
     const TokenStream locate = locate_fault(name);
     if (any_configured(variants)) {
-        append(out, match_ule_impl(ule_name,
-                                   discriminant_arms(variants, range->values, accept.expand()),
-                                   locate));
+        append(out,
+               match_ule_impl(ule_name, discriminant_arms(variants, range->values, accept.expand()),
+                              locate));
     } else {
         append(out, range_ule_impl(ule_name, *range, locate));
     }
