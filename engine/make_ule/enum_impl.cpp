@@ -195,7 +195,18 @@ bool any_configured(const Vec<Variant>& variants) {
 // a block at a time by the runtime. One byte, as a record's field check
 // passes, is compared here, so that the check does not depend on the
 // runtime's function being inlined into the record's validator.
-TokenStream range_ule_impl(const TokenTree& ule_name, const DiscriminantRange& range) {
+// What `Fault::find` says of a byte the validator refused.
+TokenStream locate_fault(const TokenTree& name) {
+    static const Template tmpl{R"(
+        fn locate_fault(bytes: &[::core::primitive::u8], _: &mut ::kestrow::ule::Locator) -> ::kestrow::ule::Reason {
+            ::kestrow::ule::not_a_discriminant(bytes, $name)
+        }
+    )"};
+    return tmpl.expand({{"name", string_literal(name.ident_name())}});
+}
+
+TokenStream range_ule_impl(const TokenTree& ule_name, const DiscriminantRange& range,
+                           const TokenStream& locate) {
     static const Template tmpl{R"(
         unsafe impl ::kestrow::ule::ULE for $ule_name {
             const ANY_BYTES_VALID: ::core::primitive::bool = $every_byte;
@@ -212,19 +223,24 @@ TokenStream range_ule_impl(const TokenTree& ule_name, const DiscriminantRange& r
                     ::core::result::Result::Err(::kestrow::ule::UleError::parse::<Self>())
                 }
             }
+            $locate
         }
     )"};
     const TokenTree min = int_literal(range.min, "u8");
     const TokenTree max = int_literal(range.max, "u8");
     const TokenTree every_byte =
         TokenTree::ident(range.min == 0 && range.max == 255 ? "true" : "false");
-    return tmpl.expand(
-        {{"ule_name", ule_name}, {"every_byte", every_byte}, {"min", min}, {"max", max}});
+    return tmpl.expand({{"ule_name", ule_name},
+                        {"every_byte", every_byte},
+                        {"min", min},
+                        {"max", max},
+                        {"locate", locate}});
 }
 
 // Some discriminants may be compiled out: each byte is matched against the
 // arms of the variants that are compiled.
-TokenStream match_ule_impl(const TokenTree& ule_name, const TokenStream& valid_arms) {
+TokenStream match_ule_impl(const TokenTree& ule_name, const TokenStream& valid_arms,
+                           const TokenStream& locate) {
     static const Template tmpl{R"(
         unsafe impl ::kestrow::ule::ULE for $ule_name {
             #[inline]
@@ -238,9 +254,10 @@ TokenStream match_ule_impl(const TokenTree& ule_name, const TokenStream& valid_a
                 }
                 ::core::result::Result::Ok(())
             }
+            $locate
         }
     )"};
-    return tmpl.expand({{"ule_name", ule_name}, {"valid_arms", valid_arms}});
+    return tmpl.expand({{"ule_name", ule_name}, {"valid_arms", valid_arms}, {"locate", locate}});
 }
 
 // The companion holds the discriminant of a value of the enum; the validator
@@ -310,11 +327,13 @@ Result<TokenStream> make_ule_enum_impl(const TokenTree& name, const TokenTree& u
         ::core::option::Option::Some(unsafe { ::core::mem::transmute::<::core::primitive::u8, Self>(value) })
     )"};
     TokenStream out = companion_struct(name, ule_name, item, attrs.skip_ord);
+    const TokenStream locate = locate_fault(name);
     if (any_configured(variants)) {
-        append(out, match_ule_impl(ule_name,
-                                   discriminant_arms(variants, range->values, accept.expand())));
+        append(out,
+               match_ule_impl(ule_name, discriminant_arms(variants, range->values, accept.expand()),
+                              locate));
     } else {
-        append(out, range_ule_impl(ule_name, *range));
+        append(out, range_ule_impl(ule_name, *range, locate));
     }
     append(out, as_ule_impl(name, ule_name));
     append(out,

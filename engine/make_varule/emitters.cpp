@@ -31,6 +31,25 @@ TokenStream UnsizedFields::var_types() const {
     return type.expand({{"types", kestrow::move(types)}});
 }
 
+varule::VarTail UnsizedFields::locate_tail(const Vec<utils::FieldInfo>& sized) const {
+    static const Template in_fields{
+        "::kestrow::__kestrow_internal_reexport::InFields < $multi , $types >"};
+    varule::VarTail tail;
+    // Past the runtime's lists the index alone is located.
+    if (!is_multi()) {
+        tail.type = fields_[0].kind.varule_ty();
+    } else if (in_runtime()) {
+        tail.type = in_fields.expand({{"multi", multi_ty()}, {"types", var_types()}});
+    } else {
+        tail.type = multi_ty();
+    }
+    ule::append_field_names(tail.names, sized);
+    Vec<utils::FieldInfo> infos;
+    for (const auto& f : fields_) infos.push_back(f.field);
+    ule::append_field_names(tail.names, infos);
+    return tail;
+}
+
 TokenStream UnsizedFields::readings() const {
     TokenStream values;
     for (const auto& f : fields_) {

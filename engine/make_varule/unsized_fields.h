@@ -11,6 +11,7 @@
 #include "syntax/error.h"
 #include "syntax/item.h"
 #include "utils/field_info.h"
+#include "varule/derive.h"
 
 namespace kestrow::make_varule {
 
@@ -76,6 +77,9 @@ public:
     bool in_runtime() const;
     // `fn(&A, &B, ...)` of the fields' VarULE types: their list for the runtime.
     TokenStream var_types() const;
+    // The `Tail` the faults read these fields through, and the names of all
+    // the record's fields, `sized` first, as they are stored.
+    varule::VarTail locate_tail(const Vec<utils::FieldInfo>& sized) const;
     // `(value_0, value_1, ...)`: the fields' reads.
     TokenStream readings() const;
 

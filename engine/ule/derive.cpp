@@ -21,11 +21,19 @@ TokenStream derive_impl(const Item& item, FieldTypes types) {
             fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), ::kestrow::ule::UleError> {
                 ::kestrow::__kestrow_internal_reexport::records::<Self, $fields>(bytes)
             }
+            fn locate_fault(bytes: &[::core::primitive::u8], at: &mut ::kestrow::ule::Locator) -> ::kestrow::ule::Reason {
+                ::kestrow::__kestrow_internal_reexport::locate_record::<Self, $fields>(bytes, at, &[$names])
+            }
         }
     )"};
-    TokenStream fields = field_list(utils::FieldInfo::make_list(item.fields.list), types);
-    return ule_impl.expand(
-        {{"name", item.ident}, {"where", item.generics.where_clause}, {"fields", fields}});
+    auto infos = utils::FieldInfo::make_list(item.fields.list);
+    TokenStream fields = field_list(infos, types);
+    TokenStream names;
+    append_field_names(names, infos);
+    return ule_impl.expand({{"name", item.ident},
+                            {"where", item.generics.where_clause},
+                            {"fields", fields},
+                            {"names", names}});
 }
 
 }  // namespace kestrow::ule

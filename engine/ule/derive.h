@@ -21,6 +21,9 @@ TokenStream derive_impl(const Item& item, FieldTypes types = FieldTypes::Users);
 TokenStream field_list(const Vec<utils::FieldInfo>& fields, FieldTypes types);
 // The same lists of any types, and the values of such a list, nested alike.
 TokenStream type_list(const Vec<TokenStream>& types);
+// The fields' names as the user wrote them (a tuple field's position), each a
+// string literal followed by a comma: the table faults name a field by.
+void append_field_names(TokenStream& out, const Vec<utils::FieldInfo>& fields);
 TokenStream value_list(const Vec<TokenStream>& values);
 
 // One `vis setter <T as kestrow::ule::AsULE>::ULE` per field.

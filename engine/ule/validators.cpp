@@ -1,3 +1,4 @@
+#include "base/format.h"
 #include "syntax/template.h"
 #include "ule/derive.h"
 
@@ -59,6 +60,15 @@ TokenStream type_list(const Vec<TokenStream>& types) {
 TokenStream value_list(const Vec<TokenStream>& values) {
     static const Template more{"::kestrow::__kestrow_internal_reexport::More($head, $tail)"};
     return chained(values, more);
+}
+
+void append_field_names(TokenStream& out, const Vec<utils::FieldInfo>& fields) {
+    for (const auto& info : fields) {
+        const Field& field = *info.field;
+        out.push_back(field.ident ? string_literal(field.ident->ident_name())
+                                  : string_literal(to_string(static_cast<uint32_t>(info.index))));
+        out.push_back(TokenTree::punct_token(','));
+    }
 }
 
 TokenStream field_list(const Vec<utils::FieldInfo>& fields, FieldTypes types) {

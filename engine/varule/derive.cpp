@@ -1,5 +1,6 @@
 #include "varule/derive.h"
 
+#include "base/format.h"
 #include "base/str.h"
 #include "base/string.h"
 #include "syntax/error.h"
@@ -11,7 +12,7 @@
 namespace kestrow::varule {
 
 TokenStream derive_impl(const Item& item, Optional<TokenStream> custom_validator,
-                        ule::FieldTypes types) {
+                        ule::FieldTypes types, Optional<VarTail> tail) {
     if (auto error = ule::check_layout(item, "derive(VarULE)")) return error->to_compile_error();
 
     const Vec<Field>& all = item.fields.list;
@@ -20,6 +21,12 @@ TokenStream derive_impl(const Item& item, Optional<TokenStream> custom_validator
     auto prefix = utils::FieldInfo::make_list(all.data(), all.data() + all.size() - 1);
 
     TokenStream fields = ule::field_list(prefix, types);
+    TokenStream names;
+    if (tail) {
+        names = tail->names;
+    } else {
+        ule::append_field_names(names, utils::FieldInfo::make_list(item.fields.list));
+    }
 
     static const Template default_tail{
         "<$last_ty as ::kestrow::ule::VarULE>::validate_bytes(last_field_bytes)"};
@@ -50,13 +57,19 @@ TokenStream derive_impl(const Item& item, Optional<TokenStream> custom_validator
                 let entire_struct = ::core::ptr::slice_from_raw_parts(bytes.as_ptr(), unsized_ptr.len()) as *const Self;
                 unsafe { &*entire_struct }
             }
+            fn locate_fault(bytes: &[::core::primitive::u8], at: &mut ::kestrow::ule::Locator) -> ::kestrow::ule::Reason {
+                ::kestrow::__kestrow_internal_reexport::locate_var_record::<Self, $fields, $tail>(bytes, at, &[$names])
+            }
         }
     )"};
+    const TokenStream& tail_ty = tail ? tail->type : last.ty.tokens;
     return varule_impl.expand({{"fields", fields},
                                {"name", item.ident},
                                {"where", item.generics.where_clause},
                                {"tail_validator", kestrow::move(tail_validator)},
-                               {"last_ty", last.ty.tokens}});
+                               {"last_ty", last.ty.tokens},
+                               {"tail", tail_ty},
+                               {"names", names}});
 }
 
 }  // namespace kestrow::varule

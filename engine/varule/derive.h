@@ -8,7 +8,16 @@
 
 namespace kestrow::varule {
 
+// For the faults: what follows the fixed-size fields, a `Tail` type of the
+// runtime, and the names of all fields in the order they are stored (by
+// default the struct's own: its last field is the tail).
+struct VarTail {
+    TokenStream type;
+    TokenStream names;
+};
+
 TokenStream derive_impl(const Item& item, Optional<TokenStream> custom_validator,
-                        ule::FieldTypes types = ule::FieldTypes::Users);
+                        ule::FieldTypes types = ule::FieldTypes::Users,
+                        Optional<VarTail> tail = nullopt);
 
 }  // namespace kestrow::varule

@@ -6,8 +6,9 @@ pub use crate::kest_from::KestFrom;
 /// The slice check of a one-byte enum whose discriminants fill `low..=high`.
 pub use crate::ule::plain::bytes_in_range;
 pub use crate::ule::validate::{
-    prefix, records, slices_unused, var_fields, var_fields_len, write_prefix, write_var_fields,
-    EncodeVarFields, Field, Fields, More, VarFields,
+    locate_record, locate_var_record, prefix, records, slices_unused, var_fields, var_fields_len,
+    write_prefix, write_var_fields, EncodeVarFields, Field, Fields, InFields, More, Tail,
+    VarFields,
 };
 pub use alloc::borrow;
 pub use alloc::boxed;

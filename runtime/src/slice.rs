@@ -334,6 +334,10 @@ unsafe impl<T: AsULE + 'static> VarULE for KestSlice<T> {
         // SAFETY: the caller passes bytes that `validate_bytes` accepted.
         Self::from_ule_slice(unsafe { <[T::ULE] as VarULE>::from_bytes_unchecked(bytes) })
     }
+
+    fn locate_fault(bytes: &[u8], at: &mut crate::ule::Locator) -> alloc::string::String {
+        crate::ule::locate_in_slice::<T::ULE>(bytes, at)
+    }
 }
 
 impl<T: AsULE + PartialEq> PartialEq for KestSlice<T> {

@@ -3,8 +3,11 @@
 use crate::kest_from::KestFrom;
 use crate::maps::{KestMap, KestMapIter, KestMapKV, KeyLookup, MapStore};
 use crate::row::KestRow;
-use crate::ule::{EncodeAsVarULE, MultiFieldsULE, UleError, VarULE};
+use crate::ule::{
+    locate_as, reason_of, EncodeAsVarULE, Locator, MultiFieldsULE, Reason, UleError, VarULE,
+};
 use crate::vecs::{Index32, VarKestFormat, VarKestRow};
+use alloc::format;
 use core::cmp::Ordering;
 use core::fmt;
 use core::marker::PhantomData;
@@ -200,6 +203,43 @@ where
         // SAFETY: `Self` is a transparent wrapper around `MultiFieldsULE<2, Index32>`,
         // and the caller passes validated bytes, which are such fields.
         unsafe { &*(bytes as *const [u8] as *const Self) }
+    }
+
+    // The fields, then the count of the values and the order of the keys.
+    fn locate_fault(bytes: &[u8], at: &mut Locator) -> Reason {
+        let found = Fields::locate_fields(bytes, at, ["keys", "values"], |i, field, at| match i {
+            0 => locate_as::<KS>(field, at),
+            _ => locate_as::<VS>(field, at),
+        });
+        if let Some(reason) = found {
+            return reason;
+        }
+        let Ok(fields) = Fields::parse_bytes(bytes) else {
+            return reason_of(UleError::parse::<Self>());
+        };
+        // SAFETY: both fields were found valid above.
+        let (keys, values) = unsafe { (fields.get_field::<KS>(0), fields.get_field::<VS>(1)) };
+        if keys.store_len() != values.store_len() {
+            return format!(
+                "{} keys but {} values",
+                keys.store_len(),
+                values.store_len()
+            );
+        }
+        for i in 1..keys.store_len() {
+            if let (Some(a), Some(b)) = (keys.store_get(i - 1), keys.store_get(i)) {
+                if a >= b {
+                    let start = fields.field(0).as_ptr() as usize - bytes.as_ptr() as usize;
+                    at.field("keys", start);
+                    at.element(i, 0);
+                    return format!(
+                        "keys do not strictly increase: key {i} is not above key {}",
+                        i - 1
+                    );
+                }
+            }
+        }
+        reason_of(UleError::parse::<Self>())
     }
 }
 

@@ -4,6 +4,7 @@ mod discriminant;
 mod encode;
 mod error;
 mod lazy;
+mod locate;
 mod multi;
 mod option;
 pub(crate) mod plain;
@@ -15,6 +16,10 @@ pub(crate) use encode::{box_from_written, length_changed};
 pub use encode::{encode_varule_to_box, try_encode_varule_to_box, EncodeAsVarULE};
 pub use error::{UleError, UleErrorKind};
 pub use lazy::{Lazy, LazyField, LazyFields, LazyFixed, LazyRead, OpenLazy};
+pub use locate::{
+    locate_as, locate_in_slice, not_a_discriminant, reason_of, short_type_name, Fault, Locator,
+    Reason,
+};
 pub use multi::MultiFieldsULE;
 pub use option::{OptionULE, OptionVarULE};
 pub use plain::{CharULE, I128ULE, I16ULE, I32ULE, I64ULE, U128ULE, U16ULE, U32ULE, U64ULE};
@@ -56,6 +61,18 @@ pub unsafe trait ULE: Sized + Copy + 'static {
 
     /// Checks that `bytes` holds a whole number of valid values of `Self`.
     fn validate_bytes(bytes: &[u8]) -> Result<(), UleError>;
+
+    /// What is wrong with the bytes of one value, which `validate_bytes` refused, and
+    /// where: a record steps into the field at fault through `at`. Slow and only asked
+    /// after a refusal, by [`Fault::find`] and [`Fault::find_in_slice`]; the default says
+    /// what `validate_bytes` says.
+    fn locate_fault(bytes: &[u8], at: &mut Locator) -> alloc::string::String {
+        let _ = at;
+        match Self::validate_bytes(bytes) {
+            Err(e) => reason_of(e),
+            Ok(()) => alloc::string::String::from("valid"),
+        }
+    }
 
     /// Validates `bytes` and reads them in place as a slice of `Self`.
     #[inline]

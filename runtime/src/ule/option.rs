@@ -9,8 +9,10 @@
 //! - `OptionVarULE<U>` is empty for `None`; `Some(u)` is `01` followed by the bytes of
 //!   `u`, so that `Some("")` (`01`) stays apart from `None`.
 
-use super::{length_changed, AsULE, EncodeAsVarULE, UleError, VarULE, ULE};
+use super::{length_changed, reason_of, AsULE, EncodeAsVarULE, Locator, UleError, VarULE, ULE};
 use crate::kest_from::KestFrom;
+use alloc::format;
+use alloc::string::String;
 use alloc::vec::Vec;
 use core::cmp::Ordering;
 use core::fmt;
@@ -144,6 +146,18 @@ unsafe impl<U: ULE> ULE for OptionULE<U> {
         match valid {
             true => Ok(()),
             false => Err(UleError::parse::<Self>()),
+        }
+    }
+
+    fn locate_fault(bytes: &[u8], at: &mut Locator) -> String {
+        match bytes {
+            [SOME, payload @ ..] => {
+                at.skip(1);
+                U::locate_fault(payload, at)
+            }
+            [NONE, ..] => String::from("a None whose payload is not all zeros"),
+            [tag, ..] => format!("tag {tag} is not an Option's: 0 is None, 1 is Some"),
+            [] => reason_of(UleError::parse::<Self>()),
         }
     }
 }
@@ -289,6 +303,17 @@ unsafe impl<U: VarULE + ?Sized> VarULE for OptionVarULE<U> {
     unsafe fn from_bytes_unchecked(bytes: &[u8]) -> &Self {
         // SAFETY: the caller passes bytes that `validate_bytes` accepted; see above.
         unsafe { &*(bytes as *const [u8] as *const Self) }
+    }
+
+    fn locate_fault(bytes: &[u8], at: &mut Locator) -> String {
+        match bytes {
+            [SOME, value @ ..] => {
+                at.skip(1);
+                U::locate_fault(value, at)
+            }
+            [tag, ..] => format!("tag {tag} is not an Option's: nothing is None, 1 is Some"),
+            [] => reason_of(UleError::parse::<Self>()),
+        }
     }
 }
 

@@ -1,6 +1,8 @@
 //! Unaligned forms of the primitive types.
 
-use super::{AsULE, UleError, ULE};
+use super::{AsULE, Locator, UleError, ULE};
+use alloc::format;
+use alloc::string::String;
 use core::cmp::Ordering;
 use core::fmt;
 
@@ -40,6 +42,10 @@ unsafe impl ULE for bool {
             true => Ok(()),
             false => Err(UleError::parse::<bool>()),
         }
+    }
+
+    fn locate_fault(bytes: &[u8], _: &mut Locator) -> String {
+        format!("byte {} is not a bool (0 or 1)", bytes[0])
     }
 }
 
@@ -370,6 +376,14 @@ unsafe impl ULE for CharULE {
         match valid {
             true => Ok(()),
             false => Err(UleError::parse::<Self>()),
+        }
+    }
+
+    fn locate_fault(bytes: &[u8], _: &mut Locator) -> String {
+        let value = u32::from(bytes[0]) | u32::from(bytes[1]) << 8 | u32::from(bytes[2]) << 16;
+        match value {
+            0xD800..=0xDFFF => format!("{value:#X} is not a char: a surrogate"),
+            _ => format!("{value:#X} is not a char: past U+10FFFF"),
         }
     }
 }

@@ -3,8 +3,11 @@
 //! tuple of their types, so each use of the macros type-checks a call instead of code
 //! of its own.
 
-use super::{EncodeAsVarULE, MultiFieldsULE, UleError, VarULE, ULE};
+use super::{
+    locate_as, reason_of, EncodeAsVarULE, Locator, MultiFieldsULE, Reason, UleError, VarULE, ULE,
+};
 use crate::vecs::VarKestFormat;
+use core::marker::PhantomData;
 use core::mem::size_of;
 
 /// The fields of a `#[repr(C, packed)]` record, in order: a tuple of their `ULE` types,
@@ -31,6 +34,14 @@ pub trait Fields {
     fn write(values: Self, dst: &mut [u8])
     where
         Self: Sized;
+
+    /// How many fields the list holds.
+    const COUNT: usize;
+
+    /// The first field at fault in the record in `bytes`, `SIZE` long, stepped into
+    /// through `at` by its name in `names` (one a field, in order); slow, for
+    /// [`Fault::find`](super::Fault::find) only.
+    fn locate(bytes: &[u8], at: &mut Locator, names: &[&str]) -> Option<Reason>;
 }
 
 /// A field type of a `derive(ULE)` or `derive(VarULE)` struct, named in its list as
@@ -74,6 +85,18 @@ impl<Head: Fields, Tail: Fields> Fields for More<Head, Tail> {
         Head::write(values.0, dst);
         Tail::write(values.1, &mut dst[Head::SIZE..]);
     }
+
+    const COUNT: usize = Head::COUNT + Tail::COUNT;
+
+    fn locate(bytes: &[u8], at: &mut Locator, names: &[&str]) -> Option<Reason> {
+        let (head, tail) = bytes.split_at_checked(Head::SIZE)?;
+        let (head_names, tail_names) = names.split_at(Head::COUNT.min(names.len()));
+        if let Some(reason) = Head::locate(head, at, head_names) {
+            return Some(reason);
+        }
+        at.skip(Head::SIZE);
+        Tail::locate(tail, at, tail_names)
+    }
 }
 
 impl Fields for () {
@@ -92,6 +115,12 @@ impl Fields for () {
 
     #[inline(always)]
     fn write(_: Self, _: &mut [u8]) {}
+
+    const COUNT: usize = 0;
+
+    fn locate(_: &[u8], _: &mut Locator, _: &[&str]) -> Option<Reason> {
+        None
+    }
 }
 
 // Each field's range is a constant, in debug builds too: the sum of the sizes before it.
@@ -145,8 +174,27 @@ macro_rules! tuple_fields {
                 let ($($T,)+) = values;
                 tuple_fields!(@write dst [] $($T)+);
             }
+
+            const COUNT: usize = 0 $(+ tuple_fields!(@one $T))+;
+
+            fn locate(bytes: &[u8], at: &mut Locator, names: &[&str]) -> Option<Reason> {
+                let mut start = 0;
+                let mut names = names.iter();
+                $(
+                    let name = names.next().copied().unwrap_or("?");
+                    let field = bytes.get(start..start + size_of::<$T>())?;
+                    if $T::validate_bytes(field).is_err() {
+                        at.field(name, start);
+                        return Some($T::locate_fault(field, at));
+                    }
+                    start += size_of::<$T>();
+                )+
+                let _ = (start, names);
+                None
+            }
         }
     };
+    (@one $T:ident) => { 1 };
 }
 
 tuple_fields!(A);
@@ -234,6 +282,10 @@ pub fn write_prefix<F: Fields>(dst: &mut [u8], values: F) -> &mut [u8] {
 pub trait VarFields<M: ?Sized> {
     /// Checks every field of `multi` as its type, in order.
     fn validate(multi: &M) -> Result<(), UleError>;
+
+    /// The fault of `bytes` as `M` holding these fields, named `names`; slow, for
+    /// [`Fault::find`](super::Fault::find) only.
+    fn locate(bytes: &[u8], at: &mut Locator, names: &[&str]) -> Option<Reason>;
 }
 
 macro_rules! var_fields {
@@ -246,6 +298,14 @@ macro_rules! var_fields {
                     $(multi.validate_field::<$T>($i)?;)+
                 }
                 Ok(())
+            }
+
+            fn locate(bytes: &[u8], at: &mut Locator, names: &[&str]) -> Option<Reason> {
+                let names: [&str; $n] = core::array::from_fn(|i| names.get(i).copied().unwrap_or("?"));
+                MultiFieldsULE::<$n, F>::locate_fields(bytes, at, names, |i, field, at| match i {
+                    $($i => locate_as::<$T>(field, at),)+
+                    _ => None,
+                })
             }
         }
     };
@@ -339,6 +399,58 @@ pub fn var_fields<M: VarULE + ?Sized, V: VarFields<M>>(bytes: &[u8]) -> Result<(
         Ok(multi) => V::validate(multi),
         Err(error) => Err(error),
     }
+}
+
+/// `ULE::locate_fault` of a record `T` of the fields `F`, named `names`: the first
+/// field at fault in the record in `bytes`.
+pub fn locate_record<T, F: Fields>(bytes: &[u8], at: &mut Locator, names: &[&str]) -> Reason {
+    F::locate(bytes, at, names).unwrap_or_else(|| reason_of(UleError::parse::<T>()))
+}
+
+/// The variable-size fields of a record, in `M` as the list `V` (`fn(&A, &B, ..)`)
+/// names them, for [`locate_var_record`].
+pub struct InFields<M: ?Sized, V>(PhantomData<V>, PhantomData<M>);
+
+/// What follows the fixed-size fields of a variable-size record: one field of a
+/// `VarULE` type, or [`InFields`].
+pub trait Tail {
+    /// The fault of `bytes` as the tail, its fields named `names`.
+    fn locate(bytes: &[u8], at: &mut Locator, names: &[&str]) -> Option<Reason>;
+}
+
+impl<T: VarULE + ?Sized> Tail for T {
+    fn locate(bytes: &[u8], at: &mut Locator, names: &[&str]) -> Option<Reason> {
+        at.field(names.first().copied().unwrap_or("?"), 0);
+        locate_as::<T>(bytes, at)
+    }
+}
+
+impl<M: VarULE + ?Sized, V: VarFields<M>> Tail for InFields<M, V> {
+    fn locate(bytes: &[u8], at: &mut Locator, names: &[&str]) -> Option<Reason> {
+        V::locate(bytes, at, names)
+    }
+}
+
+/// `VarULE::locate_fault` of a variable-size record `T`: its fixed-size fields `F`, then
+/// its tail `L`, every field named in `names` in the order they are stored.
+pub fn locate_var_record<T: ?Sized, F: Fields, L: Tail + ?Sized>(
+    bytes: &[u8],
+    at: &mut Locator,
+    names: &[&str],
+) -> Reason {
+    let Some((fixed, tail)) = bytes.split_at_checked(F::SIZE) else {
+        return alloc::format!(
+            "{} bytes are too few for the fixed-size fields ({} bytes)",
+            bytes.len(),
+            F::SIZE
+        );
+    };
+    let (fixed_names, tail_names) = names.split_at(F::COUNT.min(names.len()));
+    if let Some(reason) = F::locate(fixed, at, fixed_names) {
+        return reason;
+    }
+    at.skip(F::SIZE);
+    L::locate(tail, at, tail_names).unwrap_or_else(|| reason_of(UleError::parse::<T>()))
 }
 
 #[cfg(test)]

@@ -1,7 +1,9 @@
 //! Variable-size values read in place.
 
+use super::locate::{locate_in_slice, reason_of, Locator};
 use super::{UleError, ULE};
 use alloc::boxed::Box;
+use alloc::string::String;
 
 /// An unsized type whose values are byte strings that can be validated and read in place.
 ///
@@ -55,6 +57,18 @@ pub unsafe trait VarULE: 'static {
                 (self as *const Self).cast::<u8>(),
                 core::mem::size_of_val(self),
             )
+        }
+    }
+
+    /// What is wrong with `bytes`, which `validate_bytes` refused, and where: a type made
+    /// of parts steps into the part at fault through `at` and asks it in turn. Slow and
+    /// only asked after a refusal, by [`Fault::find`](super::Fault::find); the default
+    /// says what `validate_bytes` says.
+    fn locate_fault(bytes: &[u8], at: &mut Locator) -> String {
+        let _ = at;
+        match Self::validate_bytes(bytes) {
+            Err(e) => reason_of(e),
+            Ok(()) => String::from("valid"),
         }
     }
 
@@ -129,6 +143,13 @@ unsafe impl VarULE for str {
         // SAFETY: the caller passes bytes that `validate_bytes` accepted: UTF-8.
         unsafe { core::str::from_utf8_unchecked(bytes) }
     }
+
+    fn locate_fault(bytes: &[u8], at: &mut Locator) -> String {
+        if let Err(e) = core::str::from_utf8(bytes) {
+            at.skip(e.valid_up_to());
+        }
+        String::from("invalid UTF-8")
+    }
 }
 
 /// Whether `bytes` is ASCII. Text up to 32 bytes, such as names and keys, is checked in
@@ -192,6 +213,10 @@ unsafe impl<T: ULE> VarULE for [T] {
     unsafe fn from_bytes_unchecked(bytes: &[u8]) -> &Self {
         // SAFETY: the caller passes bytes that `validate_bytes` accepted.
         unsafe { T::slice_from_bytes_unchecked(bytes) }
+    }
+
+    fn locate_fault(bytes: &[u8], at: &mut Locator) -> String {
+        locate_in_slice::<T>(bytes, at)
     }
 }
 

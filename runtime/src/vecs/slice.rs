@@ -2,8 +2,12 @@
 
 use super::format;
 use super::{Index32, IndexOverflow, VarKestFormat, MAX_ENCODED_LEN};
-use crate::ule::{box_from_written, length_changed, EncodeAsVarULE, UleError, VarULE};
+use crate::ule::{
+    box_from_written, length_changed, reason_of, EncodeAsVarULE, Locator, UleError, VarULE,
+};
 use alloc::boxed::Box;
+use alloc::format;
+use alloc::string::String;
 use alloc::vec;
 use alloc::vec::Vec;
 use core::cmp::Ordering;
@@ -478,6 +482,57 @@ unsafe impl<T: VarULE + ?Sized, F: VarKestFormat> VarULE for VarKestSlice<T, F> 
         // SAFETY: `Self` is a transparent wrapper around `[u8]`, and the caller passes
         // validated bytes.
         unsafe { &*(bytes as *const [u8] as *const Self) }
+    }
+
+    // The index first, as validation checks it, then the first element `T` refuses.
+    fn locate_fault(bytes: &[u8], at: &mut Locator) -> String {
+        let width = F::WIDTH;
+        if bytes.len() < width {
+            return format!("{} bytes are too few for a list's count", bytes.len());
+        }
+        let count = format::read::<F>(bytes, 0);
+        let rest = &bytes[width..];
+        if count == 0 {
+            return String::from("a count of 0 in a list that is not empty");
+        }
+        if count - 1 > rest.len() / width {
+            return format!("a count of {count}, whose index is longer than the list");
+        }
+        let (starts, data) = rest.split_at((count - 1) * width);
+        let mut previous = 0;
+        for i in 0..count - 1 {
+            let start = format::read::<F>(starts, i);
+            if start < previous || start > data.len() {
+                at.skip(width * (i + 1));
+                return match start < previous {
+                    true => format!(
+                        "element starts decrease: element {} at {start}, after {previous}",
+                        i + 1
+                    ),
+                    false => format!(
+                        "element {} starts at {start}, past the {} bytes of data",
+                        i + 1,
+                        data.len()
+                    ),
+                };
+            }
+            previous = start;
+        }
+        let data_at = width + starts.len();
+        let mut start = 0;
+        for i in 0..count {
+            let end = match i + 1 == count {
+                true => data.len(),
+                false => format::read::<F>(starts, i),
+            };
+            let element = &data[start..end];
+            if T::validate_bytes(element).is_err() {
+                at.element(i, data_at + start);
+                return T::locate_fault(element, at);
+            }
+            start = end;
+        }
+        reason_of(UleError::parse::<Self>())
     }
 }
 

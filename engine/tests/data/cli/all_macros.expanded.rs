@@ -52,6 +52,9 @@ unsafe impl ::kestrow::ule::ULE for Pair {
     fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), ::kestrow::ule::UleError> {
         ::kestrow::__kestrow_internal_reexport::records::<Self, (<u8 as ::kestrow::__kestrow_internal_reexport::Field>::ULE, <u8 as ::kestrow::__kestrow_internal_reexport::Field>::ULE,)>(bytes)
     }
+    fn locate_fault(bytes: &[::core::primitive::u8], at: &mut ::kestrow::ule::Locator) -> ::kestrow::ule::Reason {
+        ::kestrow::__kestrow_internal_reexport::locate_record::<Self, (<u8 as ::kestrow::__kestrow_internal_reexport::Field>::ULE, <u8 as ::kestrow::__kestrow_internal_reexport::Field>::ULE,)>(bytes, at, &["a", "b",])
+    }
 }
 
 #[derive(Copy, Clone)]  #[repr(transparent)]  pub struct Flag(pub bool);
@@ -60,6 +63,9 @@ unsafe impl ::kestrow::ule::ULE for Flag {
     #[inline]
     fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), ::kestrow::ule::UleError> {
         ::kestrow::__kestrow_internal_reexport::records::<Self, (<bool as ::kestrow::__kestrow_internal_reexport::Field>::ULE,)>(bytes)
+    }
+    fn locate_fault(bytes: &[::core::primitive::u8], at: &mut ::kestrow::ule::Locator) -> ::kestrow::ule::Reason {
+        ::kestrow::__kestrow_internal_reexport::locate_record::<Self, (<bool as ::kestrow::__kestrow_internal_reexport::Field>::ULE,)>(bytes, at, &["0",])
     }
 }
 
@@ -114,6 +120,9 @@ pub mod shapes {
         #[inline]
         fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), ::kestrow::ule::UleError> {
             ::kestrow::__kestrow_internal_reexport::records::<Self, (<i32 as ::kestrow::ule::AsULE>::ULE, <i32 as ::kestrow::ule::AsULE>::ULE,)>(bytes)
+        }
+        fn locate_fault(bytes: &[::core::primitive::u8], at: &mut ::kestrow::ule::Locator) -> ::kestrow::ule::Reason {
+            ::kestrow::__kestrow_internal_reexport::locate_record::<Self, (<i32 as ::kestrow::ule::AsULE>::ULE, <i32 as ::kestrow::ule::AsULE>::ULE,)>(bytes, at, &["x", "y",])
         }
     }
     impl ::core::cmp::PartialOrd for PointULE {
@@ -172,6 +181,9 @@ pub mod shapes {
             if valid { ::core::result::Result::Ok(()) } else {
                 ::core::result::Result::Err(::kestrow::ule::UleError::parse::<Self>())
             }
+        }
+        fn locate_fault(bytes: &[::core::primitive::u8], _: &mut ::kestrow::ule::Locator) -> ::kestrow::ule::Reason {
+            ::kestrow::ule::not_a_discriminant(bytes, "Kind")
         }
     }
     impl ::kestrow::ule::AsULE for Kind {
@@ -302,6 +314,9 @@ pub mod shapes {
                 let entire_struct = ::core::ptr::slice_from_raw_parts(bytes.as_ptr(), unsized_ptr.len()) as *const Self;
                 unsafe { &*entire_struct }
             }
+            fn locate_fault(bytes: &[::core::primitive::u8], at: &mut ::kestrow::ule::Locator) -> ::kestrow::ule::Reason {
+                ::kestrow::__kestrow_internal_reexport::locate_var_record::<Self, (<u32 as ::kestrow::ule::AsULE>::ULE, <super::Kind as ::kestrow::ule::AsULE>::ULE,), ::kestrow::__kestrow_internal_reexport::InFields< ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16>, fn(&str, & ::kestrow::VarKestSlice<str>,)> >(bytes, at, &["id", "kind", "name", "tags",])
+            }
         }
         #[allow(dead_code, missing_docs)]
         const _: () = {
@@ -387,6 +402,9 @@ pub mod shapes {
                 let unsized_ptr = unsized_ref as *const [u8] as *const [::core::primitive::u8];
                 let entire_struct = ::core::ptr::slice_from_raw_parts(bytes.as_ptr(), unsized_ptr.len()) as *const Self;
                 unsafe { &*entire_struct }
+            }
+            fn locate_fault(bytes: &[::core::primitive::u8], at: &mut ::kestrow::ule::Locator) -> ::kestrow::ule::Reason {
+                ::kestrow::__kestrow_internal_reexport::locate_var_record::<Self, (< <u16 as kestrow::ule::AsULE>::ULE as ::kestrow::__kestrow_internal_reexport::Field>::ULE,), [u8]>(bytes, at, &["len", "bytes",])
             }
         }
 

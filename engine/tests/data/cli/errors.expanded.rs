@@ -42,4 +42,7 @@ unsafe impl ::kestrow::ule::ULE for Fine {
     fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), ::kestrow::ule::UleError> {
         ::kestrow::__kestrow_internal_reexport::records::<Self, (<u8 as ::kestrow::__kestrow_internal_reexport::Field>::ULE,)>(bytes)
     }
+    fn locate_fault(bytes: &[::core::primitive::u8], at: &mut ::kestrow::ule::Locator) -> ::kestrow::ule::Reason {
+        ::kestrow::__kestrow_internal_reexport::locate_record::<Self, (<u8 as ::kestrow::__kestrow_internal_reexport::Field>::ULE,)>(bytes, at, &["0",])
+    }
 }

@@ -55,6 +55,9 @@ unsafe impl ::kestrow::ule::ULE for FooULE where for<'__kestrow>[u8; 3]: ::kestr
     fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), ::kestrow::ule::UleError> {
         ::kestrow::__kestrow_internal_reexport::records::<Self, (<Option<u8> as ::kestrow::ule::AsULE>::ULE, <[u8; 3] as ::kestrow::ule::AsULE>::ULE, < <X as Y>::Z as ::kestrow::ule::AsULE>::ULE,)>(bytes)
     }
+    fn locate_fault(bytes: &[::core::primitive::u8], at: &mut ::kestrow::ule::Locator) -> ::kestrow::ule::Reason {
+        ::kestrow::__kestrow_internal_reexport::locate_record::<Self, (<Option<u8> as ::kestrow::ule::AsULE>::ULE, <[u8; 3] as ::kestrow::ule::AsULE>::ULE, < <X as Y>::Z as ::kestrow::ule::AsULE>::ULE,)>(bytes, at, &["a", "b", "c",])
+    }
 }
 impl ::core::cmp::PartialOrd for FooULE where for<'__kestrow>[u8; 3]: ::kestrow::ule::AsULE, for<'__kestrow> <X as Y>::Z: ::kestrow::ule::AsULE, {
     fn partial_cmp(&self, other: &Self) -> ::core::option::Option<::core::cmp::Ordering> {

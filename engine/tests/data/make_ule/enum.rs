@@ -24,6 +24,9 @@ unsafe impl ::kestrow::ule::ULE for FooULE {
             ::core::result::Result::Err(::kestrow::ule::UleError::parse::<Self>())
         }
     }
+    fn locate_fault(bytes: &[::core::primitive::u8], _: &mut ::kestrow::ule::Locator) -> ::kestrow::ule::Reason {
+        ::kestrow::ule::not_a_discriminant(bytes, "Foo")
+    }
 }
 impl ::kestrow::ule::AsULE for Foo {
     type ULE = FooULE;

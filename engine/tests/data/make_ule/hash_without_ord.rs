@@ -37,6 +37,9 @@ unsafe impl ::kestrow::ule::ULE for FooULE {
     fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), ::kestrow::ule::UleError> {
         ::kestrow::__kestrow_internal_reexport::records::<Self, (<u16 as ::kestrow::ule::AsULE>::ULE,)>(bytes)
     }
+    fn locate_fault(bytes: &[::core::primitive::u8], at: &mut ::kestrow::ule::Locator) -> ::kestrow::ule::Reason {
+        ::kestrow::__kestrow_internal_reexport::locate_record::<Self, (<u16 as ::kestrow::ule::AsULE>::ULE,)>(bytes, at, &["a",])
+    }
 }
 #[allow(clippy::derived_hash_with_manual_eq)]
 impl ::core::hash::Hash for FooULE {

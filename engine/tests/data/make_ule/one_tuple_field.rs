@@ -33,6 +33,9 @@ unsafe impl ::kestrow::ule::ULE for FooULE {
     fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), ::kestrow::ule::UleError> {
         ::kestrow::__kestrow_internal_reexport::records::<Self, (<u8 as ::kestrow::ule::AsULE>::ULE,)>(bytes)
     }
+    fn locate_fault(bytes: &[::core::primitive::u8], at: &mut ::kestrow::ule::Locator) -> ::kestrow::ule::Reason {
+        ::kestrow::__kestrow_internal_reexport::locate_record::<Self, (<u8 as ::kestrow::ule::AsULE>::ULE,)>(bytes, at, &["0",])
+    }
 }
 impl ::core::cmp::PartialOrd for FooULE {
     fn partial_cmp(&self, other: &Self) -> ::core::option::Option<::core::cmp::Ordering> {

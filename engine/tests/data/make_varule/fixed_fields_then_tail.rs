@@ -57,6 +57,9 @@ unsafe impl ::kestrow::ule::VarULE for FooULE {
         let entire_struct = ::core::ptr::slice_from_raw_parts(bytes.as_ptr(), unsized_ptr.len()) as *const Self;
         unsafe { &*entire_struct }
     }
+    fn locate_fault(bytes: &[::core::primitive::u8], at: &mut ::kestrow::ule::Locator) -> ::kestrow::ule::Reason {
+        ::kestrow::__kestrow_internal_reexport::locate_var_record::<Self, (<u32 as ::kestrow::ule::AsULE>::ULE, <char as ::kestrow::ule::AsULE>::ULE,), str>(bytes, at, &["a", "b", "c",])
+    }
 }
 impl ::core::cmp::PartialOrd for FooULE {
     fn partial_cmp(&self, other: &Self) -> ::core::option::Option<::core::cmp::Ordering> {

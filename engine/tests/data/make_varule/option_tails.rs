@@ -78,6 +78,9 @@ unsafe impl ::kestrow::ule::VarULE for FooULE {
         let entire_struct = ::core::ptr::slice_from_raw_parts(bytes.as_ptr(), unsized_ptr.len()) as *const Self;
         unsafe { &*entire_struct }
     }
+    fn locate_fault(bytes: &[::core::primitive::u8], at: &mut ::kestrow::ule::Locator) -> ::kestrow::ule::Reason {
+        ::kestrow::__kestrow_internal_reexport::locate_var_record::<Self, (), ::kestrow::__kestrow_internal_reexport::InFields< ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16>, fn(& ::kestrow::ule::OptionVarULE< ::kestrow::KestSlice<u16> >, & ::kestrow::ule::OptionVarULE<MyULE>,)> >(bytes, at, &["a", "b",])
+    }
 }
 impl ::core::cmp::PartialOrd for FooULE {
     fn partial_cmp(&self, other: &Self) -> ::core::option::Option<::core::cmp::Ordering> {
