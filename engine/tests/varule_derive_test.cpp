@@ -53,16 +53,10 @@ TEST(VarUleDerive, TailOnlyStructHasAnEmptyPrefix) {
     EXPECT_NE(at(out, "let __kestrow_prefix_size = <() as "), std::string::npos);
 }
 
-// The fields' names are only the faults' table of them: nothing else reads
-// a field by its name.
 TEST(VarUleDerive, TupleAndNamedStructsGiveTheSameCode) {
     Parsed named = parse("#[repr(C, packed)] struct Foo { first: u16, second: u8, rest: str }");
     Parsed tuple = parse("#[repr(C, packed)] struct Foo(u16, u8, str);");
     std::string out = norm(derive_impl(named.item, nullopt));
-    const std::string table = norm("&[\"first\", \"second\", \"rest\",]");
-    const size_t at = out.find(table);
-    ASSERT_NE(at, std::string::npos) << out;
-    out.replace(at, table.size(), norm("&[\"0\", \"1\", \"2\",]"));
     EXPECT_EQ(out, norm(derive_impl(tuple.item, nullopt)));
     for (const char* name : {"first", "second", "rest"})
         EXPECT_EQ(out.find(name), std::string::npos);
@@ -121,8 +115,7 @@ TEST(VarUleDerive, NamesTheStructAndTailAtTheirSpans) {
     walk(out);
     ASSERT_EQ(foo_spans.size(), 1u);
     EXPECT_EQ(foo_spans[0], p.item.ident.span);
-    // The tail check, the tail read, the cast and the faults' tail.
-    ASSERT_EQ(str_spans.size(), 4u);
+    ASSERT_EQ(str_spans.size(), 3u);  // the tail check, the tail read and the cast
     for (SpanId id : str_spans) EXPECT_EQ(id, p.item.fields.list[1].ty.tokens[0].span);
 }
 

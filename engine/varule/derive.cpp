@@ -21,12 +21,6 @@ TokenStream derive_impl(const Item& item, Optional<TokenStream> custom_validator
     auto prefix = utils::FieldInfo::make_list(all.data(), all.data() + all.size() - 1);
 
     TokenStream fields = ule::field_list(prefix, types);
-    TokenStream names;
-    if (tail) {
-        names = tail->names;
-    } else {
-        ule::append_field_names(names, utils::FieldInfo::make_list(item.fields.list));
-    }
 
     static const Template default_tail{
         "<$last_ty as ::kestrow::ule::VarULE>::validate_bytes(last_field_bytes)"};
@@ -57,19 +51,28 @@ TokenStream derive_impl(const Item& item, Optional<TokenStream> custom_validator
                 let entire_struct = ::core::ptr::slice_from_raw_parts(bytes.as_ptr(), unsized_ptr.len()) as *const Self;
                 unsafe { &*entire_struct }
             }
-            fn locate_fault(bytes: &[::core::primitive::u8], at: &mut ::kestrow::ule::Locator) -> ::kestrow::ule::Reason {
-                ::kestrow::__kestrow_internal_reexport::locate_var_record::<Self, $fields, $tail>(bytes, at, &[$names])
-            }
+            $locate
         }
     )"};
-    const TokenStream& tail_ty = tail ? tail->type : last.ty.tokens;
+    // The faults' walk through the fields, for the companions of make_varule,
+    // whose tails are known to be VarULE: for a user's struct the bound on its
+    // tail would be one more error where the tail is not.
+    static const Template locate_fault{R"(
+        fn locate_fault(bytes: &[::core::primitive::u8], at: &mut ::kestrow::ule::Locator) -> ::kestrow::ule::Reason {
+            ::kestrow::__kestrow_internal_reexport::locate_var_record::<Self, $fields, $tail>(bytes, at, &[$names])
+        }
+    )"};
+    TokenStream locate;
+    if (tail) {
+        locate =
+            locate_fault.expand({{"fields", fields}, {"tail", tail->type}, {"names", tail->names}});
+    }
     return varule_impl.expand({{"fields", fields},
                                {"name", item.ident},
                                {"where", item.generics.where_clause},
                                {"tail_validator", kestrow::move(tail_validator)},
                                {"last_ty", last.ty.tokens},
-                               {"tail", tail_ty},
-                               {"names", names}});
+                               {"locate", kestrow::move(locate)}});
 }
 
 }  // namespace kestrow::varule

@@ -9,8 +9,7 @@
 namespace kestrow::varule {
 
 // For the faults: what follows the fixed-size fields, a `Tail` type of the
-// runtime, and the names of all fields in the order they are stored (by
-// default the struct's own: its last field is the tail).
+// runtime, and the names of all fields in the order they are stored.
 struct VarTail {
     TokenStream type;
     TokenStream names;

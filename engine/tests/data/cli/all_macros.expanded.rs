@@ -403,9 +403,6 @@ pub mod shapes {
                 let entire_struct = ::core::ptr::slice_from_raw_parts(bytes.as_ptr(), unsized_ptr.len()) as *const Self;
                 unsafe { &*entire_struct }
             }
-            fn locate_fault(bytes: &[::core::primitive::u8], at: &mut ::kestrow::ule::Locator) -> ::kestrow::ule::Reason {
-                ::kestrow::__kestrow_internal_reexport::locate_var_record::<Self, (< <u16 as kestrow::ule::AsULE>::ULE as ::kestrow::__kestrow_internal_reexport::Field>::ULE,), [u8]>(bytes, at, &["len", "bytes",])
-            }
         }
 
         pub fn first_tag<'a>(record: &'a Record<'_>) -> Option<&'a str> {
