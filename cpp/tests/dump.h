@@ -54,6 +54,21 @@ std::string str(shapes::Bundle b);
 std::string str(shapes::DriverULE d);
 std::string str(demo::ScoreULE s);
 std::string str(demo::PlayerULE p);
+std::string str(shapes::SlotULE s);
+std::string str(shapes::Link l);
+std::string str(shapes::EntryULE e);
+std::string str(shapes::Caption c);
+std::string str(shapes::AtlasULE a);
+std::string str(shapes::RosterULE r);
+std::string str(shapes::Directory d);
+template <class T>
+std::string str(const std::optional<T>& value);
+template <class T>
+std::string str(const kestrow::kest_slice<T>& items);
+template <class T, class F>
+std::string str(const kestrow::var_kest_slice<T, F>& items);
+template <class Keys, class Values>
+std::string str(const kestrow::kest_map<Keys, Values>& map);
 
 template <class List, class F>
 std::string list(const List& items, F f) {
@@ -64,6 +79,27 @@ std::string list(const List& items, F f) {
 template <class List>
 std::string list(const List& items) {
     return list(items, [](auto v) { return str(v); });
+}
+
+template <class T>
+std::string str(const std::optional<T>& value) {
+    return value ? "Some(" + str(*value) + ")" : "None";
+}
+template <class T>
+std::string str(const kestrow::kest_slice<T>& items) {
+    return list(items);
+}
+template <class T, class F>
+std::string str(const kestrow::var_kest_slice<T, F>& items) {
+    return list(items);
+}
+// In key order, from the iteration; every lookup is checked apart.
+template <class Keys, class Values>
+std::string str(const kestrow::kest_map<Keys, Values>& map) {
+    std::string out = "{";
+    for (const auto& [key, value] : map)
+        out += (out.size() > 1 ? "," : "") + str(key) + ":" + str(value);
+    return out + "}";
 }
 
 inline std::string str(shapes::PrimsULE p) {
@@ -105,6 +141,33 @@ inline std::string str(demo::ScoreULE s) {
 inline std::string str(demo::PlayerULE p) {
     return "Player{id=" + str(p.id()) + ",level=" + str(p.level()) + ",name=" + str(p.name()) +
            ",clubs=" + list(p.clubs()) + ",scores=" + list(p.scores()) + "}";
+}
+
+inline std::string str(shapes::SlotULE s) {
+    return "Slot{id=" + str(s.id()) + ",big=" + str(s.big()) + ",at=" + str(s.at()) +
+           ",tone=" + str(s.tone()) + ",letter=" + str(s.letter()) + ",nested=" + str(s.nested()) +
+           "}";
+}
+inline std::string str(shapes::Link l) {
+    return "Link{id=" + str(l.id()) + ",parent=" + str(l.parent()) + "}";
+}
+inline std::string str(shapes::EntryULE e) {
+    return "Entry{id=" + str(e.id()) + ",parent=" + str(e.parent()) + ",name=" + str(e.name()) +
+           ",tags=" + str(e.tags()) + "}";
+}
+inline std::string str(shapes::Caption c) {
+    return "Caption{id=" + str(c.id()) + ",text=" + str(c.text()) + "}";
+}
+inline std::string str(shapes::AtlasULE a) {
+    return "Atlas{version=" + str(a.version()) + ",title=" + str(a.title()) +
+           ",notes=" + str(a.notes()) + ",by_name=" + str(a.by_name()) +
+           ",by_bytes=" + str(a.by_bytes()) + ",codes=" + str(a.codes()) + "}";
+}
+inline std::string str(shapes::RosterULE r) {
+    return "Roster{season=" + str(r.season()) + ",by_tone=" + str(r.by_tone()) + "}";
+}
+inline std::string str(shapes::Directory d) {
+    return "Directory{version=" + str(d.version()) + ",names=" + str(d.names()) + "}";
 }
 
 }  // namespace kestrow_tests

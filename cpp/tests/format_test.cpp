@@ -37,6 +37,13 @@ Blocks hex_blocks(std::istream& in) {
 using Strs = kestrow::var_kest_slice<std::string_view>;
 using Strs16 = kestrow::var_kest_slice<std::string_view, kestrow::index16>;
 using U32s = kestrow::kest_slice<std::uint32_t>;
+using OptionU32 = kestrow::option<std::uint32_t>;
+using OptionOptionU8 = kestrow::option<kestrow::option<std::uint8_t>>;
+using OptionStr = kestrow::option_var<std::string_view>;
+using NamesById = kestrow::stored_map<U32s, Strs>;
+using IdsByName = kestrow::stored_map<Strs, kestrow::kest_slice<std::uint16_t>>;
+using FlagsBySigned =
+    kestrow::stored_map<kestrow::kest_slice<std::int8_t>, kestrow::kest_slice<bool>>;
 
 // The document's keys joined with its values as a map.
 bool map_from_keys(kestrow::bytes keys, const Blocks& blocks) {
@@ -92,6 +99,29 @@ const std::map<std::string, Example>& examples() {
         {"map_values", {alone<one<Strs>>, true}},
         {"map_keys_unsorted", {map_from_keys, false}},
         {"map_keys_repeated", {map_from_keys, false}},
+        {"option", {alone<fixed_list<OptionU32>>, true}},
+        {"option_nested", {alone<fixed_list<OptionOptionU8>>, true}},
+        {"option_tag", {alone<fixed_list<OptionU32>>, false}},
+        {"option_none_payload", {alone<fixed_list<OptionU32>>, false}},
+        {"option_payload", {alone<fixed_list<kestrow::option<char32_t>>>, false}},
+        {"option_nested_refused", {alone<fixed_list<OptionOptionU8>>, false}},
+        {"option_var", {alone<one<OptionStr>>, true}},
+        {"option_var_empty", {alone<one<OptionStr>>, true}},
+        {"option_var_none", {alone<one<OptionStr>>, true}},
+        {"option_var_tag", {alone<one<OptionStr>>, false}},
+        {"option_var_tag_2", {alone<one<OptionStr>>, false}},
+        {"option_var_payload", {alone<one<OptionStr>>, false}},
+        {"option_record", {alone<one<shapes::EntryULE>>, true}},
+        {"option_record_refused", {alone<one<shapes::EntryULE>>, false}},
+        {"stored_map", {alone<one<NamesById>>, true}},
+        {"stored_map_empty", {alone<one<NamesById>>, true}},
+        {"stored_map_str", {alone<one<IdsByName>>, true}},
+        {"stored_map_signed", {alone<one<FlagsBySigned>>, true}},
+        {"stored_map_signed_unsorted", {alone<one<FlagsBySigned>>, false}},
+        {"stored_map_repeated", {alone<one<NamesById>>, false}},
+        {"stored_map_values_short", {alone<one<NamesById>>, false}},
+        {"stored_map_past_end", {alone<one<NamesById>>, false}},
+        {"make_varule_map", {alone<one<shapes::RosterULE>>, true}},
     };
     return table;
 }

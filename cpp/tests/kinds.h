@@ -43,6 +43,26 @@ inline const std::map<std::string, validator>& kinds() {
         {"PlayerULE", one<demo::PlayerULE>},
         {"VarKestSlice<PlayerULE>", one<kestrow::var_kest_slice<demo::PlayerULE>>},
         {"DataFile", one<demo::DataFile>},
+        {"[SlotULE]", fixed_list<shapes::SlotULE>},
+        {"[Link]", fixed_list<shapes::Link>},
+        {"[Option<u32>]", fixed_list<kestrow::option<std::uint32_t>>},
+        {"[Option<char>]", fixed_list<kestrow::option<char32_t>>},
+        {"OptionVarULE<str>", one<kestrow::option_var<std::string_view>>},
+        {"VarKestSlice<EntryULE>", one<kestrow::var_kest_slice<shapes::EntryULE>>},
+        {"Caption", one<shapes::Caption>},
+        {"KestMapULE<i8, bool>",
+         one<kestrow::stored_map<kestrow::kest_slice<std::int8_t>, kestrow::kest_slice<bool>>>},
+        {"KestMapULE<str, u16>", one<kestrow::stored_map<kestrow::var_kest_slice<std::string_view>,
+                                                         kestrow::kest_slice<std::uint16_t>>>},
+        {"KestMapULE<[u8], char>",
+         one<kestrow::stored_map<kestrow::var_kest_slice<kestrow::kest_slice<std::uint8_t>>,
+                                 kestrow::kest_slice<char32_t>>>},
+        {"VarKestSlice<KestMapULE<u32, str>>",
+         one<kestrow::var_kest_slice<kestrow::stored_map<
+             kestrow::kest_slice<std::uint32_t>, kestrow::var_kest_slice<std::string_view>>>>},
+        {"AtlasULE", one<shapes::AtlasULE>},
+        {"RosterULE", one<shapes::RosterULE>},
+        {"Directory", one<shapes::Directory>},
     };
     return table;
 }

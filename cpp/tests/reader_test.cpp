@@ -51,6 +51,9 @@ std::string dump_list(const std::string& name) {
     return parsed ? list(*parsed) : "";
 }
 
+using NamesById = kestrow::stored_map<kestrow::kest_slice<std::uint32_t>,
+                                      kestrow::var_kest_slice<std::string_view>>;
+
 TEST(ReaderFixtures, EveryFieldReadsBackAsTheRustSidePrintedIt) {
     struct Case {
         std::string name;
@@ -67,6 +70,15 @@ TEST(ReaderFixtures, EveryFieldReadsBackAsTheRustSidePrintedIt) {
         {"bundle", dump_one<shapes::Bundle>},
         {"drivers", dump_list<kestrow::var_kest_slice<shapes::DriverULE>>},
         {"map_values", dump_list<kestrow::kest_slice<std::uint32_t>>},
+        {"slots", dump_list<kestrow::kest_slice<shapes::SlotULE>>},
+        {"links", dump_list<kestrow::kest_slice<shapes::Link>>},
+        {"entries", dump_list<kestrow::var_kest_slice<shapes::EntryULE>>},
+        {"caption", dump_one<shapes::Caption>},
+        {"atlas", dump_one<shapes::AtlasULE>},
+        {"atlas_empty", dump_one<shapes::AtlasULE>},
+        {"roster", dump_one<shapes::RosterULE>},
+        {"directory", dump_one<shapes::Directory>},
+        {"stored_maps", dump_list<kestrow::var_kest_slice<NamesById>>},
     };
     for (const Case& c : cases) EXPECT_EQ(c.dump(c.name), expected(c.name)) << c.name;
 }
@@ -92,6 +104,53 @@ TEST(ReaderFixtures, TheMapJoinsItsListsAndFindsEveryKey) {
     std::swap(unsorted[0], unsorted[4]);
     EXPECT_FALSE((kestrow::kest_map<Values, Values>::from_parts(*Values::parse(view(unsorted)),
                                                                 *Values::parse(view(values)))));
+}
+
+// Every key the iteration gives is found at its place with its value; `absent` keys,
+// around and between the stored ones, are not.
+template <class Map, class Key>
+void expect_lookups(const Map& map, const std::vector<Key>& absent) {
+    std::size_t i = 0;
+    for (const auto& [key, value] : map) {
+        EXPECT_EQ(map.find(key), i) << str(key);
+        const auto found = map.get(key);
+        ASSERT_TRUE(found) << str(key);
+        EXPECT_EQ(str(*found), str(value));
+        ++i;
+    }
+    EXPECT_EQ(i, map.size());
+    for (const Key& key : absent) EXPECT_FALSE(map.contains(key)) << str(key);
+}
+
+TEST(ReaderFixtures, StoredMapsFindEveryKeyTheyHold) {
+    std::vector<std::byte> bytes = read_file("atlas.bin");
+    const auto atlas = shapes::AtlasULE::parse(view(bytes));
+    ASSERT_TRUE(atlas);
+    expect_lookups(atlas->notes(), std::vector<std::uint32_t>{0, 3, 0xFFFFFFFF});
+    expect_lookups(atlas->by_name(),
+                   std::vector<std::string_view>{"", "A", "aa", "b", "zz", "\xc3",
+                                                 std::string_view("\xc3\xa9\0", 3)});
+    const std::vector<std::byte> lists{std::byte(1), std::byte(0),   std::byte(0),
+                                       std::byte(0), std::byte(255), std::byte(0)};
+    using Bytes = kestrow::kest_slice<std::uint8_t>;
+    const kestrow::bytes all = view(lists);
+    expect_lookups(atlas->by_bytes(), std::vector<Bytes>{Bytes::unchecked(*all.sub(0, 1)),
+                                                         Bytes::unchecked(*all.sub(1, 3)),
+                                                         Bytes::unchecked(*all.sub(4, 2))});
+    ASSERT_TRUE(atlas->codes());
+    expect_lookups(*atlas->codes(), std::vector<std::int8_t>{-127, -2, 1, 126});
+    EXPECT_EQ(atlas->codes()->get(std::int8_t{-128}), true);
+
+    bytes = read_file("roster.bin");
+    const auto roster = shapes::RosterULE::parse(view(bytes));
+    ASSERT_TRUE(roster);
+    expect_lookups(roster->by_tone(), std::vector<shapes::Tone>{});
+    EXPECT_EQ(roster->by_tone().get(shapes::Tone::Mid), std::string_view(""));
+
+    bytes = read_file("directory.bin");
+    const auto directory = shapes::Directory::parse(view(bytes));
+    ASSERT_TRUE(directory);
+    expect_lookups(directory->names(), std::vector<std::string_view>{"", "w", "xy", "z"});
 }
 
 // The demo's file as a reader in another program opens it: the header, the two

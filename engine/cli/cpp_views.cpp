@@ -15,6 +15,7 @@
 #include "syntax/parser.h"
 #include "syntax/printer.h"
 #include "syntax/span_table.h"
+#include "utils/field_info.h"
 #include "utils/kestrow_attrs.h"
 
 namespace kestrow::cli {
@@ -31,7 +32,7 @@ struct Declared {
 
 struct ViewField {
     std::string name;  // the accessor
-    std::string type;  // the C++ type it reads as
+    std::string type;  // the C++ type it is stored as, which names its traits
 };
 
 struct View {
@@ -120,7 +121,10 @@ public:
             ty.path.segments.back().ident.is_ident("ULE")) {
             return fixed(*ty.qself, deps, why);
         }
+        if (const Type* payload = utils::option_payload(ty)) return option_of(*payload, deps, why);
         const PathSegment* last = last_segment(ty);
+        if (const Type* payload = only_argument(last, "OptionULE"))
+            return option_of(*payload, deps, why);
         if (last && last->args == PathSegment::Args::None) {
             const std::string name = to_std(last->ident.ident_name());
             auto prim = primitives().find(name);
@@ -137,7 +141,8 @@ public:
     }
 
     // A variable-size type as stored: `str`, `[T]`, `KestSlice<T>`, `VarKestSlice<T, F>`,
-    // `MultiFieldsULE<N, F>`, or a variable-size type of this file.
+    // `MultiFieldsULE<N, F>`, `OptionVarULE<T>`, `KestMapULE<K, V[, KS, VS]>`, or a
+    // variable-size type of this file.
     std::optional<std::string> var(const Type& written, std::set<std::string>& deps,
                                    std::string& why) const {
         const Type& ty = *strip_parens(written);
@@ -161,6 +166,15 @@ public:
             if (!element) return std::nullopt;
             if (format.empty()) return unknown(written, why);
             return "kestrow::var_kest_slice<" + *element + ", " + format + ">";
+        } else if (name == "OptionVarULE" && args.size() == 1 && args[0]->type) {
+            auto payload = var(*args[0]->type, deps, why);
+            if (!payload) return std::nullopt;
+            return "kestrow::option_var<" + *payload + ">";
+        } else if (name == "KestMapULE" && (args.size() == 2 || args.size() == 4) &&
+                   std::all_of(args.begin(), args.end(), [](auto* a) { return a->type; })) {
+            const bool lists = args.size() == 4;
+            return stored_map(*args[0]->type, *args[1]->type, lists ? args[2]->type.get() : nullptr,
+                              lists ? args[3]->type.get() : nullptr, deps, why);
         } else if (name == "MultiFieldsULE" && !args.empty() && args.size() <= 2) {
             const std::string count = text_of(args[0]->tokens);
             const bool is_number =
@@ -177,12 +191,28 @@ public:
     // A variable-size field of a `make_varule` struct, classified as the macro does.
     std::optional<std::string> unsized_field(const make_varule::UnsizedFieldKind& kind,
                                              std::set<std::string>& deps, std::string& why) const {
+        auto payload = unsized_payload(kind, deps, why);
+        if (!payload || !kind.optional()) return payload;
+        return "kestrow::option_var<" + *payload + ">";
+    }
+
+private:
+    // What a variable-size field stores, or the payload of an optional one.
+    std::optional<std::string> unsized_payload(const make_varule::UnsizedFieldKind& kind,
+                                               std::set<std::string>& deps,
+                                               std::string& why) const {
         using Kind = make_varule::UnsizedFieldKind::Kind;
         if (kind.kind == Kind::KestRow && kind.type()) return slice_of(*kind.type(), deps, why);
         if (kind.kind == Kind::VarKestRow && kind.type()) {
             auto element = var(*kind.type(), deps, why);
             if (!element) return std::nullopt;
             return "kestrow::var_kest_slice<" + *element + ", kestrow::index32>";
+        }
+        if (kind.kind == Kind::KestMap && kind.type()) {
+            const PathSegment* last = last_segment(*kind.type());
+            auto args = last ? arguments(*last) : std::vector<const GenericArgument*>{};
+            if (args.size() == 2 && args[0]->type && args[1]->type)
+                return stored_map(*args[0]->type, *args[1]->type, nullptr, nullptr, deps, why);
         }
         if (kind.kind == Kind::Custom && kind.custom()) {
             auto declared = names_.find(to_std(kind.custom()->ident_name()));
@@ -202,7 +232,75 @@ public:
         return std::nullopt;
     }
 
-private:
+    std::optional<std::string> option_of(const Type& payload, std::set<std::string>& deps,
+                                         std::string& why) const {
+        auto inner = fixed(payload, deps, why);
+        if (!inner) return std::nullopt;
+        return "kestrow::option<" + *inner + ">";
+    }
+
+    // The type argument of `Name<T>`, the segment's only one.
+    static const Type* only_argument(const PathSegment* segment, const char* name) {
+        if (!segment || !segment->ident.is_ident(name)) return nullptr;
+        auto args = arguments(*segment);
+        return args.size() == 1 ? args[0]->type.get() : nullptr;
+    }
+
+    // `KestMapULE<K, V, KS, VS>`, `keys` and `values` the lists when they are named.
+    std::optional<std::string> stored_map(const Type& key, const Type& value, const Type* keys,
+                                          const Type* values, std::set<std::string>& deps,
+                                          std::string& why) const {
+        if (!is_ordered_key(key)) {
+            why = "keys of `" + text_of(key.tokens) +
+                  "` are ordered by its Rust `Ord`, which C++ cannot check: only maps keyed by "
+                  "integers, `bool`, `char`, enums, `str` and slices of those have C++ views";
+            return std::nullopt;
+        }
+        auto key_list = keys ? var(*keys, deps, why) : default_list(key, deps, why);
+        if (!key_list) return std::nullopt;
+        auto value_list = values ? var(*values, deps, why) : default_list(value, deps, why);
+        if (!value_list) return std::nullopt;
+        return "kestrow::stored_map<" + *key_list + ", " + *value_list + ">";
+    }
+
+    // The list a map keeps keys or values of `ty` in unless it names another:
+    // `KestSlice<T>` for fixed-size ones, `VarKestSlice<T>` for the others.
+    std::optional<std::string> default_list(const Type& written, std::set<std::string>& deps,
+                                            std::string& why) const {
+        const Type& ty = *strip_parens(written);
+        if (!is_variable_size(ty)) return slice_of(ty, deps, why);
+        auto element = var(ty, deps, why);
+        if (!element) return std::nullopt;
+        return "kestrow::var_kest_slice<" + *element + ", kestrow::index32>";
+    }
+
+    bool is_variable_size(const Type& ty) const {
+        if (ty.kind == Type::Kind::Slice) return true;
+        const PathSegment* last = last_segment(ty);
+        if (!last || last->args != PathSegment::Args::None) return false;
+        if (last->ident.is_ident("str")) return true;
+        auto declared = names_.find(to_std(last->ident.ident_name()));
+        return declared != names_.end() && declared->second.shape == Shape::Var;
+    }
+
+    // Keys whose order C++ reproduces: that of their values, or of their bytes.
+    bool is_ordered_key(const Type& written) const {
+        const Type& ty = *strip_parens(written);
+        if (ty.kind == Type::Kind::Slice) return ty.inner() && is_ordered_element(*ty.inner());
+        const PathSegment* last = last_segment(ty);
+        return (last && last->ident.is_ident("str") && last->args == PathSegment::Args::None) ||
+               is_ordered_element(ty);
+    }
+
+    bool is_ordered_element(const Type& written) const {
+        const PathSegment* last = last_segment(*strip_parens(written));
+        if (!last || last->args != PathSegment::Args::None) return false;
+        const std::string name = to_std(last->ident.ident_name());
+        auto declared = names_.find(name);
+        return primitives().count(name) ||
+               (declared != names_.end() && declared->second.shape == Shape::Enum);
+    }
+
     std::optional<std::string> slice_of(const Type& element, std::set<std::string>& deps,
                                         std::string& why) const {
         auto inner = fixed(element, deps, why);
@@ -457,11 +555,22 @@ private:
         return out + "    static constexpr std::size_t " + end_name + " = " + previous + ";\n";
     }
 
+    // What a stored type reads as: itself, but an option reads as a std::optional.
+    static std::string read_as(const std::string& stored) {
+        for (const std::string prefix : {"kestrow::option<", "kestrow::option_var<"}) {
+            if (stored.rfind(prefix, 0) == 0) {
+                const std::size_t inner = stored.size() - prefix.size() - 1;
+                return "std::optional<" + read_as(stored.substr(prefix.size(), inner)) + ">";
+            }
+        }
+        return stored;
+    }
+
     static std::string fixed_getters(const View& v, const std::string& base) {
         std::string out;
         for (const ViewField& f : v.prefix) {
-            out += "    " + f.type + " " + f.name + "() const noexcept { return " + traits(f.type) +
-                   "::read(" + base + " + at_" + f.name + "); }\n";
+            out += "    " + read_as(f.type) + " " + f.name + "() const noexcept { return " +
+                   traits(f.type) + "::read(" + base + " + at_" + f.name + "); }\n";
         }
         return out;
     }
@@ -538,8 +647,8 @@ private:
             const std::string bytes =
                 v.tail.size() == 1 ? "tail()"
                                    : "fields_type::unchecked(tail())[" + std::to_string(i) + "]";
-            out += "    " + f.type + " " + f.name + "() const noexcept {\n" + "        return " +
-                   var_traits(f.type) + "::read(" + bytes + ");\n    }\n";
+            out += "    " + read_as(f.type) + " " + f.name + "() const noexcept {\n" +
+                   "        return " + var_traits(f.type) + "::read(" + bytes + ");\n    }\n";
         }
         return out;
     }

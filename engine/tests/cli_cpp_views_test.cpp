@@ -69,6 +69,28 @@ const Case kCases[] = {
      "#[kestrow::make_ule(ToneULE)]\n#[repr(u8)]\n"
      "enum Tone { Low = 0, #[cfg(feature = \"x\")] High = 1 }",
      {"`Tone`: variant `High` is configured: its discriminant may or may not be valid"}},
+    {"OptionOfAnUnknownType",
+     "#[kestrow::make_ule(AULE)]\nstruct A { x: Option<f32> }",
+     {"`A`: field `x`: `f32` is not a fixed-size type of this file or of the runtime"}},
+    {"MapKeyedByRecords",
+     "#[kestrow::make_ule(PointULE)]\nstruct Point { x: u32 }\n"
+     "#[kestrow::make_varule(PlacesULE)]\n"
+     "struct Places<'a> { id: u8, by_point: Option<KestMap<'a, Point, str>> }",
+     {"`Places`: field `by_point`: keys of `Point` are ordered by its Rust `Ord`, which C++ "
+      "cannot check: only maps keyed by integers, `bool`, `char`, enums, `str` and slices of "
+      "those have C++ views"}},
+    {"StoredMapKeyedByRecordsWrittenOut",
+     "#[kestrow::make_ule(PointULE)]\nstruct Point { x: u32 }\n"
+     "#[derive(kestrow::VarULE)]\n#[repr(C, packed)]\n"
+     "struct Places { len: U32ULE, by_point: KestMapULE<Point, u8> }",
+     {"`Places`: field `by_point`: keys of `Point` are ordered by its Rust `Ord`, which C++ "
+      "cannot check: only maps keyed by integers, `bool`, `char`, enums, `str` and slices of "
+      "those have C++ views"}},
+    {"MapOfUnknownValues",
+     "#[kestrow::make_varule(IndexULE)]\n"
+     "struct Index<'a> { by_id: KestMap<'a, u32, Elsewhere> }",
+     {"`Index`: field `by_id`: `Elsewhere` is not a fixed-size type of this file or of the "
+      "runtime"}},
     {"RecordHoldingItself",
      "#[derive(kestrow::ULE)]\n#[repr(C, packed)]\n"
      "struct Loop { next: Loop }",

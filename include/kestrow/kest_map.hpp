@@ -8,6 +8,7 @@
 #include <optional>
 #include <utility>
 
+#include "kestrow/iterator.hpp"
 #include "kestrow/kest_slice.hpp"
 
 namespace kestrow {
@@ -31,17 +32,27 @@ bool key_less(const kest_slice<A>& a, const kest_slice<B>& b) noexcept {
 }  // namespace detail
 
 template <class Keys, class Values>
+class stored_map;
+
+template <class Keys, class Values>
 class kest_map {
 public:
     using key_type = typename Keys::value_type;
     using mapped_type = typename Values::value_type;
+    using value_type = std::pair<key_type, mapped_type>;
+    using iterator = detail::index_iterator<kest_map>;
 
     static std::optional<kest_map> from_parts(Keys keys, Values values) noexcept {
-        if (keys.size() != values.size()) return std::nullopt;
-        for (std::size_t i = 1; i < keys.size(); ++i) {
-            if (!detail::key_less(keys[i - 1], keys[i])) return std::nullopt;
-        }
+        if (!is_map(keys, values)) return std::nullopt;
         return kest_map(std::move(keys), std::move(values));
+    }
+    // Whether the lists make a map: as many values as keys, the keys strictly increasing.
+    static bool is_map(const Keys& keys, const Values& values) noexcept {
+        if (keys.size() != values.size()) return false;
+        for (std::size_t i = 1; i < keys.size(); ++i) {
+            if (!detail::key_less(keys[i - 1], keys[i])) return false;
+        }
+        return true;
     }
 
     std::size_t size() const noexcept { return keys_.size(); }
@@ -68,10 +79,20 @@ public:
         if (auto at = find(key)) return values_[*at];
         return std::nullopt;
     }
+    template <class K>
+    bool contains(const K& key) const noexcept {
+        return find(key).has_value();
+    }
+    // Entry `i < size()`, the `i`-th in key order.
+    value_type operator[](std::size_t i) const noexcept { return {keys_[i], values_[i]}; }
+    iterator begin() const noexcept { return {this, 0}; }
+    iterator end() const noexcept { return {this, size()}; }
     const Keys& keys() const noexcept { return keys_; }
     const Values& values() const noexcept { return values_; }
 
 private:
+    friend class stored_map<Keys, Values>;
+    kest_map() = default;
     kest_map(Keys keys, Values values) noexcept
         : keys_(std::move(keys)), values_(std::move(values)) {}
     Keys keys_;

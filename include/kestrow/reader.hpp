@@ -9,6 +9,8 @@
 #include "kestrow/kest_map.hpp"
 #include "kestrow/kest_slice.hpp"
 #include "kestrow/multi_fields.hpp"
+#include "kestrow/option.hpp"
+#include "kestrow/stored_map.hpp"
 #include "kestrow/traits.hpp"
 #include "kestrow/utf8.hpp"
 #include "kestrow/var_kest_slice.hpp"

@@ -5,7 +5,8 @@
 
 pub mod shapes;
 
-use kestrow::ule::AsULE;
+use kestrow::maps::KestMapULE;
+use kestrow::ule::{AsULE, CharULE, OptionULE, OptionVarULE, U32ULE};
 use kestrow::ule::{VarULE, ULE};
 use kestrow::vecs::Index16;
 use kestrow::{KestRow, VarKestRow, VarKestSlice};
@@ -50,6 +51,23 @@ pub const KINDS: &[(&str, Validator)] = &[
     ("PlayerULE\0", var::<PlayerULE>),
     ("VarKestSlice<PlayerULE>\0", var::<VarKestSlice<PlayerULE>>),
     ("DataFile\0", var::<DataFile>),
+    ("[SlotULE]\0", fixed::<SlotULE>),
+    ("[Link]\0", fixed::<Link>),
+    ("[Option<u32>]\0", fixed::<OptionULE<U32ULE>>),
+    ("[Option<char>]\0", fixed::<OptionULE<CharULE>>),
+    ("OptionVarULE<str>\0", var::<OptionVarULE<str>>),
+    ("VarKestSlice<EntryULE>\0", var::<VarKestSlice<EntryULE>>),
+    ("Caption\0", var::<Caption>),
+    ("KestMapULE<i8, bool>\0", var::<KestMapULE<i8, bool>>),
+    ("KestMapULE<str, u16>\0", var::<KestMapULE<str, u16>>),
+    ("KestMapULE<[u8], char>\0", var::<KestMapULE<[u8], char>>),
+    (
+        "VarKestSlice<KestMapULE<u32, str>>\0",
+        var::<VarKestSlice<KestMapULE<u32, str>>>,
+    ),
+    ("AtlasULE\0", var::<AtlasULE>),
+    ("RosterULE\0", var::<RosterULE>),
+    ("Directory\0", var::<Directory>),
 ];
 
 /// The name of kind `kind` (without its NUL), if there is one.

@@ -1,13 +1,15 @@
 //! A type of every shape the macros store, read back by the C++ tests through the
 //! views `kestrow-expand --emit-cpp` writes from this file.
 
-use kestrow::ule::{CharULE, U16ULE, U32ULE};
+use kestrow::maps::{KestMap, KestMapULE};
+use kestrow::ule::{CharULE, OptionULE, OptionVarULE, U16ULE, U32ULE};
 use kestrow::vecs::Index16;
-use kestrow::{KestRow, VarKestRow, VarKestSlice};
+use kestrow::{KestRow, KestSlice, VarKestRow, VarKestSlice};
 use std::borrow::Cow;
 
 /// Discriminants that do not start at 0.
 #[kestrow::make_ule(ToneULE)]
+#[kestrow::derive(Debug)]
 #[derive(Copy, Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
 #[repr(u8)]
 pub enum Tone {
@@ -122,4 +124,72 @@ pub struct Label<'a> {
 pub struct Tagged {
     pub tag: U16ULE,
     pub names: VarKestSlice<str, Index16>,
+}
+
+/// An `Option` of each kind of payload: an integer, a record, an enum, a `char`, an
+/// `Option`.
+#[kestrow::make_ule(SlotULE)]
+#[derive(Copy, Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
+pub struct Slot {
+    pub id: u8,
+    pub big: Option<i128>,
+    pub at: Option<Point>,
+    pub tone: Option<Tone>,
+    pub letter: Option<char>,
+    pub nested: Option<Option<u16>>,
+}
+
+/// The stored form of an `Option` as a field written out.
+#[derive(Copy, Clone, kestrow::ULE)]
+#[repr(C, packed)]
+pub struct Link {
+    pub id: U32ULE,
+    pub parent: OptionULE<U32ULE>,
+}
+
+/// Optional fields of both sizes: fixed-size ones among the fixed fields, the others
+/// behind the index.
+#[kestrow::make_varule(EntryULE)]
+#[derive(Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
+pub struct Entry<'a> {
+    pub id: u16,
+    pub parent: Option<u32>,
+    pub name: Option<Cow<'a, str>>,
+    pub tags: Option<VarKestRow<'a, str>>,
+}
+
+/// An optional variable-size field written out, the last of a packed struct.
+#[derive(kestrow::VarULE)]
+#[repr(C, packed)]
+pub struct Caption {
+    pub id: U16ULE,
+    pub text: OptionVarULE<str>,
+}
+
+/// Maps keyed by each kind of key C++ orders, one optional, among other fields.
+#[kestrow::make_varule(AtlasULE)]
+#[derive(Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
+pub struct Atlas<'a> {
+    pub version: u32,
+    pub title: Cow<'a, str>,
+    pub notes: KestMap<'a, u32, NoteULE>,
+    pub by_name: KestMap<'a, str, u16>,
+    pub by_bytes: KestMap<'a, [u8], char>,
+    pub codes: Option<KestMap<'a, i8, bool>>,
+}
+
+/// One map, the only variable-size field: no index in front of it.
+#[kestrow::make_varule(RosterULE)]
+#[derive(Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
+pub struct Roster<'a> {
+    pub season: u16,
+    pub by_tone: KestMap<'a, Tone, str>,
+}
+
+/// A stored map written out with lists of other index formats.
+#[derive(kestrow::VarULE)]
+#[repr(C, packed)]
+pub struct Directory {
+    pub version: U16ULE,
+    pub names: KestMapULE<str, u32, VarKestSlice<str, Index16>, KestSlice<u32>>,
 }

@@ -4,10 +4,10 @@
 //! differential fuzzer (cpp/fuzz/corpus). The files are checked in; this test fails
 //! when they differ from what the code writes, and `KESTROW_BLESS=1` rewrites them.
 
-use kestrow::maps::KestMap;
-use kestrow::ule::{encode_varule_to_box, AsULE, VarULE, ULE};
+use kestrow::maps::{KestMap, KestMapULE};
+use kestrow::ule::{encode_varule_to_box, AsULE, OptionVarULE, VarULE, ULE};
 use kestrow::vecs::Index16;
-use kestrow::{KestRow, VarKestRow};
+use kestrow::{KestRow, KestSlice, VarKestRow, VarKestSlice};
 use kestrow_cpp_oracle::shapes::*;
 use kestrow_cpp_oracle::{demo_file, kind_of, KINDS};
 use kestrow_demo::types::{Player, Score};
@@ -111,6 +111,87 @@ fn player(p: &Player) -> String {
     )
 }
 
+fn opt<T>(value: Option<T>, f: impl Fn(T) -> String) -> String {
+    match value {
+        None => "None".into(),
+        Some(v) => format!("Some({})", f(v)),
+    }
+}
+
+fn map<K, V>(
+    entries: impl IntoIterator<Item = (K, V)>,
+    key: impl Fn(K) -> String,
+    value: impl Fn(V) -> String,
+) -> String {
+    let entries: Vec<String> = entries
+        .into_iter()
+        .map(|(k, v)| format!("{}:{}", key(k), value(v)))
+        .collect();
+    format!("{{{}}}", entries.join(","))
+}
+
+fn number<T: ToString>(n: T) -> String {
+    n.to_string()
+}
+
+fn slot(s: &Slot) -> String {
+    format!(
+        "Slot{{id={},big={},at={},tone={},letter={},nested={}}}",
+        s.id,
+        opt(s.big, number),
+        opt(s.at, |p| point(&p)),
+        opt(s.tone, |t| (t as u8).to_string()),
+        opt(s.letter, ch),
+        opt(s.nested, |n| opt(n, number))
+    )
+}
+
+fn link(l: &Link) -> String {
+    format!(
+        "Link{{id={},parent={}}}",
+        l.id.get(),
+        opt(l.parent.get(), |p| p.get().to_string())
+    )
+}
+
+fn entry(e: &Entry) -> String {
+    format!(
+        "Entry{{id={},parent={},name={},tags={}}}",
+        e.id,
+        opt(e.parent, number),
+        opt(e.name.as_deref(), text),
+        opt(e.tags.as_ref(), |t| list(t.iter(), text))
+    )
+}
+
+fn atlas(a: &Atlas) -> String {
+    format!(
+        "Atlas{{version={},title={},notes={},by_name={},by_bytes={},codes={}}}",
+        a.version,
+        text(&a.title),
+        map(&a.notes, number, |n| note(&Note::from(n))),
+        map(&a.by_name, text, number),
+        map(&a.by_bytes, |k| list(k, |b| b.to_string()), ch),
+        opt(a.codes.as_ref(), |c| map(c, number, |b| b.to_string()))
+    )
+}
+
+fn roster(r: &Roster) -> String {
+    format!(
+        "Roster{{season={},by_tone={}}}",
+        r.season,
+        map(&r.by_tone, |t| (t as u8).to_string(), text)
+    )
+}
+
+/// Where `pattern` starts in `bytes`, which hold it.
+fn offset_of(bytes: &[u8], pattern: &[u8]) -> usize {
+    bytes
+        .windows(pattern.len())
+        .position(|w| w == pattern)
+        .unwrap_or_else(|| panic!("{pattern:?} in the fixture"))
+}
+
 /// One fixture: its file name, the kind its bytes validate as, the bytes, the dump.
 struct Fixture {
     name: &'static str,
@@ -123,6 +204,11 @@ struct Fixture {
 
 fn fixed_list<T: ULE>(values: &[T]) -> Vec<u8> {
     T::slice_as_bytes(values).to_vec()
+}
+
+fn stored<T: AsULE>(values: &[T]) -> Vec<u8> {
+    let ules: Vec<T::ULE> = values.iter().map(|v| v.to_unaligned()).collect();
+    fixed_list(&ules)
 }
 
 fn fixtures() -> Vec<Fixture> {
@@ -261,6 +347,125 @@ fn fixtures() -> Vec<Fixture> {
     let first_level =
         kestrow_demo::storage::offset_in(records.as_bytes(), records.get(0).unwrap().as_bytes())
             + 4;
+    let slots = [
+        Slot {
+            id: 0,
+            big: None,
+            at: None,
+            tone: None,
+            letter: None,
+            nested: None,
+        },
+        Slot {
+            id: 1,
+            big: Some(i128::MIN),
+            at: Some(Point { x: -1, y: 2 }),
+            tone: Some(Tone::High),
+            letter: Some('🦀'),
+            nested: Some(None),
+        },
+        Slot {
+            id: 255,
+            big: Some(-1),
+            at: Some(Point { x: 0, y: 0 }),
+            tone: Some(Tone::Low),
+            letter: Some('\0'),
+            nested: Some(Some(65535)),
+        },
+    ];
+    let links = [
+        Link {
+            id: 1.into(),
+            parent: None.into(),
+        },
+        Link {
+            id: 2.into(),
+            parent: Some(1.into()).into(),
+        },
+    ];
+    let entries = [
+        Entry {
+            id: 1,
+            parent: None,
+            name: None,
+            tags: None,
+        },
+        Entry {
+            id: 2,
+            parent: Some(0),
+            name: Some("".into()),
+            tags: Some(VarKestRow::new()),
+        },
+        Entry {
+            id: 3,
+            parent: Some(u32::MAX),
+            name: Some("Île".into()),
+            tags: Some(VarKestRow::from_elements(&["a", "", "ccc"])),
+        },
+    ];
+    let entry_bytes = VarKestRow::<EntryULE>::from_elements(&entries)
+        .as_bytes()
+        .to_vec();
+    let mut caption = stored(&[7u16]);
+    caption.extend_from_slice(encode_varule_to_box::<_, OptionVarULE<str>>(&Some("hi")).as_bytes());
+    let full_atlas = Atlas {
+        version: 3,
+        title: "north".into(),
+        notes: KestMap::from_pairs(
+            [
+                (2u32, encode_varule_to_box::<_, NoteULE>(&notes[0])),
+                (1, encode_varule_to_box::<_, NoteULE>(&notes[1])),
+            ]
+            .iter()
+            .map(|(k, v)| (*k, Note::from(&**v))),
+        ),
+        by_name: KestMap::from_pairs([("é", 3u16), ("z", 2), ("B", 1), ("a", 4), ("ab", 5)]),
+        by_bytes: KestMap::from_pairs([
+            (&[][..], 'x'),
+            (&[0][..], 'y'),
+            (&[0, 0][..], 'z'),
+            (&[255][..], 'é'),
+            (&[1, 2][..], '🦀'),
+        ]),
+        codes: Some(KestMap::from_pairs([
+            (0i8, true),
+            (-128, true),
+            (127, false),
+            (-1, false),
+        ])),
+    };
+    let empty_atlas = Atlas {
+        version: 0,
+        title: "".into(),
+        notes: KestMap::from_pairs(Vec::<(u32, Note)>::new()),
+        by_name: KestMap::from_pairs(Vec::<(&str, u16)>::new()),
+        by_bytes: KestMap::from_pairs(Vec::<(&[u8], char)>::new()),
+        codes: None,
+    };
+    let atlas_bytes = encode_varule_to_box::<_, AtlasULE>(&full_atlas)
+        .as_bytes()
+        .to_vec();
+    let roster_value = Roster {
+        season: 1,
+        by_tone: KestMap::from_pairs([(Tone::High, "hi"), (Tone::Low, "lo"), (Tone::Mid, "")]),
+    };
+    let roster_bytes = encode_varule_to_box::<_, RosterULE>(&roster_value)
+        .as_bytes()
+        .to_vec();
+    type CompactNames<'a> = KestMap<'a, str, u32, VarKestRow<'a, str, Index16>, KestRow<'a, u32>>;
+    type CompactNamesULE = KestMapULE<str, u32, VarKestSlice<str, Index16>, KestSlice<u32>>;
+    let names_by_id: CompactNames = KestMap::from_pairs([("y", 2u32), ("x", 1)]);
+    let mut directory = stored(&[9u16]);
+    directory
+        .extend_from_slice(encode_varule_to_box::<_, CompactNamesULE>(&names_by_id).as_bytes());
+    let maps: Vec<KestMap<u32, str>> = vec![
+        KestMap::from_pairs([(1u32, "one")]),
+        KestMap::from_pairs(Vec::<(u32, &str)>::new()),
+        KestMap::from_pairs([(3u32, "three"), (2, "two")]),
+    ];
+    let map_list = VarKestRow::<KestMapULE<u32, str>>::from_elements(&maps)
+        .as_bytes()
+        .to_vec();
     let doc_bytes = encode_varule_to_box::<_, DocULE>(&full).as_bytes().to_vec();
     let note_bytes = encode_varule_to_box::<_, NoteULE>(&notes[0])
         .as_bytes()
@@ -368,6 +573,138 @@ fn fixtures() -> Vec<Fixture> {
             bytes: values.as_bytes().to_vec(),
             dump: list(values.iter(), |v| v.to_string()),
             refused: vec![],
+        },
+        Fixture {
+            name: "slots",
+            kind: "[SlotULE]",
+            bytes: fixed_list(&slots.map(Slot::to_unaligned)),
+            dump: list(&slots, slot),
+            refused: vec![
+                ("big tag 2", 1, vec![2]),
+                ("at None with a payload", 18, vec![0, 1]),
+                ("tone Some(6)", 37 + 27, vec![1, 6]),
+                ("letter Some(surrogate)", 37 + 29, vec![1, 0x00, 0xD8, 0x00]),
+                ("nested Some(tag 2)", 33, vec![1, 2, 0, 0]),
+                ("nested None with a payload", 2 * 37 + 33, vec![0, 1, 0, 0]),
+            ],
+        },
+        Fixture {
+            name: "links",
+            kind: "[Link]",
+            bytes: fixed_list(&links),
+            dump: list(&links, link),
+            refused: vec![
+                ("parent tag 2", 4, vec![2]),
+                ("parent None with a payload", 5, vec![1]),
+            ],
+        },
+        Fixture {
+            name: "entries",
+            kind: "VarKestSlice<EntryULE>",
+            refused: vec![
+                (
+                    "name tag 0",
+                    offset_of(&entry_bytes, "Île".as_bytes()) - 1,
+                    vec![0],
+                ),
+                (
+                    "name tag 2",
+                    offset_of(&entry_bytes, "Île".as_bytes()) - 1,
+                    vec![2],
+                ),
+                (
+                    // The first entry, after the count and two starts: its id, then its parent.
+                    "parent None with a payload",
+                    4 + 2 * 4 + 2 + 1,
+                    vec![1],
+                ),
+            ],
+            bytes: entry_bytes,
+            dump: list(&entries, entry),
+        },
+        Fixture {
+            name: "caption",
+            kind: "Caption",
+            bytes: caption,
+            dump: "Caption{id=7,text=Some(\"hi\")}".into(),
+            refused: vec![
+                ("tag 0", 2, vec![0]),
+                ("tag 2", 2, vec![2]),
+                ("not UTF-8", 3, vec![0xFF]),
+            ],
+        },
+        Fixture {
+            name: "atlas",
+            kind: "AtlasULE",
+            refused: vec![
+                (
+                    "names out of order",
+                    offset_of(&atlas_bytes, b"Baabz"),
+                    b"b".to_vec(),
+                ),
+                (
+                    "codes out of order",
+                    offset_of(&atlas_bytes, &[0x80, 0xFF, 0x00, 0x7F]),
+                    vec![0x7F],
+                ),
+                (
+                    "codes tag 2",
+                    offset_of(&atlas_bytes, &[0x80, 0xFF, 0x00, 0x7F]) - 5,
+                    vec![2],
+                ),
+                ("a bool value 2", atlas_bytes.len() - 1, vec![2]),
+            ],
+            bytes: atlas_bytes,
+            dump: atlas(&full_atlas),
+        },
+        Fixture {
+            name: "atlas_empty",
+            kind: "AtlasULE",
+            bytes: encode_varule_to_box::<_, AtlasULE>(&empty_atlas)
+                .as_bytes()
+                .to_vec(),
+            dump: atlas(&empty_atlas),
+            refused: vec![],
+        },
+        Fixture {
+            name: "roster",
+            kind: "RosterULE",
+            refused: vec![
+                ("keys equal", offset_of(&roster_bytes, &[3, 4, 5]), vec![4]),
+                (
+                    "no tone 6",
+                    offset_of(&roster_bytes, &[3, 4, 5]) + 2,
+                    vec![6],
+                ),
+                ("fewer values", 2 + 4 + 3, vec![2]),
+            ],
+            bytes: roster_bytes,
+            dump: roster(&roster_value),
+        },
+        Fixture {
+            name: "directory",
+            kind: "Directory",
+            refused: vec![(
+                "keys equal",
+                offset_of(&directory, b"xy") + 1,
+                b"x".to_vec(),
+            )],
+            dump: format!(
+                "Directory{{version=9,names={}}}",
+                map(&names_by_id, text, number)
+            ),
+            bytes: directory,
+        },
+        Fixture {
+            name: "stored_maps",
+            kind: "VarKestSlice<KestMapULE<u32, str>>",
+            refused: vec![(
+                "keys equal",
+                offset_of(&map_list, &[2, 0, 0, 0, 3, 0, 0, 0]) + 4,
+                vec![2],
+            )],
+            dump: list(&maps, |m| map(m, number, text)),
+            bytes: map_list,
         },
         Fixture {
             name: "demo",

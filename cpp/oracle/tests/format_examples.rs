@@ -3,8 +3,9 @@
 //! validator refuses. A name in the document without a case here, or the reverse,
 //! fails the test too, so that the document cannot drift from the code.
 
-use kestrow::maps::KestMap;
+use kestrow::maps::{KestMap, KestMapULE};
 use kestrow::ule::{encode_varule_to_box, AsULE, MultiFieldsULE, VarULE, ULE};
+use kestrow::ule::{CharULE, OptionULE, OptionVarULE, U32ULE};
 use kestrow::vecs::Index16;
 use kestrow::{KestRow, KestSlice, VarKestRow, VarKestSlice};
 use kestrow_cpp_oracle::shapes::*;
@@ -173,6 +174,91 @@ fn cases() -> BTreeMap<&'static str, Case> {
         ("map_values", Written(map_values.as_bytes().to_vec())),
         ("map_keys_unsorted", Refused(map_from_keys)),
         ("map_keys_repeated", Refused(map_from_keys)),
+        ("option", Written(stored(&[Some(7u32), None, Some(0)]))),
+        (
+            "option_nested",
+            Written(stored(&[None, Some(None), Some(Some(0u8))])),
+        ),
+        ("option_tag", Refused(valid_list::<OptionULE<U32ULE>>)),
+        (
+            "option_none_payload",
+            Refused(valid_list::<OptionULE<U32ULE>>),
+        ),
+        ("option_payload", Refused(valid_list::<OptionULE<CharULE>>)),
+        (
+            "option_nested_refused",
+            Refused(valid_list::<OptionULE<OptionULE<u8>>>),
+        ),
+        (
+            "option_var",
+            Written(boxed::<_, OptionVarULE<str>>(&Some("ab"))),
+        ),
+        (
+            "option_var_empty",
+            Written(boxed::<_, OptionVarULE<str>>(&Some(""))),
+        ),
+        (
+            "option_var_none",
+            Written(boxed::<_, OptionVarULE<str>>(&None::<&str>)),
+        ),
+        ("option_var_tag", Refused(valid_as::<OptionVarULE<str>>)),
+        ("option_var_tag_2", Refused(valid_as::<OptionVarULE<str>>)),
+        ("option_var_payload", Refused(valid_as::<OptionVarULE<str>>)),
+        (
+            "option_record",
+            Written(boxed::<_, EntryULE>(&Entry {
+                id: 5,
+                parent: Some(1),
+                name: None,
+                tags: Some(VarKestRow::from_elements(&["a"])),
+            })),
+        ),
+        ("option_record_refused", Refused(valid_as::<EntryULE>)),
+        (
+            "stored_map",
+            Written(boxed::<_, KestMapULE<u32, str>>(&names_map())),
+        ),
+        (
+            "stored_map_empty",
+            Written(boxed::<_, KestMapULE<u32, str>>(
+                &KestMap::<u32, str>::from_pairs(Vec::<(u32, &str)>::new()),
+            )),
+        ),
+        (
+            "stored_map_str",
+            Written(boxed::<_, KestMapULE<str, u16>>(
+                &KestMap::<str, u16>::from_pairs([("a", 1u16), ("B", 2), ("ab", 3)]),
+            )),
+        ),
+        (
+            "stored_map_signed",
+            Written(boxed::<_, KestMapULE<i8, bool>>(
+                &KestMap::<i8, bool>::from_pairs([(0i8, false), (-1, true), (1, true)]),
+            )),
+        ),
+        (
+            "stored_map_signed_unsorted",
+            Refused(valid_as::<KestMapULE<i8, bool>>),
+        ),
+        (
+            "stored_map_repeated",
+            Refused(valid_as::<KestMapULE<u32, str>>),
+        ),
+        (
+            "stored_map_values_short",
+            Refused(valid_as::<KestMapULE<u32, str>>),
+        ),
+        (
+            "stored_map_past_end",
+            Refused(valid_as::<KestMapULE<u32, str>>),
+        ),
+        (
+            "make_varule_map",
+            Written(boxed::<_, RosterULE>(&Roster {
+                season: 1,
+                by_tone: KestMap::from_pairs([(Tone::High, "hi"), (Tone::Low, "lo")]),
+            })),
+        ),
     ])
 }
 
