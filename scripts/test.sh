@@ -8,9 +8,10 @@
 #                KESTROW_FUZZ_SECONDS (default 60) from its seed corpus
 #   rust         cargo clippy -D warnings, cargo test of the workspace, and
 #                of the runtime and the encoders against lying fields in
-#                release; the runtime's tests and some of the macros' under
-#                Miri (nightly, skipped where it cannot be installed), some
-#                of them again with the debug assertions off
+#                release; the guide's gazetteer example; the runtime's tests
+#                and some of the macros' under Miri (nightly, skipped where
+#                it cannot be installed), some of them again with the debug
+#                assertions off
 # The engine configurations build in build/gcc, build/clang, build/asan and
 # build/fuzz, side by side when there are cores enough. KESTROW_JOBS caps the
 # parallelism (default: every core).
@@ -150,6 +151,8 @@ release_side() {
     cargo test --release --locked -j "$jobs" -p kestrow-derive-tests --test make_varule_lying_fields
 }
 step "the runtime's tests and the lying encoders, in release" release_side
+step "the gazetteer example, in release" \
+    cargo run -q --release --locked -j "$jobs" -p kestrow-guide --example gazetteer
 step "Miri: the runtime's tests and the macros' run-pass tests" scripts/miri.sh
 
 # Further checks, one line each.
