@@ -14,6 +14,7 @@ use lazy_check::{at, check_lazy_list, check_lazy_map, expected_elements};
 use std::borrow::Cow;
 
 mod records {
+    use kestrow::maps::KestMap;
     use kestrow::{KestRow, VarKestRow};
     use std::borrow::Cow;
 
@@ -53,9 +54,19 @@ mod records {
         pub tags: VarKestRow<'a, str>,
         pub scores: KestRow<'a, u16>,
     }
+
+    /// A stored map among the fields, and an optional list, which is read whole.
+    #[kestrow_derive::make_varule(AtlasULE)]
+    #[derive(Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
+    #[kestrow::derive(Lazy)]
+    pub struct Atlas<'a> {
+        pub version: u16,
+        pub heights: KestMap<'a, str, u32>,
+        pub aliases: Option<VarKestRow<'a, str>>,
+    }
 }
 
-use records::{File, FileULE, Kind, Note, NoteULE, Place};
+use records::{Atlas, AtlasULE, File, FileULE, Kind, Note, NoteULE, Place};
 
 const NAMES: [&str; 5] = ["Oslo", "Bergen", "", "Tromsø", "Bodø"];
 
@@ -661,4 +672,41 @@ fn damaged_maps_agree_with_eager_validation() {
         }
     }
     assert!(some_refused > 0 && some_read > 0);
+}
+
+/// A map field of a lazy record reads as a lazy map: its lookups check what they read.
+#[test]
+fn a_map_field_of_a_lazy_record_is_a_lazy_map() {
+    let heights = [
+        ("Galdhøpiggen", 2469u32),
+        ("Glittertind", 2452),
+        ("Store Skagastølstind", 2405),
+    ];
+    let atlas = Atlas {
+        version: 2,
+        heights: KestMap::from_pairs(heights),
+        aliases: Some(VarKestRow::from_elements(&["Norge", "Noreg"])),
+    };
+    let bytes = encode_varule_to_box::<_, AtlasULE>(&atlas)
+        .as_bytes()
+        .to_vec();
+    let lazy = AtlasULE::open_lazy(&bytes).unwrap();
+    let map: kestrow::maps::LazyKestMap<str, u32> = lazy.heights().unwrap();
+    assert_eq!(map.get("Glittertind"), Ok(Some(2452)));
+    assert_eq!(map.get("Snøhetta"), Ok(None));
+    let aliases = lazy.aliases().unwrap().get().unwrap();
+    assert_eq!(aliases.iter().collect::<Vec<_>>(), ["Norge", "Noreg"]);
+    assert_eq!(Atlas::from(lazy.finish().unwrap()), atlas);
+
+    // The first name not UTF-8: its lookup fails, the others answer.
+    let first = lazy.heights().unwrap().keys().get(0).unwrap().unwrap();
+    let at = first.as_ptr() as usize - bytes.as_ptr() as usize;
+    let mut damaged = bytes.clone();
+    damaged[at + 1] = 0xFF;
+    let lazy = AtlasULE::open_lazy(&damaged).unwrap();
+    let map = lazy.heights().unwrap();
+    assert_eq!(map.get("Galdhøpiggen"), Err(UleError::parse::<str>()));
+    assert_eq!(map.get("Store Skagastølstind"), Ok(Some(2405)));
+    assert_eq!(lazy.version().unwrap().get(), 2);
+    assert!(lazy.finish().is_err());
 }
