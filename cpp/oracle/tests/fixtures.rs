@@ -359,7 +359,7 @@ fn fixtures() -> Vec<Fixture> {
             bytes: VarKestRow::<str, Index16>::from_elements(&keys.iter().collect::<Vec<_>>())
                 .as_bytes()
                 .to_vec(),
-            dump: list(names.entries(), |(k, v)| format!("{}={v}", text(k))),
+            dump: list(names.iter(), |(k, v)| format!("{}={v}", text(k))),
             refused: vec![("a start past the data", 2, vec![0xFF, 0xFF])],
         },
         Fixture {
