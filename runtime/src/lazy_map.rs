@@ -30,6 +30,37 @@ pub trait LazyMapStore: MapStore + OpenLazy {
     fn plain<'a>(item: &'a Self::Item) -> Self::Plain<'a>
     where
         Self: 'a;
+
+    /// Binary search of the elements of `view` with `f`, which compares an element with
+    /// the sought one (the contract of `<[T]>::binary_search_by`), each element it reads
+    /// validated first; the first that fails is the answer.
+    #[inline]
+    fn lazy_search_by<'a>(
+        view: &Self::Lazy<'a>,
+        mut f: impl FnMut(&Self::Item) -> Ordering,
+    ) -> Result<Result<usize, usize>, UleError>
+    where
+        Self: 'a,
+    {
+        try_binary_search_by_position(Self::lazy_len(view), |i| {
+            Self::lazy_get(view, i).map_or(Ok(Ordering::Greater), |item| item.map(&mut f))
+        })
+    }
+
+    /// The position of `key` among the elements of `view`, searched as
+    /// [`lazy_search_by`](Self::lazy_search_by) searches with [`KeyLookup::compare_key`],
+    /// unless an implementation searches faster.
+    #[inline]
+    fn lazy_search_key<'a, Q: ?Sized>(
+        view: &Self::Lazy<'a>,
+        key: &Q,
+    ) -> Result<Result<usize, usize>, UleError>
+    where
+        Self: 'a,
+        Self::Item: KeyLookup<Q>,
+    {
+        Self::lazy_search_by(view, |probe| probe.compare_key(key))
+    }
 }
 
 impl<T: AsULE + 'static> LazyMapStore for KestSlice<T> {
@@ -55,6 +86,40 @@ impl<T: AsULE + 'static> LazyMapStore for KestSlice<T> {
         Self: 'a,
     {
         T::from_unaligned(*item)
+    }
+
+    // Keys of which every byte pattern is a value were all checked with the length:
+    // searched as the eager map searches them (BENCHMARKS.md, "Lazily validated views").
+    #[inline]
+    fn lazy_search_by<'a>(
+        view: &LazyKestSlice<'a, T>,
+        mut f: impl FnMut(&T::ULE) -> Ordering,
+    ) -> Result<Result<usize, usize>, UleError>
+    where
+        Self: 'a,
+    {
+        match view.validated_by_length() {
+            Some(all) => Ok(all.binary_search_by(f)),
+            None => try_binary_search_by_position(view.len(), |i| match view.get_ule(i) {
+                Some(item) => item.map(&mut f),
+                None => Ok(Ordering::Greater),
+            }),
+        }
+    }
+
+    #[inline]
+    fn lazy_search_key<'a, Q: ?Sized>(
+        view: &LazyKestSlice<'a, T>,
+        key: &Q,
+    ) -> Result<Result<usize, usize>, UleError>
+    where
+        Self: 'a,
+        T::ULE: KeyLookup<Q>,
+    {
+        match view.validated_by_length() {
+            Some(all) => Ok(KeyLookup::search_keys(all, key)),
+            None => Self::lazy_search_by(view, |probe| probe.compare_key(key)),
+        }
     }
 }
 
@@ -97,7 +162,9 @@ impl<T: VarULE + ?Sized, F: VarKestFormat> LazyMapStore for VarKestSlice<T, F> {
 /// - [`get`](Self::get) and the other lookups search the keys by bisection, validating
 ///   each key the search reads (a fixed-size key's bytes; a variable-size key's two
 ///   starts and then its bytes), about `log2(len) + 1` of them, and then the value they
-///   return. A failed check ends the search with its error.
+///   return. A failed check ends the search with its error. Fixed-size keys of which
+///   every byte pattern is a value (the integers) were all checked by opening, with
+///   the length, and are searched as the eager map searches them.
 /// - [`iter`](Self::iter) validates each entry's key and value as it reaches them.
 /// - [`finish`](Self::finish) validates the whole map, as eager validation does.
 ///
@@ -189,7 +256,8 @@ where
     where
         KS::Item: KeyLookup<Q>,
     {
-        self.get_by(|probe| probe.compare_key(key))
+        let value = self.value_at(KS::lazy_search_key(&self.keys, key)?)?;
+        Ok(value.map(VS::plain))
     }
 
     /// The value whose key `cmp` reports as equal, checked as [`get`](Self::get) checks;
@@ -200,7 +268,8 @@ where
         &self,
         cmp: impl FnMut(&KS::Item) -> Ordering,
     ) -> Result<Option<VS::Plain<'a>>, UleError> {
-        Ok(self.value_by(cmp)?.map(VS::plain))
+        let value = self.value_at(KS::lazy_search_by(&self.keys, cmp)?)?;
+        Ok(value.map(VS::plain))
     }
 
     /// The value stored for `key` in its stored form, checked as [`get`](Self::get)
@@ -210,7 +279,7 @@ where
     where
         KS::Item: KeyLookup<Q>,
     {
-        self.value_by(|probe| probe.compare_key(key))
+        self.value_at(KS::lazy_search_key(&self.keys, key)?)
     }
 
     /// The index of `key` among the keys (and of its value among the values), found by a
@@ -220,7 +289,7 @@ where
     where
         KS::Item: KeyLookup<Q>,
     {
-        self.position_by(|probe| probe.compare_key(key))
+        Ok(KS::lazy_search_key(&self.keys, key)?.ok())
     }
 
     /// Whether `key` has a value, found as [`position`](Self::position) finds it.
@@ -278,27 +347,12 @@ where
         self.bytes
     }
 
-    /// The position whose key `cmp` reports as equal, every key read validated.
+    /// The value at `position`, if any, validated.
     #[inline]
-    fn position_by(
-        &self,
-        mut cmp: impl FnMut(&KS::Item) -> Ordering,
-    ) -> Result<Option<usize>, UleError> {
-        let found = try_binary_search_by_position(self.len(), |i| {
-            KS::lazy_get(&self.keys, i).map_or(Ok(Ordering::Greater), |key| key.map(&mut cmp))
-        })?;
-        Ok(found.ok())
-    }
-
-    /// The value at the position whose key `cmp` reports as equal, validated.
-    #[inline]
-    fn value_by(
-        &self,
-        cmp: impl FnMut(&KS::Item) -> Ordering,
-    ) -> Result<Option<&'a VS::Item>, UleError> {
-        match self.position_by(cmp)? {
-            Some(i) => VS::lazy_get(&self.values, i).transpose(),
-            None => Ok(None),
+    fn value_at(&self, position: Result<usize, usize>) -> Result<Option<&'a VS::Item>, UleError> {
+        match position {
+            Ok(i) => VS::lazy_get(&self.values, i).transpose(),
+            Err(_) => Ok(None),
         }
     }
 

@@ -100,6 +100,16 @@ impl<'a, T: AsULE> LazyKestSlice<'a, T> {
         self.bytes
     }
 
+    /// The whole list as stored, when the length it was opened with is all there is to
+    /// check: for types of which every byte pattern is a value.
+    #[inline]
+    pub fn validated_by_length(&self) -> Option<&'a [T::ULE]> {
+        match T::ULE::ANY_BYTES_VALID {
+            true => T::ULE::parse_bytes_to_slice(self.bytes).ok(),
+            false => None,
+        }
+    }
+
     /// Element `index < len`, validated.
     #[inline(always)]
     fn element(&self, index: usize) -> Result<&'a T::ULE, UleError> {

@@ -601,6 +601,11 @@ fn a_fixed_size_key_is_checked_when_the_search_reads_it() {
     let entries: Vec<_> = lazy.iter().collect();
     assert_eq!(entries, [Err(char_error), Ok(('b', 2)), Ok(('c', 3))]);
     assert_eq!(lazy.keys().get(0), Some(Err(char_error)));
+    let keys: Vec<_> = lazy.keys().iter().rev().collect();
+    assert_eq!(keys, [Ok('c'), Ok('b'), Err(char_error)]);
+    assert_eq!(lazy.keys().validated_by_length(), None);
+    assert_eq!(lazy.values().validated_by_length().map(<[_]>::len), Some(3));
+    assert!(lazy.keys().finish().is_err() && lazy.values().finish().is_ok());
     assert_eq!(lazy.values().get(0), Some(Ok(1)));
     check_lazy_map::<char, u32, KestSlice<char>, KestSlice<u32>>(&bytes);
 }
