@@ -44,6 +44,9 @@ for size in 1K 100K; do
         done
     done
 done
+for library in eager lazy eager_text lazy_text; do
+    cases+=("search/lazy/1M:$library")
+done
 if [ -n "${KESTROW_CASES:-}" ]; then
     filtered=()
     for case in "${cases[@]}"; do

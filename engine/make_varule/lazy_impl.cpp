@@ -22,22 +22,32 @@ TokenStream fixed_getter(const TokenTree& ule_name, const utils::FieldInfo& f) {
                      {"acc", f.accessor}});
 }
 
-// Variable-size field `i`: a lazy list for a `VarKestRow`, any other type
-// validated whole. A single field keeps its own visibility, as in the
-// companion; several are read through public getters there too.
+// What the getter of a variable-size field returns: a lazy list for a
+// `VarKestRow`, a lazy map for a `KestMap`, any other type (an optional one
+// among them) validated whole.
+TokenStream unsized_view(const UnsizedFieldKind& kind) {
+    static const Template list{"::kestrow::vecs::LazyVarKestSlice<'a, $T>"};
+    static const Template map{"::kestrow::ule::Lazy<'a, $vty>"};
+    static const Template whole{"&'a $vty"};
+    using Kind = UnsizedFieldKind::Kind;
+    if (kind.optional()) return whole.expand({{"vty", kind.varule_ty()}});
+    if (kind.kind == Kind::VarKestRow && kind.type())
+        return list.expand({{"T", kind.type()->tokens}});
+    if (kind.kind == Kind::KestMap) return map.expand({{"vty", kind.varule_ty()}});
+    return whole.expand({{"vty", kind.varule_ty()}});
+}
+
+// Variable-size field `i`, checked as its view needs. A single field keeps its
+// own visibility, as in the companion; several are read through public
+// getters there too.
 TokenStream unsized_getter(const UnsizedField& f, size_t i, bool multi) {
     static const Template t{R"(
         $vis fn $getter(&self) -> ::kestrow::ule::LazyRead<$view> {
             self.0.field($i)
         }
     )"};
-    static const Template list{"::kestrow::vecs::LazyVarKestSlice<'a, $T>"};
-    static const Template whole{"&'a $vty"};
     static const Template pub{"pub"};
-    const Type* element =
-        f.kind.kind == UnsizedFieldKind::Kind::VarKestRow ? f.kind.type() : nullptr;
-    auto view = element ? list.expand({{"T", element->tokens}})
-                        : whole.expand({{"vty", f.kind.varule_ty()}});
+    auto view = unsized_view(f.kind);
     auto vis = multi ? pub.expand() : f.field.field->vis.tokens;
     auto getter = f.field.getter();
     auto index = int_literal(i, "usize");

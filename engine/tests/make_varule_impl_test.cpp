@@ -409,6 +409,25 @@ TEST(MakeVarule, LazyViewOnlyWhenAskedAndNamedApartFromTheUsersTypes) {
     }
 }
 
+// Each variable-size field's getter returns the view of its kind: a lazy list,
+// a lazy map, or the field validated whole, an optional list among them (its
+// bytes are an option's, not a list's).
+TEST(MakeVarule, LazyGettersReturnTheViewOfTheirFieldsKind) {
+    auto e = expand(
+        "#[kestrow::derive(Lazy)] struct Foo<'a> { a: VarKestRow<'a, str>, b: KestMap<'a, u32, "
+        "str>, c: Option<VarKestRow<'a, str>>, d: KestRow<'a, u16> }");
+    SCOPED_TRACE(e.text);
+    const char* getters[] = {
+        "pubfna(&self)->::kestrow::ule::LazyRead<::kestrow::vecs::LazyVarKestSlice<'a,str>>",
+        "pubfnb(&self)->::kestrow::ule::LazyRead<::kestrow::ule::Lazy<'a,::kestrow::maps::"
+        "KestMapULE<u32,str>>>",
+        "pubfnc(&self)->::kestrow::ule::LazyRead<&'a::kestrow::ule::OptionVarULE<::kestrow::"
+        "VarKestSlice<str>>>",
+        "pubfnd(&self)->::kestrow::ule::LazyRead<&'a::kestrow::KestSlice<u16>>",
+    };
+    for (const char* getter : getters) EXPECT_TRUE(contains(e.text, getter)) << getter;
+}
+
 struct GoldenCase {
     const char* name;  // data/make_varule/<name>.rs
     const char* source;

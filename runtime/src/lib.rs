@@ -90,6 +90,8 @@ mod companion;
 mod cow;
 mod debug_list;
 mod kest_from;
+mod lazy_map;
+mod lazy_slice;
 mod row;
 mod search;
 mod slice;
@@ -100,6 +102,7 @@ mod serde_impls;
 
 pub use cow::VarKestCow;
 pub use kest_from::KestFrom;
+pub use lazy_slice::LazyKestSlice;
 pub use row::KestRow;
 pub use slice::{KestSlice, KestSliceIter};
 pub use vecs::{LazyVarKestSlice, VarKestRow, VarKestSlice, VarKestSliceIter};

@@ -1,6 +1,7 @@
 //! A small sorted map whose keys and values are stored in zero-copy containers.
 
 use crate::debug_list::DebugList;
+pub use crate::lazy_map::{LazyKestMap, LazyMapStore};
 use crate::row::KestRow;
 use crate::slice::KestSlice;
 pub use crate::stored_map::{KestMapULE, StoredContainer};

@@ -34,6 +34,32 @@ pub(crate) fn binary_search_by_position(
     }
 }
 
+/// [`binary_search_by_position`] with a probe that can fail: it probes the same
+/// positions, and the first failure is the answer.
+#[inline]
+pub(crate) fn try_binary_search_by_position<E>(
+    len: usize,
+    mut probe: impl FnMut(usize) -> Result<Ordering, E>,
+) -> Result<Result<usize, usize>, E> {
+    if len == 0 {
+        return Ok(Err(0));
+    }
+    let (mut base, mut size) = (0, len);
+    while size > 1 {
+        let half = size / 2;
+        let mid = base + half;
+        if probe(mid)? != Ordering::Greater {
+            base = mid;
+        }
+        size -= half;
+    }
+    Ok(match probe(base)? {
+        Ordering::Equal => Ok(base),
+        Ordering::Less => Err(base + 1),
+        Ordering::Greater => Err(base),
+    })
+}
+
 /// The first position for which `pred` is false, by [`binary_search_by_position`].
 #[inline]
 pub(crate) fn partition_point_by_position(

@@ -12,6 +12,11 @@
 //! the cache: each library has its own bytes too. `std` reads the value from a second
 //! vector, as the map does; `std_keys` only searches the keys, as `kestrow_keys`
 //! (`KestMap::position`) does.
+//!
+//! `search/lazy/1M` looks up the same kind of keys in a stored map (`KestMapULE`) of a
+//! million entries, validated eagerly once against opened lazily once, with `u32` keys
+//! (`eager`, `lazy`) and with the same keys as text (`eager_text`, `lazy_text`), which a
+//! lazy search validates as it reads them.
 
 use super::{black_box, Passes, Rng, Runner, Scale};
 use std::cell::Cell;
@@ -23,20 +28,23 @@ const PROBES: usize = 4096;
 const WINDOWS: usize = 256;
 
 /// The windows of `all` in turn, from window `first`.
-struct Windows<'a> {
-    all: &'a [u32],
+struct Windows<'a, P = u32> {
+    all: &'a [P],
     next: Cell<usize>,
 }
 
-impl<'a> Windows<'a> {
-    fn new(all: &'a [u32], first: usize) -> Self {
+/// The windows of probes given as text.
+type TextWindows<'a> = Windows<'a, String>;
+
+impl<'a, P> Windows<'a, P> {
+    fn new(all: &'a [P], first: usize) -> Self {
         Windows {
             all,
             next: Cell::new(first % WINDOWS),
         }
     }
 
-    fn next(&self) -> &'a [u32] {
+    fn next(&self) -> &'a [P] {
         let w = self.next.get();
         self.next.set((w + 1) % WINDOWS);
         &self.all[w * PROBES..(w + 1) * PROBES]
@@ -63,6 +71,45 @@ pub mod k {
     }
 
     other_callers!();
+}
+
+/// The same map stored as one `KestMapULE`, validated eagerly or opened lazily.
+pub mod stored {
+    use kestrow::maps::{KestMapULE, LazyKestMap};
+
+    pub type Map = KestMapULE<u32, char>;
+
+    #[inline(never)]
+    pub fn get(map: &Map, probes: &[u32]) -> u64 {
+        probes.iter().map(|p| map.get(p).map_or(0, u64::from)).sum()
+    }
+
+    #[inline(never)]
+    pub fn get_lazy(map: &LazyKestMap<'_, u32, char>, probes: &[u32]) -> u64 {
+        probes
+            .iter()
+            .map(|p| map.get(p).ok().flatten().map_or(0, u64::from))
+            .sum()
+    }
+
+    /// Text keys, whose lazy search validates each key it reads.
+    pub type Text = KestMapULE<str, char>;
+
+    #[inline(never)]
+    pub fn get_text(map: &Text, probes: &[String]) -> u64 {
+        probes
+            .iter()
+            .map(|p| map.get(p.as_str()).map_or(0, u64::from))
+            .sum()
+    }
+
+    #[inline(never)]
+    pub fn get_text_lazy(map: &LazyKestMap<'_, str, char>, probes: &[String]) -> u64 {
+        probes
+            .iter()
+            .map(|p| map.get(p.as_str()).ok().flatten().map_or(0, u64::from))
+            .sum()
+    }
 }
 
 pub mod std_vec {
@@ -145,13 +192,14 @@ pub fn search(runner: &mut Runner<'_>, scale: Scale) {
         search_size(runner, n, size, "get", 4);
         search_size(runner, n, size, "hit", 0);
     }
+    if let Scale::Cache = scale {
+        lazy_size(runner, 1_000_000, "1M");
+    }
 }
 
-/// The case `search/<case>/<size>`: `n` keys, one probe in `absent_in` (none for 0) a
-/// key that the map does not hold.
-fn search_size(runner: &mut Runner<'_>, n: usize, size: &str, case: &str, absent_in: u64) {
-    let mut rng = Rng(0x5DEE_CE66_D1CE_4E5B);
-    // Increasing keys with gaps of 1 to 4, so that absent keys fall between them.
+/// Increasing keys with gaps of 1 to 4, their values, and probes of which one in
+/// `absent_in` (none for 0) the map does not hold.
+fn keys_values_probes(rng: &mut Rng, n: usize, absent_in: u64) -> (Vec<u32>, Vec<char>, Vec<u32>) {
     let mut key = 0u32;
     let keys: Vec<u32> = (0..n)
         .map(|_| {
@@ -166,6 +214,74 @@ fn search_size(runner: &mut Runner<'_>, n: usize, size: &str, case: &str, absent
             false => keys[rng.below(n as u64) as usize],
         })
         .collect();
+    (keys, values, probes)
+}
+
+/// The case `search/lazy/<size>`: lookups in a stored map of `n` entries validated
+/// eagerly (`KestMapULE::parse_bytes`, once) against the same map opened lazily
+/// (`open_lazy`, once), whose lookups validate the keys they read and the value found.
+/// One probe in four absent, as in `search/get`.
+fn lazy_size(runner: &mut Runner<'_>, n: usize, size: &str) {
+    use kestrow::maps::KestMap;
+    use kestrow::ule::{encode_varule_to_box, OpenLazy};
+    let mut rng = Rng(0x5DEE_CE66_D1CE_4E5B);
+    let (keys, values, probes) = keys_values_probes(&mut rng, n, 4);
+    let map: KestMap<u32, char> =
+        KestMap::from_pairs(keys.iter().copied().zip(values.iter().copied()));
+    let eager_bytes = encode_varule_to_box::<_, stored::Map>(&map)
+        .as_bytes()
+        .to_vec();
+    let lazy_bytes = eager_bytes.clone();
+    let eager = stored::Map::parse_bytes(&eager_bytes).unwrap();
+    let lazy = stored::Map::open_lazy(&lazy_bytes).unwrap();
+    let expected = std_vec::get(&keys, &values, &probes);
+    assert_eq!(stored::get(eager, &probes), expected);
+    assert_eq!(stored::get_lazy(&lazy, &probes), expected);
+
+    // The same keys as text of ten digits, which sorts as the numbers do.
+    let text = |key: &u32| format!("{key:010}");
+    let texts: KestMap<str, char> =
+        KestMap::from_pairs(keys.iter().map(text).zip(values.iter().copied()));
+    let text_probes: Vec<String> = probes.iter().map(text).collect();
+    let eager_text_bytes = encode_varule_to_box::<_, stored::Text>(&texts)
+        .as_bytes()
+        .to_vec();
+    let lazy_text_bytes = eager_text_bytes.clone();
+    let eager_text = stored::Text::parse_bytes(&eager_text_bytes).unwrap();
+    let lazy_text = stored::Text::open_lazy(&lazy_text_bytes).unwrap();
+    assert_eq!(stored::get_text(eager_text, &text_probes), expected);
+    assert_eq!(stored::get_text_lazy(&lazy_text, &text_probes), expected);
+
+    let at = |library: usize| Windows::new(&probes, library * WINDOWS / 4);
+    let (w0, w1) = (at(0), at(1));
+    let text_at = |library: usize| TextWindows::new(&text_probes, library * WINDOWS / 4);
+    let (w2, w3) = (text_at(2), text_at(3));
+    let passes: Passes<'_> = vec![
+        (
+            "eager",
+            Box::new(move || stored::get(black_box(eager), w0.next())),
+        ),
+        (
+            "lazy",
+            Box::new(move || stored::get_lazy(black_box(&lazy), w1.next())),
+        ),
+        (
+            "eager_text",
+            Box::new(move || stored::get_text(black_box(eager_text), w2.next())),
+        ),
+        (
+            "lazy_text",
+            Box::new(move || stored::get_text_lazy(black_box(&lazy_text), w3.next())),
+        ),
+    ];
+    runner.case(&format!("search/lazy/{size}"), PROBES, passes);
+}
+
+/// The case `search/<case>/<size>`: `n` keys, one probe in `absent_in` (none for 0) a
+/// key that the map does not hold.
+fn search_size(runner: &mut Runner<'_>, n: usize, size: &str, case: &str, absent_in: u64) {
+    let mut rng = Rng(0x5DEE_CE66_D1CE_4E5B);
+    let (keys, values, probes) = keys_values_probes(&mut rng, n, absent_in);
 
     // kestrow's map over its stored bytes, as a user reads it from a file.
     let (key_bytes, value_bytes) = (

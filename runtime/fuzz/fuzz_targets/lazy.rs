@@ -1,18 +1,24 @@
 //! Lazy views against eager validation on arbitrary bytes: lists of text, of lists and
-//! of generated records behind both index formats, and the generated records themselves.
+//! of generated records behind both index formats, the generated records themselves, and
+//! stored maps of fixed- and variable-size keys and values.
 //!
 //! The first byte picks the type. A list must open exactly when its count is well formed,
 //! give each element the verdict of eager validation of that element alone (by index and
 //! iterated both ways), read the same values wherever eager validation accepts, and be
 //! accepted eagerly exactly when every element reads. A record must give each field the
 //! verdict of that field's own validation and agree with eager validation in the same way.
+//! A map must open exactly when its fields and both containers' headers are well formed,
+//! give each entry the verdicts of its key and value, answer every lookup of a valid key
+//! with a value stored for an equal key or the error of a key or value that is not valid
+//! (exactly, when the keys are valid and increase), and be accepted eagerly exactly when
+//! every entry reads and the keys increase.
 
 #![no_main]
 
 use kestrow::ule::{OpenLazy, UleError, VarULE};
 use kestrow::vecs::{Index16, Index32};
-use kestrow::VarKestSlice;
-use kestrow_fuzz::lazy_check::{at, check_lazy_list, At};
+use kestrow::{KestSlice, VarKestSlice};
+use kestrow_fuzz::lazy_check::{at, check_lazy_list, check_lazy_map, At};
 use kestrow_fuzz::now::{RecordULE, WideULE};
 use libfuzzer_sys::fuzz_target;
 
@@ -96,7 +102,8 @@ fuzz_target!(|data: &[u8]| {
     let Some((&which, bytes)) = data.split_first() else {
         return;
     };
-    match which % 8 {
+    type Compact<T> = VarKestSlice<T, Index16>;
+    match which % 12 {
         0 => drop(check_lazy_list::<str, Index16>(bytes)),
         1 => drop(check_lazy_list::<str, Index32>(bytes)),
         2 => drop(check_lazy_list::<VarKestSlice<str, Index16>, Index32>(
@@ -106,6 +113,10 @@ fuzz_target!(|data: &[u8]| {
         4 => drop(check_lazy_list::<RecordULE, Index32>(bytes)),
         5 => drop(check_lazy_list::<WideULE, Index32>(bytes)),
         6 => record(bytes),
-        _ => wide(bytes),
+        7 => wide(bytes),
+        8 => drop(check_lazy_map::<u32, str, KestSlice<u32>, VarKestSlice<str>>(bytes)),
+        9 => drop(check_lazy_map::<str, u16, Compact<str>, KestSlice<u16>>(bytes)),
+        10 => drop(check_lazy_map::<char, str, KestSlice<char>, Compact<str>>(bytes)),
+        _ => drop(check_lazy_map::<str, RecordULE, Compact<str>, VarKestSlice<RecordULE>>(bytes)),
     }
 });

@@ -218,7 +218,37 @@ fn main() {
     for (name, which, bytes) in seeds {
         write(dir, "lazy", name, which, &bytes);
     }
+    write_lazy_maps(dir, &names, &records);
     write_options(dir);
+}
+
+/// A valid map of each shape the `lazy` target reads as a map.
+fn write_lazy_maps(dir: &Path, names: &[&str], records: &[Record]) {
+    use kestrow::{KestSlice, VarKestSlice};
+    type Compact<T> = VarKestSlice<T, Index16>;
+    let by_number: KestMap<u32, str> = KestMap::from_pairs((0..).zip(names.iter().copied()));
+    let bytes = encode_varule_to_box::<_, KestMapULE<u32, str, KestSlice<u32>, VarKestSlice<str>>>(
+        &by_number,
+    );
+    write(dir, "lazy", "map_numbers", 8, bytes.as_bytes());
+    type ByName<'a> = KestMap<'a, str, u16, VarKestRow<'a, str, Index16>, KestRow<'a, u16>>;
+    let by_name = ByName::from_pairs(names.iter().copied().zip(0u16..));
+    let bytes = encode_varule_to_box::<_, KestMapULE<str, u16, Compact<str>, KestSlice<u16>>>(
+        &by_name,
+    );
+    write(dir, "lazy", "map_names", 9, bytes.as_bytes());
+    type ByLetter<'a> = KestMap<'a, char, str, KestRow<'a, char>, VarKestRow<'a, str, Index16>>;
+    let by_letter = ByLetter::from_pairs(['a', 'é', '中', '🦀'].into_iter().zip(names.iter().copied()));
+    let bytes = encode_varule_to_box::<_, KestMapULE<char, str, KestSlice<char>, Compact<str>>>(
+        &by_letter,
+    );
+    write(dir, "lazy", "map_letters", 10, bytes.as_bytes());
+    type Records<'a> = KestMap<'a, str, kestrow_fuzz::now::RecordULE, VarKestRow<'a, str, Index16>>;
+    let by_record = Records::from_pairs(["w", "x", "y", "z"].into_iter().zip(records.iter().cloned()));
+    let bytes = encode_varule_to_box::<_, KestMapULE<str, kestrow_fuzz::now::RecordULE, Compact<str>>>(
+        &by_record,
+    );
+    write(dir, "lazy", "map_records", 11, bytes.as_bytes());
 }
 
 /// Valid slices and records of each type the `options` target picks, `None` and `Some`
