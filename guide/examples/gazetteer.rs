@@ -142,8 +142,8 @@ fn main() -> Result<(), Box<dyn Error>> {
     by_population.sort_by(|a, b| b.0.cmp(&a.0).then(a.1.cmp(b.1)));
     assert_eq!(top, by_population[..10]);
 
-    // Lazily: opened in constant time, each field checked when it is read. The map has
-    // no lazy view of its own: its getter validates it whole.
+    // Lazily: opened in constant time, each field checked when it is read; the map
+    // field reads as a lazy map, whose lookups check what they read.
     let start = Instant::now();
     let lazy = GazetteerULE::open_lazy(&bytes)?;
     let version = lazy.version()?.get();
@@ -170,10 +170,13 @@ fn main() -> Result<(), Box<dyn Error>> {
     assert_eq!(fault.offset(), kind_at);
     assert_eq!(fault.reason(), "byte 9 is not a discriminant of `Kind`");
     assert_eq!(fault.type_name(), "GazetteerULE");
-    // Lazily, what lies outside the map still reads.
+    // Lazily, all but the damaged place still reads.
     let lazy = GazetteerULE::open_lazy(&damaged)?;
     assert_eq!(lazy.version()?.get(), 3);
-    assert!(lazy.places().is_err());
+    let lazy_places = lazy.places()?;
+    let damaged_id = map.keys().get(DAMAGED).expect("an id");
+    assert!(lazy_places.get(&damaged_id).is_err());
+    assert!(lazy_places.get(&wanted.id)?.is_some());
     assert_eq!(Fault::find::<GazetteerULE>(&bytes), None);
     Ok(())
 }
