@@ -2,7 +2,6 @@
 
 use super::{reason_of, EncodeAsVarULE, Locator, Reason, UleError, VarULE};
 use crate::vecs::{self, Index16, IndexOverflow, VarKestFormat};
-use alloc::format;
 use core::fmt;
 use core::marker::PhantomData;
 
@@ -240,7 +239,8 @@ unsafe impl<const N: usize, F: VarKestFormat> VarULE for MultiFieldsULE<N, F> {
     }
 
     fn locate_fault(bytes: &[u8], at: &mut Locator) -> Reason {
-        index_fault::<F>(bytes, N, at).unwrap_or_else(|| reason_of(UleError::parse::<Self>()))
+        vecs::index_fault::<F>(bytes, N, "field", 0, at)
+            .unwrap_or_else(|| reason_of(UleError::parse::<Self>()))
     }
 }
 
@@ -254,7 +254,7 @@ impl<const N: usize, F: VarKestFormat> MultiFieldsULE<N, F> {
         names: [&str; N],
         mut check: impl FnMut(usize, &[u8], &mut Locator) -> Option<Reason>,
     ) -> Option<Reason> {
-        if let Some(reason) = index_fault::<F>(bytes, N, at) {
+        if let Some(reason) = vecs::index_fault::<F>(bytes, N, "field", 0, at) {
             return Some(reason);
         }
         let fields = Self::parse_bytes(bytes).ok()?;
@@ -270,48 +270,6 @@ impl<const N: usize, F: VarKestFormat> MultiFieldsULE<N, F> {
         }
         None
     }
-}
-
-/// What is wrong with the index of `n` fields (or list elements without their count)
-/// behind `F`, if anything: it is too long for the bytes, or a start decreases or lies
-/// past the data.
-pub(crate) fn index_fault<F: VarKestFormat>(
-    bytes: &[u8],
-    n: usize,
-    at: &mut Locator,
-) -> Option<Reason> {
-    if n == 0 {
-        return (!bytes.is_empty())
-            .then(|| format!("{} bytes where no field has any", bytes.len()));
-    }
-    let width = F::WIDTH;
-    let index_len = (n - 1) * width;
-    if bytes.len() < index_len {
-        return Some(format!(
-            "{} bytes are too few for the index of {n} fields ({index_len} bytes)",
-            bytes.len()
-        ));
-    }
-    let data_len = bytes.len() - index_len;
-    let mut previous = 0;
-    for i in 0..n - 1 {
-        let start = vecs::read::<F>(bytes, i);
-        if start < previous || start > data_len {
-            at.skip(i * width);
-            return Some(match start < previous {
-                true => format!(
-                    "field starts decrease: field {} at {start}, after {previous}",
-                    i + 1
-                ),
-                false => format!(
-                    "field {} starts at {start}, past the {data_len} bytes of data",
-                    i + 1
-                ),
-            });
-        }
-        previous = start;
-    }
-    None
 }
 
 impl<const N: usize, F: VarKestFormat> fmt::Debug for MultiFieldsULE<N, F> {

@@ -1,5 +1,8 @@
 //! Index formats and the index arithmetic shared by the indexed containers.
 
+use crate::ule::{Locator, Reason};
+use alloc::format;
+
 mod sealed {
     pub trait Sealed {}
 }
@@ -356,6 +359,52 @@ pub(crate) fn list_layout<F: VarKestFormat>(
         Some(total) if total <= MAX_ENCODED_LEN => Ok(total),
         _ => Err(overflow()),
     }
+}
+
+/// What is wrong with an index of `n` values' starts (those after the first, each a
+/// number of `F`) at the front of `bytes`, if anything: it is too long for them, or a
+/// start decreases or lies past the data after it. The slow twin of
+/// [`starts_are_valid`], for the faults; `what` names the values ("field",
+/// "element"), and `base` is where `bytes` starts within the part `at` stands in.
+pub(crate) fn index_fault<F: VarKestFormat>(
+    bytes: &[u8],
+    n: usize,
+    what: &str,
+    base: usize,
+    at: &mut Locator,
+) -> Option<Reason> {
+    if n == 0 {
+        return (!bytes.is_empty())
+            .then(|| format!("{} bytes where no {what} has any", bytes.len()));
+    }
+    let width = F::WIDTH;
+    let index_len = (n - 1) * width;
+    if bytes.len() < index_len {
+        return Some(format!(
+            "{} bytes are too few for the index of {n} {what}s ({index_len} bytes)",
+            bytes.len()
+        ));
+    }
+    let data_len = bytes.len() - index_len;
+    let mut previous = 0;
+    for i in 0..n - 1 {
+        let start = read::<F>(bytes, i);
+        if start < previous || start > data_len {
+            at.skip(base + i * width);
+            return Some(match start < previous {
+                true => format!(
+                    "{what} starts decrease: {what} {} at {start}, after {previous}",
+                    i + 1
+                ),
+                false => format!(
+                    "{what} {} starts at {start}, past the {data_len} bytes of data",
+                    i + 1
+                ),
+            });
+        }
+        previous = start;
+    }
+    None
 }
 
 /// Writes the starts of elements of the given lengths into `index`.

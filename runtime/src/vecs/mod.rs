@@ -11,7 +11,7 @@ pub use lazy::{LazyIter, LazyVarKestSlice};
 pub use row::VarKestRow;
 pub use slice::{VarKestSlice, VarKestSliceIter};
 
-pub(crate) use format::{layout, read, read_unchecked, write_starts, What, MAX_ENCODED_LEN};
+pub(crate) use format::{index_fault, layout, read_unchecked, write_starts, What, MAX_ENCODED_LEN};
 
 #[cfg(test)]
 pub(crate) use format::tests::reads_in;

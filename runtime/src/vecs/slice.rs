@@ -498,26 +498,10 @@ unsafe impl<T: VarULE + ?Sized, F: VarKestFormat> VarULE for VarKestSlice<T, F> 
         if count - 1 > rest.len() / width {
             return format!("a count of {count}, whose index is longer than the list");
         }
-        let (starts, data) = rest.split_at((count - 1) * width);
-        let mut previous = 0;
-        for i in 0..count - 1 {
-            let start = format::read::<F>(starts, i);
-            if start < previous || start > data.len() {
-                at.skip(width * (i + 1));
-                return match start < previous {
-                    true => format!(
-                        "element starts decrease: element {} at {start}, after {previous}",
-                        i + 1
-                    ),
-                    false => format!(
-                        "element {} starts at {start}, past the {} bytes of data",
-                        i + 1,
-                        data.len()
-                    ),
-                };
-            }
-            previous = start;
+        if let Some(reason) = format::index_fault::<F>(rest, count, "element", width, at) {
+            return reason;
         }
+        let (starts, data) = rest.split_at((count - 1) * width);
         let data_at = width + starts.len();
         let mut start = 0;
         for i in 0..count {
