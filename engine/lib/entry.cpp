@@ -64,7 +64,7 @@ TokenStream ule_derive(const TokenStream& item) {
 TokenStream varule_derive(const TokenStream& item) {
     auto parsed = parse_derived(item);
     if (!parsed) return parsed.error().to_compile_error();
-    return varule::derive_impl(*parsed, nullopt);
+    return varule::derive_impl(*parsed);
 }
 
 TokenStream make_ule(const TokenStream& argument, const TokenStream& item) {

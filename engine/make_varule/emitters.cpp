@@ -31,17 +31,18 @@ TokenStream UnsizedFields::var_types() const {
     return type.expand({{"types", kestrow::move(types)}});
 }
 
-varule::VarTail UnsizedFields::locate_tail(const Vec<utils::FieldInfo>& sized) const {
+varule::VarTail UnsizedFields::tail(const Vec<utils::FieldInfo>& sized) const {
     static const Template in_fields{
         "::kestrow::__kestrow_internal_reexport::InFields < $multi , $types >"};
     varule::VarTail tail;
-    // Past the runtime's lists the index alone is located.
     if (!is_multi()) {
         tail.type = fields_[0].kind.varule_ty();
     } else if (in_runtime()) {
         tail.type = in_fields.expand({{"multi", multi_ty()}, {"types", var_types()}});
     } else {
+        // Past the runtime's lists the faults' walk locates the index alone.
         tail.type = multi_ty();
+        tail.written_check = written_check();
     }
     ule::append_field_names(tail.names, sized);
     Vec<utils::FieldInfo> infos;
@@ -77,15 +78,6 @@ TokenStream UnsizedFields::encode_reads() const {
 }
 
 TokenStream UnsizedFields::encode_len() const {
-    if (!is_multi()) return len_call(fields_[0]);
-    if (in_runtime()) {
-        static const Template in_runtime_len{
-            "::kestrow::__kestrow_internal_reexport::var_fields_len::<$multi, $types, _>(&$values)"};
-        auto multi = multi_ty();
-        auto types = var_types();
-        auto values = readings();
-        return in_runtime_len.expand({{"multi", multi}, {"types", types}, {"values", values}});
-    }
     static const Template multi_len{"$multi :: compute_encoded_len_for ( [ $lengths ] )"};
     auto multi = multi_ty();
     auto lens = lengths();
@@ -93,28 +85,6 @@ TokenStream UnsizedFields::encode_len() const {
 }
 
 TokenStream UnsizedFields::encode_write(const TokenStream& out) const {
-    if (!is_multi()) {
-        // The buffer was sized by an earlier read; a field that has changed
-        // since would leave bytes unwritten or run short.
-        static const Template single_write{R"(
-            ::core::assert_eq ! ( $out . len ( ) , $len , "buffer length" ) ;
-            $write
-        )"};
-        static const TokenStream method{TokenTree::ident("encode_var_ule_write")};
-        auto len = len_call(fields_[0]);
-        auto write = fields_[0].encode_func(method, out);
-        return single_write.expand({{"out", out}, {"len", len}, {"write", write}});
-    }
-    if (in_runtime()) {
-        static const Template in_runtime_write{
-            "::kestrow::__kestrow_internal_reexport::write_var_fields::<$multi, $types, _>(&$values, "
-            "$out);"};
-        auto multi = multi_ty();
-        auto types = var_types();
-        auto values = readings();
-        return in_runtime_write.expand(
-            {{"multi", multi}, {"types", types}, {"values", values}, {"out", out}});
-    }
     static const Template multi_write{R"(
         let lengths = [ $lengths ] ;
         let mut multi = $multi :: new_from_lengths_partially_initialized ( lengths , $out ) ;
@@ -177,15 +147,8 @@ void UnsizedFields::push_kest_from_setters(const TokenStream& lt, Vec<TokenStrea
     }
 }
 
-Optional<TokenStream> UnsizedFields::varule_validator() const {
-    if (!is_multi()) return nullopt;
+TokenStream UnsizedFields::written_check() const {
     auto multi = multi_ty();
-    if (in_runtime()) {
-        static const Template in_runtime_check{
-            "::kestrow::__kestrow_internal_reexport::var_fields::<$multi, $types>(last_field_bytes)"};
-        auto types = var_types();
-        return in_runtime_check.expand({{"multi", multi}, {"types", types}});
-    }
     static const Template validator{R"(
         let multi = $multi :: parse_bytes ( last_field_bytes ) ? ;
         unsafe { $checks }

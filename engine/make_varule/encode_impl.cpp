@@ -13,15 +13,7 @@ namespace kestrow::make_varule {
 
 namespace {
 
-// The fixed-size fields' ULE types, as the runtime's list of fields, and
-// their values as a value of that list.
-TokenStream sized_types(const Vec<utils::FieldInfo>& sized_fields) {
-    static const Template ule_ty{"<$ty as ::kestrow::ule::AsULE>::ULE"};
-    Vec<TokenStream> types;
-    for (const auto& f : sized_fields) types.push_back(ule_ty.expand({{"ty", f.field->ty.tokens}}));
-    return ule::type_list(types);
-}
-
+// The fixed-size fields' values as a value of the runtime's list of them.
 TokenStream sized_values(const Vec<utils::FieldInfo>& sized_fields) {
     static const Template value{"::kestrow::ule::AsULE::to_unaligned(self.$acc)"};
     Vec<TokenStream> values;
@@ -29,20 +21,52 @@ TokenStream sized_values(const Vec<utils::FieldInfo>& sized_fields) {
     return ule::value_list(values);
 }
 
+// The bodies of encode_var_ule_len and encode_var_ule_write after the reads:
+// the runtime's over the companion's layout, or past its lists the tail's
+// written out.
+struct Bodies {
+    TokenStream len;
+    TokenStream write;
+};
+
+Bodies encode_bodies(const Companion& c) {
+    TokenStream values = sized_values(c.sized);
+    const UnsizedFields& tail = c.unsized;
+    if (tail.in_runtime()) {
+        static const Template len{
+            "::kestrow::__kestrow_internal_reexport::var_record_len::<$ule_name, _>(&$readings)"};
+        static const Template write{
+            "::kestrow::__kestrow_internal_reexport::write_var_record::<$ule_name, _>(dst, $values, "
+            "&$readings)"};
+        auto readings = tail.readings();
+        return {len.expand({{"ule_name", c.ule_name}, {"readings", readings}}),
+                write.expand(
+                    {{"ule_name", c.ule_name}, {"values", values}, {"readings", readings}})};
+    }
+    static const Template len{R"(
+        <<$ule_name as ::kestrow::__kestrow_internal_reexport::VarRecord>::Fixed
+            as ::kestrow::__kestrow_internal_reexport::Fields>::SIZE + $tail_len
+    )"};
+    static const Template write{R"(
+        let out = ::kestrow::__kestrow_internal_reexport::write_prefix::<
+            <$ule_name as ::kestrow::__kestrow_internal_reexport::VarRecord>::Fixed>(dst, $values);
+        $tail_write
+    )"};
+    static const TokenStream out{TokenTree::ident("out")};
+    auto tail_len = tail.encode_len();
+    auto tail_write = tail.encode_write(out);
+    return {len.expand({{"ule_name", c.ule_name}, {"tail_len", tail_len}}),
+            write.expand({{"ule_name", c.ule_name}, {"values", values}, {"tail_write", tail_write}})};
+}
+
 }  // namespace
 
 TokenStream make_encode_impl(const Companion& c) {
-    const Vec<utils::FieldInfo>& sized_fields = c.sized;
-    const UnsizedFields& unsized_fields = c.unsized;
     const TokenTree& name = c.input.ident;
     const TokenTree& ule_name = c.ule_name;
     const Optional<TokenStream>& lt_bound = c.lt_bound;
-    TokenStream types = sized_types(sized_fields);
-    TokenStream values = sized_values(sized_fields);
-    auto reads = unsized_fields.encode_reads();
-    auto tail_len = unsized_fields.encode_len();
-    static const TokenStream out{TokenTree::ident("out")};
-    auto tail_write = unsized_fields.encode_write(out);
+    auto reads = c.unsized.encode_reads();
+    Bodies bodies = encode_bodies(c);
     static const TokenStream none;
     const TokenStream& lt = lt_bound ? *lt_bound : none;
 
@@ -55,12 +79,11 @@ TokenStream make_encode_impl(const Companion& c) {
             }
             fn encode_var_ule_len ( & self ) -> ::core::primitive::usize {
                 $reads
-                < $types as ::kestrow::__kestrow_internal_reexport::Fields > :: SIZE + $tail_len
+                $len
             }
             fn encode_var_ule_write ( & self , dst : & mut [ ::core::primitive::u8 ] ) {
                 $reads
-                let out = ::kestrow::__kestrow_internal_reexport::write_prefix :: < $types > ( dst , $values ) ;
-                $tail_write
+                $write
             }
         }
         unsafe impl $lt ::kestrow::ule::EncodeAsVarULE < $ule_name > for & '_ $name $lt $bounds {
@@ -80,10 +103,8 @@ TokenStream make_encode_impl(const Companion& c) {
                                 {"bounds", c.bounds},
                                 {"name", name},
                                 {"reads", reads},
-                                {"types", types},
-                                {"values", kestrow::move(values)},
-                                {"tail_len", kestrow::move(tail_len)},
-                                {"tail_write", kestrow::move(tail_write)}});
+                                {"len", kestrow::move(bodies.len)},
+                                {"write", kestrow::move(bodies.write)}});
 }
 
 }  // namespace kestrow::make_varule

@@ -209,8 +209,7 @@ TokenStream make_varule_impl(TokenTree ule_name, Item item) {
     }
     append(out, make_encode_impl(c));
     append(out, make_kest_from_impls(c));
-    append(out, varule::derive_impl(*companion, unsized.varule_validator(),
-                                    ule::FieldTypes::KnownULE, unsized.locate_tail(sized)));
+    append(out, varule::record_impl(*companion, unsized.tail(sized)));
     if (attrs->derive_lazy) append(out, make_lazy_impl(c));
     // In expression position a lifetime is named, even as `'_`.
     static const Template with_lifetime{"$name < '_ >"};

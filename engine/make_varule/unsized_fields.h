@@ -60,28 +60,24 @@ public:
     // `Option` of a reference; nothing for a single field of another kind.
     Optional<TokenStream> maybe_getters() const;
 
-    // Statements that read every field once, for encode_len and encode_write
+    // Statements that read every field once, for the encoder's two methods
     // to use after them.
     TokenStream encode_reads() const;
-    // The encoded length of the tail, a `usize` expression over the reads.
+    // `(value_0, value_1, ...)`: the fields' reads, for the runtime's encoder.
+    TokenStream readings() const;
+    // Past the runtime's lists (`!in_runtime()`), the tail's encoded length,
+    // a `usize` expression over the reads, and the statements that write it
+    // from the reads into `out`, panicking unless `out` is exactly as long.
     TokenStream encode_len() const;
-    // Statements that write the tail from the reads into `out`; they panic
-    // unless `out` is exactly as long as the tail.
     TokenStream encode_write(const TokenStream& out) const;
     // Appends the KestFrom initialiser of every field, borrowing from `other`.
     void push_kest_from_setters(const TokenStream& lt, Vec<TokenStream>& inits) const;
-    // The tail check handed to derive(VarULE); absent for a single field,
-    // which its own VarULE type validates.
-    Optional<TokenStream> varule_validator() const;
-    // Whether the runtime's functions over lists of fields take these.
+    // Whether the runtime's functions over lists of fields take these: one
+    // field, or several up to the runtime's longest list.
     bool in_runtime() const;
-    // `fn(&A, &B, ...)` of the fields' VarULE types: their list for the runtime.
-    TokenStream var_types() const;
-    // The `Tail` the faults read these fields through, and the names of all
-    // the record's fields, `sized` first, as they are stored.
-    varule::VarTail locate_tail(const Vec<utils::FieldInfo>& sized) const;
-    // `(value_0, value_1, ...)`: the fields' reads.
-    TokenStream readings() const;
+    // The companion's tail as the runtime's `Tail`, and the names of all the
+    // record's fields, `sized` first, as they are stored.
+    varule::VarTail tail(const Vec<utils::FieldInfo>& sized) const;
 
 private:
     UnsizedFields(Vec<UnsizedField> fields, TokenStream format)
@@ -92,6 +88,10 @@ private:
     TokenStream multi_ty() const;
     // The encode_var_ule_len calls of all fields, comma-separated.
     TokenStream lengths() const;
+    // `fn(&A, &B, ...)` of the fields' VarULE types: their list for the runtime.
+    TokenStream var_types() const;
+    // The tail's check past the runtime's lists, written out.
+    TokenStream written_check() const;
 
     Vec<UnsizedField> fields_;
     TokenStream format_;

@@ -89,17 +89,15 @@ TEST(UnsizedFields, OneNamedFieldIsItsOwnTail) {
     EXPECT_EQ(norm(f.varule_ty()), norm("str"));
     EXPECT_EQ(norm(f.varule_accessor()), norm("name"));
     EXPECT_FALSE(f.maybe_getters().has_value());
-    EXPECT_FALSE(f.varule_validator().has_value());
     EXPECT_FALSE(f.has_kest_from());
     EXPECT_EQ(norm(f.encode_reads()), norm("let value_1 : & str = & * self . name ;"));
-    const std::string len =
-        "< str as ::kestrow::ule::EncodeAsVarULE < str >> :: encode_var_ule_len ( value_1 , )";
-    EXPECT_EQ(norm(f.encode_len()), norm(len));
-    // The buffer was sized by another read of the field: checked, not trusted.
-    EXPECT_EQ(norm(f.encode_write(lex_fixed("out"))),
-              norm("::core::assert_eq ! ( out . len ( ) , " + len +
-                   " , \"buffer length\" ) ; < str as ::kestrow::ule::EncodeAsVarULE < str >> :: "
-                   "encode_var_ule_write ( value_1 , out )"));
+    // The runtime measures and writes the one field from its read; its own
+    // VarULE type is the tail, which validates it.
+    EXPECT_EQ(norm(f.readings()), norm("( value_1 , )"));
+    auto layout = f.tail({});
+    EXPECT_EQ(norm(layout.type), norm("str"));
+    EXPECT_EQ(norm(layout.names), norm("\"name\" ,"));
+    EXPECT_FALSE(layout.written_check.has_value());
 }
 
 TEST(UnsizedFields, OneTupleFieldIsReachedByPosition) {
@@ -151,26 +149,42 @@ TEST_F(UnsizedFieldsTwo, EachFieldIsReadOnceAsItsEncodeableType) {
              "& * self . b ;"));
 }
 
-// The runtime measures and writes the fields: the list of their VarULE types
-// and the tuple of their reads, in position order.
-TEST_F(UnsizedFieldsTwo, EncodeLenSumsThroughTheContainer) {
-    EXPECT_EQ(norm(f.encode_len()),
-              norm("::kestrow::__kestrow_internal_reexport::var_fields_len::< " + multi +
-                   " , fn(&str, & ::kestrow::KestSlice<u32> ,), _>(&(value_1, value_2,))"));
+// The runtime measures, writes and validates the fields: the list of their
+// VarULE types, in position order, behind the container, and the tuple of
+// their reads in the same order.
+TEST_F(UnsizedFieldsTwo, TheRuntimeTakesTheListOfTheFieldsTypes) {
+    EXPECT_EQ(norm(f.readings()), norm("( value_1 , value_2 , )"));
+    auto layout = f.tail({});
+    EXPECT_EQ(norm(layout.type),
+              norm("::kestrow::__kestrow_internal_reexport::InFields < " + multi +
+                   " , fn(&str, & ::kestrow::KestSlice<u32> ,) >"));
+    EXPECT_FALSE(layout.written_check.has_value());
 }
 
-TEST_F(UnsizedFieldsTwo, EncodeWriteSetsEachFieldAtItsPosition) {
-    EXPECT_EQ(norm(f.encode_write(lex_fixed("out"))),
-              norm("::kestrow::__kestrow_internal_reexport::write_var_fields::< " + multi +
-                   " , fn(&str, & ::kestrow::KestSlice<u32> ,), _>(&(value_1, value_2,), out);"));
-}
-
-TEST_F(UnsizedFieldsTwo, ValidatorChecksEveryFieldWithItsOwnType) {
-    auto validator = f.varule_validator();
-    ASSERT_TRUE(validator.has_value());
-    EXPECT_EQ(norm(*validator),
-              norm("::kestrow::__kestrow_internal_reexport::var_fields::< " + multi +
-                   " , fn(&str, & ::kestrow::KestSlice<u32> ,)>(last_field_bytes)"));
+// Past the runtime's longest list the tail is measured, written and
+// validated field by field, each at its position as its own type.
+TEST(UnsizedFields, ThirteenFieldsAreWrittenOut) {
+    std::string fields;
+    for (int i = 0; i < 13; ++i) fields += "f" + std::to_string(i) + ": String, ";
+    auto tail = tail_of("struct S { " + fields + "}");
+    const UnsizedFields& f = *tail.fields;
+    EXPECT_FALSE(f.in_runtime());
+    auto layout = f.tail({});
+    ASSERT_TRUE(layout.written_check.has_value());
+    const std::string check = norm(*layout.written_check);
+    const std::string write = norm(f.encode_write(lex_fixed("out")));
+    const std::string len = norm(f.encode_len());
+    for (int i = 0; i < 13; ++i) {
+        const std::string n = std::to_string(i);
+        EXPECT_NE(check.find(norm("validate_field :: < str > ( " + n + "usize ) ?")),
+                  std::string::npos)
+            << i;
+        EXPECT_NE(write.find(norm("set_field_at :: < str , str > ( " + n + "usize , value_" + n + " )")),
+                  std::string::npos)
+            << i;
+        EXPECT_NE(len.find(norm("encode_var_ule_len ( value_" + n + " , )")), std::string::npos)
+            << i;
+    }
 }
 
 TEST_F(UnsizedFieldsTwo, GettersReadTheSamePositionsAndTypes) {
@@ -205,8 +219,7 @@ TEST(UnsizedFields, FormatReplacesIndex16Everywhere) {
     const std::string multi =
         norm("::kestrow::ule::MultiFieldsULE :: < 2usize , ::kestrow::vecs::Index32 >");
     for (const std::string& code :
-         {norm(f.varule_ty()), norm(f.encode_len()), norm(f.encode_write(lex_fixed("out"))),
-          norm(*f.varule_validator())}) {
+         {norm(f.varule_ty()), norm(f.tail({}).type)}) {
         EXPECT_NE(code.find(multi), std::string::npos) << code;
         EXPECT_EQ(code.find("Index16"), std::string::npos) << code;
     }
@@ -251,10 +264,8 @@ TEST(UnsizedFields, CustomFieldUsesTheUserTypes) {
                   "get_field :: < MyULE > ( 0usize ) } }")),
               std::string::npos)
         << getters;
-    // Written as the VarULE type it is read as, from the user type's read.
-    EXPECT_NE(squeeze(norm(f.encode_write(lex_fixed("out"))))
-                  .find("fn(&MyULE,&str,),_>(&(value_0,value_1,),out)"),
-              std::string::npos);
+    // Written and validated as the VarULE type it is read as.
+    EXPECT_NE(squeeze(norm(f.tail({}).type)).find("fn(&MyULE,&str,)>"), std::string::npos);
     EXPECT_TRUE(f.has_kest_from());
 }
 

@@ -344,10 +344,10 @@ TEST(MakeVarule, OtherTypesAreCheckedFirstAndBoundEverywhere) {
         EXPECT_FALSE(contains(head, "u32: kestrow"));
         ++bounded;
     }
-    // The companion, its getters, the two encoders, KestFrom, From, VarULE,
-    // PartialOrd, Ord, PartialEq, Eq, KestMapKV, Serialize, the two
-    // Deserialize, Debug, ToOwned and Hash.
-    EXPECT_EQ(bounded, 18) << e.text;
+    // The companion, its getters, the two encoders, KestFrom, From, its
+    // layout, VarULE, PartialOrd, Ord, PartialEq, Eq, KestMapKV, Serialize,
+    // the two Deserialize, Debug, ToOwned and Hash.
+    EXPECT_EQ(bounded, 19) << e.text;
 
     auto plain = expand("struct Foo { a: u32, b: Vec<u8>, c: char }");
     EXPECT_FALSE(contains(plain.text, "'__kestrow")) << plain.text;
@@ -376,6 +376,7 @@ TEST(MakeVarule, WorkedExampleInOutputOrder) {
          "unsafe impl < 'a > ::kestrow::ule::EncodeAsVarULE < FooULE > for & '_ Foo < 'a >",
          "impl < 'a > :: kestrow :: __kestrow_internal_reexport :: KestFrom < 'a , FooULE > for Foo < 'a >",
          "impl < 'a > ::core::convert::From < & 'a FooULE > for Foo < 'a >",
+         "unsafe impl ::kestrow::__kestrow_internal_reexport::VarRecord for FooULE",
          "unsafe impl ::kestrow::ule::VarULE for FooULE", "impl ::core::cmp::PartialOrd for FooULE",
          "impl ::core::cmp::Ord for FooULE", "impl ::core::cmp::PartialEq for FooULE",
          "impl ::core::cmp::Eq for FooULE", "impl<'a> ::kestrow::maps::KestMapKV<'a> for FooULE",
@@ -383,8 +384,7 @@ TEST(MakeVarule, WorkedExampleInOutputOrder) {
     // One field: the tail is validated by its own type, no getters.
     EXPECT_FALSE(contains(e.text, "impl FooULE {"));
     EXPECT_FALSE(contains(e.text, "MultiFieldsULE"));
-    EXPECT_TRUE(
-        contains(e.text, "<str as ::kestrow::ule::VarULE>::validate_bytes(last_field_bytes) }"));
+    EXPECT_TRUE(contains(e.text, "type Tail = str;")) << e.text;
 }
 
 // The lazy view is written only for a companion that asks for it, under a
@@ -588,11 +588,11 @@ TEST(MakeVarule, SeveralFieldsGetGettersAndTheMultiFieldValidator) {
         {"struct FooULE",
          "impl FooULE { # [ doc = \"Access the VarULE type behind the unsized `a` field\" ] pub fn a",
          "pub fn b < 'a >", "unsafe impl ::kestrow::ule::EncodeAsVarULE < FooULE > for Foo",
+         "type Tail = ::kestrow::__kestrow_internal_reexport::InFields < "
+         "::kestrow::ule::MultiFieldsULE :: < 2usize , ::kestrow::vecs::Index16 > , fn ( & str , & "
+         "[ u8 ] , ) >;",
          "unsafe impl ::kestrow::ule::VarULE for FooULE",
-         "::kestrow::__kestrow_internal_reexport::var_fields::<::kestrow::ule::MultiFieldsULE :: < "
-         "2usize , ::kestrow::vecs::Index16 >, fn(&str, &[u8],)>(last_field_bytes) }"});
-    // The multi-field validator replaces the tail type's own.
-    EXPECT_FALSE(contains(e.text, "as ::kestrow::ule::VarULE>::validate_bytes(last_field_bytes)"));
+         "::kestrow::__kestrow_internal_reexport::var_record::<Self>(bytes)"});
     // String and Vec cannot be lent out: no KestFrom, no From.
     EXPECT_FALSE(contains(e.text, "fn kest_from ("));
     EXPECT_FALSE(contains(e.text, "fn from ("));
@@ -648,14 +648,13 @@ TEST(MakeVaruleEncodeImpl, WritesFixedFieldsInOrderThenTheTail) {
     };
     const Case cases[] = {
         {"struct Foo { a: u32, b: char, c: String }",
-         {"to_unaligned(self.a)", "to_unaligned(self.b)", "encode_var_ule_write(value_2,out)"}},
-        {"struct Foo { s: String, n: u16 }",
-         {"to_unaligned(self.n)", "encode_var_ule_write(value_0,out)"}},
+         {"write_var_record::<FooULE,_>(dst,", "to_unaligned(self.a)", "to_unaligned(self.b)",
+          "&(value_2,)"}},
+        {"struct Foo { s: String, n: u16 }", {"to_unaligned(self.n)", "&(value_0,)"}},
         {"struct Foo { s: String, a: u8, t: Vec<u8>, b: u16 }",
-         {"to_unaligned(self.a)", "to_unaligned(self.b)", "write_var_fields",
-          "(&(value_0,value_2,),out)"}},
+         {"to_unaligned(self.a)", "to_unaligned(self.b)", "&(value_0,value_2,)"}},
         {"struct Foo(u8, u16, String);",
-         {"to_unaligned(self.0)", "to_unaligned(self.1)", "encode_var_ule_write(value_2,out)"}},
+         {"to_unaligned(self.0)", "to_unaligned(self.1)", "&(value_2,)"}},
     };
     for (const auto& c : cases) {
         auto e = expand(c.source);

@@ -23,7 +23,7 @@ size_t at(const std::string& text, const char* piece) { return text.find(norm(pi
 
 TEST(VarUleDerive, PrefixFieldsThenTail) {
     Parsed p = parse("#[repr(C, packed)] struct Foo { a: u8, b: char, tail: [u8] }");
-    std::string out = norm(derive_impl(p.item, nullopt));
+    std::string out = norm(derive_impl(p.item));
     // In order: the prefix's fields checked by the runtime, which gives the
     // bytes after them, then the tail; the tail read where the prefix ends.
     const char* in_order[] = {
@@ -48,7 +48,7 @@ TEST(VarUleDerive, PrefixFieldsThenTail) {
 
 TEST(VarUleDerive, TailOnlyStructHasAnEmptyPrefix) {
     Parsed p = parse("#[repr(transparent)] struct Foo(str);");
-    std::string out = norm(derive_impl(p.item, nullopt));
+    std::string out = norm(derive_impl(p.item));
     EXPECT_NE(at(out, "prefix::<Self, ()>(bytes)?;"), std::string::npos) << out;
     EXPECT_NE(at(out, "let __kestrow_prefix_size = <() as "), std::string::npos);
 }
@@ -56,29 +56,49 @@ TEST(VarUleDerive, TailOnlyStructHasAnEmptyPrefix) {
 TEST(VarUleDerive, TupleAndNamedStructsGiveTheSameCode) {
     Parsed named = parse("#[repr(C, packed)] struct Foo { first: u16, second: u8, rest: str }");
     Parsed tuple = parse("#[repr(C, packed)] struct Foo(u16, u8, str);");
-    std::string out = norm(derive_impl(named.item, nullopt));
-    EXPECT_EQ(out, norm(derive_impl(tuple.item, nullopt)));
+    std::string out = norm(derive_impl(named.item));
+    EXPECT_EQ(out, norm(derive_impl(tuple.item)));
     for (const char* name : {"first", "second", "rest"})
         EXPECT_EQ(out.find(name), std::string::npos);
 }
 
-TEST(VarUleDerive, CustomValidatorReplacesTheDefaultTailCheck) {
-    Parsed p = parse("#[repr(C, packed)] struct Foo(u8, [u8]);");
-    TokenStream custom = lex_fixed("check_all(last_field_bytes, bytes)?; other()");
-    std::string out = norm(derive_impl(p.item, custom));
-    size_t prefix_check =
-        at(out, "prefix::<Self, (<u8 as ::kestrow::__kestrow_internal_reexport::Field>::ULE,)>");
+// A companion's layout is named once: every method reads it from the
+// VarRecord impl, so the field types are type-checked once per companion.
+TEST(VarUleRecord, TheLayoutIsNamedOnce) {
+    Parsed p = parse("#[repr(C, packed)] struct FooULE { a: U16ULE, b: CharULE, tail: Multi }");
+    VarTail tail{lex_fixed("InFields<Multi, fn(&str, &[u8])>"), lex_fixed("\"a\", \"b\","), nullopt};
+    std::string out = norm(record_impl(p.item, tail));
+    EXPECT_NE(at(out, "type Fixed = (U16ULE, CharULE,);"), std::string::npos) << out;
+    EXPECT_NE(out.find("type Tail = InFields"), std::string::npos) << out;
+    EXPECT_NE(at(out, "= &[\"a\", \"b\",];"), std::string::npos) << out;
+    EXPECT_NE(at(out, "var_record::<Self>(bytes)"), std::string::npos) << out;
+    for (const char* once : {"U16ULE", "CharULE", "Multi", "[u8]"}) {
+        size_t first = out.find(norm(once));
+        ASSERT_NE(first, std::string::npos) << once;
+        EXPECT_EQ(out.find(norm(once), first + 1), std::string::npos) << once << "\n" << out;
+    }
+}
+
+// Past the runtime's lists the tail's check is written out, after the
+// runtime's check of the fixed-size fields, in place of the runtime's.
+TEST(VarUleRecord, AWrittenCheckReplacesTheRuntimes) {
+    Parsed p = parse("#[repr(C, packed)] struct FooULE(U16ULE, Multi);");
+    VarTail tail{lex_fixed("Multi"), lex_fixed("\"0\", \"1\","),
+                 lex_fixed("check_all(last_field_bytes, bytes)?; other()")};
+    std::string out = norm(record_impl(p.item, tail));
+    size_t prefix_check = at(out, "prefix::<Self, <Self as ");
     size_t custom_check = at(out, "check_all(last_field_bytes, bytes)?; other()");
+    ASSERT_NE(prefix_check, std::string::npos) << out;
     ASSERT_NE(custom_check, std::string::npos) << out;
     EXPECT_LT(prefix_check, custom_check);
-    EXPECT_EQ(out.find(norm("as ::kestrow::ule::VarULE>::validate_bytes")), std::string::npos);
+    EXPECT_EQ(at(out, "var_record::<Self>(bytes)"), std::string::npos) << out;
 }
 
 // The output declares nothing next to the struct, so a raw name is only
 // ever written whole.
 TEST(VarUleDerive, RawNameAppearsOnlyAsTheImplementedType) {
     Parsed p = parse("#[repr(transparent)] struct r#type(str);");
-    TokenStream out = derive_impl(p.item, nullopt);
+    TokenStream out = derive_impl(p.item);
     std::string text = norm(out);
     EXPECT_EQ(text.rfind(norm("unsafe impl ::kestrow::ule::VarULE for r#type"), 0), 0u) << text;
     EXPECT_EQ(text.find("type_"), std::string::npos) << text;
@@ -93,7 +113,7 @@ TEST(VarUleDerive, AcceptedShapes) {
     for (const char* text : cases) {
         SCOPED_TRACE(text);
         Parsed p = parse(text);
-        TokenStream out = derive_impl(p.item, nullopt);
+        TokenStream out = derive_impl(p.item);
         EXPECT_FALSE(test::find_compile_error(out, p.source.spans).has_value());
         EXPECT_NE(norm(out).find(norm("unsafe impl ::kestrow::ule::VarULE for Foo")),
                   std::string::npos);
@@ -103,7 +123,7 @@ TEST(VarUleDerive, AcceptedShapes) {
 TEST(VarUleDerive, NamesTheStructAndTailAtTheirSpans) {
     const char* text = "#[repr(C, packed)]\nstruct Foo {\n    a: u8,\n    tail: str,\n}";
     Parsed p = parse(text);
-    TokenStream out = derive_impl(p.item, nullopt);
+    TokenStream out = derive_impl(p.item);
     std::vector<SpanId> foo_spans, str_spans;
     std::function<void(const TokenStream&)> walk = [&](const TokenStream& ts) {
         for (const auto& tt : ts) {
@@ -150,7 +170,7 @@ TEST(VarUleDerive, RejectsWithTheFirstFailingCheck) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         Parsed p = parse(c.text);
-        TokenStream out = derive_impl(p.item, nullopt);
+        TokenStream out = derive_impl(p.item);
         auto diag = test::find_compile_error(out, p.source.spans);
         ASSERT_TRUE(diag.has_value()) << norm(out);
         EXPECT_EQ(diag->message, c.message);
@@ -159,9 +179,9 @@ TEST(VarUleDerive, RejectsWithTheFirstFailingCheck) {
     }
 }
 
-TEST(VarUleDerive, ChecksComeBeforeTheCustomValidatorIsUsed) {
+TEST(VarUleRecord, ChecksComeBeforeTheWrittenCheckIsUsed) {
     Parsed p = parse("#[repr(C)] struct Foo([u8]);");
-    TokenStream out = derive_impl(p.item, lex_fixed("custom()"));
+    TokenStream out = record_impl(p.item, VarTail{lex_fixed("[u8]"), {}, lex_fixed("custom()")});
     EXPECT_EQ(norm(out).find("custom"), std::string::npos);
     ASSERT_TRUE(test::find_compile_error(out, p.source.spans).has_value());
 }

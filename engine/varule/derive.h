@@ -1,5 +1,5 @@
-// #[derive(VarULE)]; make_varule runs it with a tail validator of its own:
-// statements ending in the result of checking `last_field_bytes`.
+// #[derive(VarULE)] on a user's struct, and the VarULE impl of a make_varule
+// companion, which names its layout once in a VarRecord impl.
 #pragma once
 
 #include "base/optional.h"
@@ -8,15 +8,19 @@
 
 namespace kestrow::varule {
 
-// For the faults: what follows the fixed-size fields, a `Tail` type of the
-// runtime, and the names of all fields in the order they are stored.
+// A make_varule companion's layout: the `Tail` type of the runtime that
+// follows the fixed-size fields, the names of all fields in the order they
+// are stored and, where the runtime's lists of fields do not reach, the
+// tail's check written out: statements ending in the result of checking
+// `last_field_bytes`.
 struct VarTail {
     TokenStream type;
     TokenStream names;
+    Optional<TokenStream> written_check;
 };
 
-TokenStream derive_impl(const Item& item, Optional<TokenStream> custom_validator,
-                        ule::FieldTypes types = ule::FieldTypes::Users,
-                        Optional<VarTail> tail = nullopt);
+TokenStream derive_impl(const Item& item);
+
+TokenStream record_impl(const Item& companion, const VarTail& tail);
 
 }  // namespace kestrow::varule

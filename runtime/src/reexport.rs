@@ -5,10 +5,13 @@ pub use crate::companion::{cmp_ule, cmp_varule, ule_eq};
 pub use crate::kest_from::KestFrom;
 /// The slice check of a one-byte enum whose discriminants fill `low..=high`.
 pub use crate::ule::plain::bytes_in_range;
+pub use crate::ule::record::{
+    locate_var_record, var_record, var_record_len, var_record_tail, write_var_record, EncodeTail,
+    InFields, Tail, VarRecord,
+};
 pub use crate::ule::validate::{
-    locate_record, locate_var_record, prefix, records, slices_unused, var_fields, var_fields_len,
-    write_prefix, write_var_fields, EncodeVarFields, Field, Fields, InFields, More, Tail,
-    VarFields,
+    locate_record, prefix, records, slices_unused, write_prefix, EncodeVarFields, Field, Fields,
+    More, VarFields,
 };
 pub use alloc::borrow;
 pub use alloc::boxed;

@@ -8,6 +8,7 @@ mod locate;
 mod multi;
 mod option;
 pub(crate) mod plain;
+pub(crate) mod record;
 pub(crate) mod validate;
 mod varule;
 

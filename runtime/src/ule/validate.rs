@@ -7,7 +7,6 @@ use super::{
     locate_as, reason_of, EncodeAsVarULE, Locator, MultiFieldsULE, Reason, UleError, VarULE, ULE,
 };
 use crate::vecs::VarKestFormat;
-use core::marker::PhantomData;
 use core::mem::size_of;
 
 /// The fields of a `#[repr(C, packed)]` record, in order: a tuple of their `ULE` types,
@@ -369,21 +368,6 @@ encode_var_fields!(10; A EA 0 B EB 1 C EC 2 D ED 3 E EE 4 G EG 5 H EH 6 I EI 7 J
 encode_var_fields!(11; A EA 0 B EB 1 C EC 2 D ED 3 E EE 4 G EG 5 H EH 6 I EI 7 J EJ 8 K EK 9 L EL 10);
 encode_var_fields!(12; A EA 0 B EB 1 C EC 2 D ED 3 E EE 4 G EG 5 H EH 6 I EI 7 J EJ 8 K EK 9 L EL 10 M EM 11);
 
-/// The encoded length of the variable-size fields `V`, stored in `M`, of `values`.
-#[inline(always)]
-pub fn var_fields_len<M: ?Sized, V, E: EncodeVarFields<M, V>>(values: &E) -> usize {
-    values.encoded_len()
-}
-
-/// Writes the variable-size fields `V`, stored in `M`, of `values` to `dst`.
-///
-/// Panics unless `dst` is the length `var_fields_len` gave.
-#[inline(always)]
-#[track_caller]
-pub fn write_var_fields<M: ?Sized, V, E: EncodeVarFields<M, V>>(values: &E, dst: &mut [u8]) {
-    values.write(dst)
-}
-
 /// The body of the generated encoders' `encode_var_ule_as_slices`: they write their
 /// length and bytes themselves and are never asked for slices.
 #[cold]
@@ -391,66 +375,10 @@ pub fn slices_unused() -> ! {
     unreachable!("other two methods implemented")
 }
 
-/// Checks the index of the variable-size fields `V`, stored in `M`, in `bytes`, then each
-/// field.
-#[inline(always)]
-pub fn var_fields<M: VarULE + ?Sized, V: VarFields<M>>(bytes: &[u8]) -> Result<(), UleError> {
-    match M::parse_bytes(bytes) {
-        Ok(multi) => V::validate(multi),
-        Err(error) => Err(error),
-    }
-}
-
 /// `ULE::locate_fault` of a record `T` of the fields `F`, named `names`: the first
 /// field at fault in the record in `bytes`.
 pub fn locate_record<T, F: Fields>(bytes: &[u8], at: &mut Locator, names: &[&str]) -> Reason {
     F::locate(bytes, at, names).unwrap_or_else(|| reason_of(UleError::parse::<T>()))
-}
-
-/// The variable-size fields of a record, in `M` as the list `V` (`fn(&A, &B, ..)`)
-/// names them, for [`locate_var_record`].
-pub struct InFields<M: ?Sized, V>(PhantomData<V>, PhantomData<M>);
-
-/// What follows the fixed-size fields of a variable-size record: one field of a
-/// `VarULE` type, or [`InFields`].
-pub trait Tail {
-    /// The fault of `bytes` as the tail, its fields named `names`.
-    fn locate(bytes: &[u8], at: &mut Locator, names: &[&str]) -> Option<Reason>;
-}
-
-impl<T: VarULE + ?Sized> Tail for T {
-    fn locate(bytes: &[u8], at: &mut Locator, names: &[&str]) -> Option<Reason> {
-        at.field(names.first().copied().unwrap_or("?"), 0);
-        locate_as::<T>(bytes, at)
-    }
-}
-
-impl<M: VarULE + ?Sized, V: VarFields<M>> Tail for InFields<M, V> {
-    fn locate(bytes: &[u8], at: &mut Locator, names: &[&str]) -> Option<Reason> {
-        V::locate(bytes, at, names)
-    }
-}
-
-/// `VarULE::locate_fault` of a variable-size record `T`: its fixed-size fields `F`, then
-/// its tail `L`, every field named in `names` in the order they are stored.
-pub fn locate_var_record<T: ?Sized, F: Fields, L: Tail + ?Sized>(
-    bytes: &[u8],
-    at: &mut Locator,
-    names: &[&str],
-) -> Reason {
-    let Some((fixed, tail)) = bytes.split_at_checked(F::SIZE) else {
-        return alloc::format!(
-            "{} bytes are too few for the fixed-size fields ({} bytes)",
-            bytes.len(),
-            F::SIZE
-        );
-    };
-    let (fixed_names, tail_names) = names.split_at(F::COUNT.min(names.len()));
-    if let Some(reason) = F::locate(fixed, at, fixed_names) {
-        return reason;
-    }
-    at.skip(F::SIZE);
-    L::locate(tail, at, tail_names).unwrap_or_else(|| reason_of(UleError::parse::<T>()))
 }
 
 #[cfg(test)]

@@ -12,13 +12,11 @@ unsafe impl<'a> ::kestrow::ule::EncodeAsVarULE<FooULE> for Foo<'a> {
     }
     fn encode_var_ule_len(&self) -> ::core::primitive::usize {
         let value_0: &str = &*self.c;
-        <() as ::kestrow::__kestrow_internal_reexport::Fields>::SIZE + <str as ::kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(value_0,)
+        ::kestrow::__kestrow_internal_reexport::var_record_len::<FooULE, _>(&(value_0,))
     }
     fn encode_var_ule_write(&self, dst: &mut [::core::primitive::u8]) {
         let value_0: &str = &*self.c;
-        let out = ::kestrow::__kestrow_internal_reexport::write_prefix::<()>(dst, ());
-        ::core::assert_eq!(out.len(), <str as ::kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_len(value_0,), "buffer length");
-        <str as ::kestrow::ule::EncodeAsVarULE<str>>::encode_var_ule_write(value_0, out)
+        ::kestrow::__kestrow_internal_reexport::write_var_record::<FooULE, _>(dst, (), &(value_0,))
     }
 }
 unsafe impl<'a> ::kestrow::ule::EncodeAsVarULE<FooULE> for &'_ Foo<'a> {
@@ -44,25 +42,28 @@ impl<'a> ::core::convert::From<&'a FooULE> for Foo<'a> {
         <Self as ::kestrow::__kestrow_internal_reexport::KestFrom<'a, FooULE>>::kest_from(other)
     }
 }
+unsafe impl ::kestrow::__kestrow_internal_reexport::VarRecord for FooULE {
+    type Fixed = ();
+    type Tail = str;
+    const NAMES: &'static [&'static ::core::primitive::str] = &["c",];
+}
 unsafe impl ::kestrow::ule::VarULE for FooULE {
     #[inline]
     fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), ::kestrow::ule::UleError> {
-        let last_field_bytes = ::kestrow::__kestrow_internal_reexport::prefix::<Self, ()>(bytes)?;
-        <str as ::kestrow::ule::VarULE>::validate_bytes(last_field_bytes)
+        ::kestrow::__kestrow_internal_reexport::var_record::<Self>(bytes)
     }
     #[inline]
     unsafe fn from_bytes_unchecked(bytes: &[::core::primitive::u8]) -> &Self {
-        let __kestrow_prefix_size = <() as ::kestrow::__kestrow_internal_reexport::Fields>::SIZE;
-        let unsized_bytes = unsafe { bytes.get_unchecked(__kestrow_prefix_size..) };
-        let unsized_ref = unsafe {
-            <str as ::kestrow::ule::VarULE>::from_bytes_unchecked(unsized_bytes)
+        let tail = unsafe {
+            ::kestrow::__kestrow_internal_reexport::var_record_tail::<Self>(bytes)
         };
-        let unsized_ptr = unsized_ref as *const str as *const [::core::primitive::u8];
-        let entire_struct = ::core::ptr::slice_from_raw_parts(bytes.as_ptr(), unsized_ptr.len()) as *const Self;
-        unsafe { &*entire_struct }
+        let len = (tail as *const _ as *const [::core::primitive::u8]).len();
+        unsafe {
+            &*(::core::ptr::slice_from_raw_parts(bytes.as_ptr(), len) as *const Self)
+        }
     }
     fn locate_fault(bytes: &[::core::primitive::u8], at: &mut ::kestrow::ule::Locator) -> ::kestrow::ule::Reason {
-        ::kestrow::__kestrow_internal_reexport::locate_var_record::<Self, (), str>(bytes, at, &["c",])
+        ::kestrow::__kestrow_internal_reexport::locate_var_record::<Self>(bytes, at)
     }
 }
 impl ::core::cmp::PartialOrd for FooULE {

@@ -34,13 +34,12 @@ unsafe impl<'a> ::kestrow::ule::EncodeAsVarULE<FooULE> for Foo<'a> {
     fn encode_var_ule_len(&self) -> ::core::primitive::usize {
         let value_2: &str = &*self.c;
         let value_3: & ::kestrow::VarKestSlice<PlaceULE> = &*self.d;
-        <(<u32 as ::kestrow::ule::AsULE>::ULE, <char as ::kestrow::ule::AsULE>::ULE,) as ::kestrow::__kestrow_internal_reexport::Fields>::SIZE + ::kestrow::__kestrow_internal_reexport::var_fields_len::< ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16>, fn(&str, & ::kestrow::VarKestSlice<PlaceULE>,), _>(&(value_2, value_3,))
+        ::kestrow::__kestrow_internal_reexport::var_record_len::<FooULE, _>(&(value_2, value_3,))
     }
     fn encode_var_ule_write(&self, dst: &mut [::core::primitive::u8]) {
         let value_2: &str = &*self.c;
         let value_3: & ::kestrow::VarKestSlice<PlaceULE> = &*self.d;
-        let out = ::kestrow::__kestrow_internal_reexport::write_prefix::<(<u32 as ::kestrow::ule::AsULE>::ULE, <char as ::kestrow::ule::AsULE>::ULE,)>(dst, (::kestrow::ule::AsULE::to_unaligned(self.a), ::kestrow::ule::AsULE::to_unaligned(self.b),));
-        ::kestrow::__kestrow_internal_reexport::write_var_fields::< ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16>, fn(&str, & ::kestrow::VarKestSlice<PlaceULE>,), _>(&(value_2, value_3,), out);
+        ::kestrow::__kestrow_internal_reexport::write_var_record::<FooULE, _>(dst, (::kestrow::ule::AsULE::to_unaligned(self.a), ::kestrow::ule::AsULE::to_unaligned(self.b),), &(value_2, value_3,))
     }
 }
 unsafe impl<'a> ::kestrow::ule::EncodeAsVarULE<FooULE> for &'_ Foo<'a> {
@@ -69,25 +68,28 @@ impl<'a> ::core::convert::From<&'a FooULE> for Foo<'a> {
         <Self as ::kestrow::__kestrow_internal_reexport::KestFrom<'a, FooULE>>::kest_from(other)
     }
 }
+unsafe impl ::kestrow::__kestrow_internal_reexport::VarRecord for FooULE {
+    type Fixed = (<u32 as ::kestrow::ule::AsULE>::ULE, <char as ::kestrow::ule::AsULE>::ULE,);
+    type Tail = ::kestrow::__kestrow_internal_reexport::InFields< ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16>, fn(&str, & ::kestrow::VarKestSlice<PlaceULE>,)>;
+    const NAMES: &'static [&'static ::core::primitive::str] = &["a", "b", "c", "d",];
+}
 unsafe impl ::kestrow::ule::VarULE for FooULE {
     #[inline]
     fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), ::kestrow::ule::UleError> {
-        let last_field_bytes = ::kestrow::__kestrow_internal_reexport::prefix::<Self, (<u32 as ::kestrow::ule::AsULE>::ULE, <char as ::kestrow::ule::AsULE>::ULE,)>(bytes)?;
-        ::kestrow::__kestrow_internal_reexport::var_fields::< ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16>, fn(&str, & ::kestrow::VarKestSlice<PlaceULE>,)>(last_field_bytes)
+        ::kestrow::__kestrow_internal_reexport::var_record::<Self>(bytes)
     }
     #[inline]
     unsafe fn from_bytes_unchecked(bytes: &[::core::primitive::u8]) -> &Self {
-        let __kestrow_prefix_size = <(<u32 as ::kestrow::ule::AsULE>::ULE, <char as ::kestrow::ule::AsULE>::ULE,) as ::kestrow::__kestrow_internal_reexport::Fields>::SIZE;
-        let unsized_bytes = unsafe { bytes.get_unchecked(__kestrow_prefix_size..) };
-        let unsized_ref = unsafe {
-            < ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16> as ::kestrow::ule::VarULE>::from_bytes_unchecked(unsized_bytes)
+        let tail = unsafe {
+            ::kestrow::__kestrow_internal_reexport::var_record_tail::<Self>(bytes)
         };
-        let unsized_ptr = unsized_ref as *const ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16> as *const [::core::primitive::u8];
-        let entire_struct = ::core::ptr::slice_from_raw_parts(bytes.as_ptr(), unsized_ptr.len()) as *const Self;
-        unsafe { &*entire_struct }
+        let len = (tail as *const _ as *const [::core::primitive::u8]).len();
+        unsafe {
+            &*(::core::ptr::slice_from_raw_parts(bytes.as_ptr(), len) as *const Self)
+        }
     }
     fn locate_fault(bytes: &[::core::primitive::u8], at: &mut ::kestrow::ule::Locator) -> ::kestrow::ule::Reason {
-        ::kestrow::__kestrow_internal_reexport::locate_var_record::<Self, (<u32 as ::kestrow::ule::AsULE>::ULE, <char as ::kestrow::ule::AsULE>::ULE,), ::kestrow::__kestrow_internal_reexport::InFields< ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16>, fn(&str, & ::kestrow::VarKestSlice<PlaceULE>,)> >(bytes, at, &["a", "b", "c", "d",])
+        ::kestrow::__kestrow_internal_reexport::locate_var_record::<Self>(bytes, at)
     }
 }
 #[allow(dead_code, missing_docs)]

@@ -15,13 +15,11 @@ unsafe impl ::kestrow::ule::EncodeAsVarULE<FooULE> for Foo where for<'__kestrow>
     }
     fn encode_var_ule_len(&self) -> ::core::primitive::usize {
         let value_2: &[U16ULE] = &*self.2;
-        <(<u32 as ::kestrow::ule::AsULE>::ULE, <char as ::kestrow::ule::AsULE>::ULE,) as ::kestrow::__kestrow_internal_reexport::Fields>::SIZE + <[U16ULE] as ::kestrow::ule::EncodeAsVarULE<[U16ULE]>>::encode_var_ule_len(value_2,)
+        ::kestrow::__kestrow_internal_reexport::var_record_len::<FooULE, _>(&(value_2,))
     }
     fn encode_var_ule_write(&self, dst: &mut [::core::primitive::u8]) {
         let value_2: &[U16ULE] = &*self.2;
-        let out = ::kestrow::__kestrow_internal_reexport::write_prefix::<(<u32 as ::kestrow::ule::AsULE>::ULE, <char as ::kestrow::ule::AsULE>::ULE,)>(dst, (::kestrow::ule::AsULE::to_unaligned(self.0), ::kestrow::ule::AsULE::to_unaligned(self.1),));
-        ::core::assert_eq!(out.len(), <[U16ULE] as ::kestrow::ule::EncodeAsVarULE<[U16ULE]>>::encode_var_ule_len(value_2,), "buffer length");
-        <[U16ULE] as ::kestrow::ule::EncodeAsVarULE<[U16ULE]>>::encode_var_ule_write(value_2, out)
+        ::kestrow::__kestrow_internal_reexport::write_var_record::<FooULE, _>(dst, (::kestrow::ule::AsULE::to_unaligned(self.0), ::kestrow::ule::AsULE::to_unaligned(self.1),), &(value_2,))
     }
 }
 unsafe impl ::kestrow::ule::EncodeAsVarULE<FooULE> for &'_ Foo where for<'__kestrow> U16ULE: ::kestrow::ule::ULE, {
@@ -35,25 +33,28 @@ unsafe impl ::kestrow::ule::EncodeAsVarULE<FooULE> for &'_ Foo where for<'__kest
         <Foo as ::kestrow::ule::EncodeAsVarULE<FooULE> >::encode_var_ule_write(*self, dst)
     }
 }
+unsafe impl ::kestrow::__kestrow_internal_reexport::VarRecord for FooULE where for<'__kestrow> U16ULE: ::kestrow::ule::ULE, {
+    type Fixed = (<u32 as ::kestrow::ule::AsULE>::ULE, <char as ::kestrow::ule::AsULE>::ULE,);
+    type Tail = [U16ULE];
+    const NAMES: &'static [&'static ::core::primitive::str] = &["0", "1", "2",];
+}
 unsafe impl ::kestrow::ule::VarULE for FooULE where for<'__kestrow> U16ULE: ::kestrow::ule::ULE, {
     #[inline]
     fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), ::kestrow::ule::UleError> {
-        let last_field_bytes = ::kestrow::__kestrow_internal_reexport::prefix::<Self, (<u32 as ::kestrow::ule::AsULE>::ULE, <char as ::kestrow::ule::AsULE>::ULE,)>(bytes)?;
-        <[U16ULE] as ::kestrow::ule::VarULE>::validate_bytes(last_field_bytes)
+        ::kestrow::__kestrow_internal_reexport::var_record::<Self>(bytes)
     }
     #[inline]
     unsafe fn from_bytes_unchecked(bytes: &[::core::primitive::u8]) -> &Self {
-        let __kestrow_prefix_size = <(<u32 as ::kestrow::ule::AsULE>::ULE, <char as ::kestrow::ule::AsULE>::ULE,) as ::kestrow::__kestrow_internal_reexport::Fields>::SIZE;
-        let unsized_bytes = unsafe { bytes.get_unchecked(__kestrow_prefix_size..) };
-        let unsized_ref = unsafe {
-            <[U16ULE] as ::kestrow::ule::VarULE>::from_bytes_unchecked(unsized_bytes)
+        let tail = unsafe {
+            ::kestrow::__kestrow_internal_reexport::var_record_tail::<Self>(bytes)
         };
-        let unsized_ptr = unsized_ref as *const [U16ULE] as *const [::core::primitive::u8];
-        let entire_struct = ::core::ptr::slice_from_raw_parts(bytes.as_ptr(), unsized_ptr.len()) as *const Self;
-        unsafe { &*entire_struct }
+        let len = (tail as *const _ as *const [::core::primitive::u8]).len();
+        unsafe {
+            &*(::core::ptr::slice_from_raw_parts(bytes.as_ptr(), len) as *const Self)
+        }
     }
     fn locate_fault(bytes: &[::core::primitive::u8], at: &mut ::kestrow::ule::Locator) -> ::kestrow::ule::Reason {
-        ::kestrow::__kestrow_internal_reexport::locate_var_record::<Self, (<u32 as ::kestrow::ule::AsULE>::ULE, <char as ::kestrow::ule::AsULE>::ULE,), [U16ULE]>(bytes, at, &["0", "1", "2",])
+        ::kestrow::__kestrow_internal_reexport::locate_var_record::<Self>(bytes, at)
     }
 }
 impl ::core::cmp::PartialOrd for FooULE where for<'__kestrow> U16ULE: ::kestrow::ule::ULE, {

@@ -23,13 +23,12 @@ unsafe impl ::kestrow::ule::EncodeAsVarULE<FooULE> for Foo {
     fn encode_var_ule_len(&self) -> ::core::primitive::usize {
         let value_1: &str = &*self.1;
         let value_2: &[u8] = &*self.2;
-        <(<u8 as ::kestrow::ule::AsULE>::ULE,) as ::kestrow::__kestrow_internal_reexport::Fields>::SIZE + ::kestrow::__kestrow_internal_reexport::var_fields_len::< ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16>, fn(&str, &[u8],), _>(&(value_1, value_2,))
+        ::kestrow::__kestrow_internal_reexport::var_record_len::<FooULE, _>(&(value_1, value_2,))
     }
     fn encode_var_ule_write(&self, dst: &mut [::core::primitive::u8]) {
         let value_1: &str = &*self.1;
         let value_2: &[u8] = &*self.2;
-        let out = ::kestrow::__kestrow_internal_reexport::write_prefix::<(<u8 as ::kestrow::ule::AsULE>::ULE,)>(dst, (::kestrow::ule::AsULE::to_unaligned(self.0),));
-        ::kestrow::__kestrow_internal_reexport::write_var_fields::< ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16>, fn(&str, &[u8],), _>(&(value_1, value_2,), out);
+        ::kestrow::__kestrow_internal_reexport::write_var_record::<FooULE, _>(dst, (::kestrow::ule::AsULE::to_unaligned(self.0),), &(value_1, value_2,))
     }
 }
 unsafe impl ::kestrow::ule::EncodeAsVarULE<FooULE> for &'_ Foo {
@@ -43,25 +42,28 @@ unsafe impl ::kestrow::ule::EncodeAsVarULE<FooULE> for &'_ Foo {
         <Foo as ::kestrow::ule::EncodeAsVarULE<FooULE> >::encode_var_ule_write(*self, dst)
     }
 }
+unsafe impl ::kestrow::__kestrow_internal_reexport::VarRecord for FooULE {
+    type Fixed = (<u8 as ::kestrow::ule::AsULE>::ULE,);
+    type Tail = ::kestrow::__kestrow_internal_reexport::InFields< ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16>, fn(&str, &[u8],)>;
+    const NAMES: &'static [&'static ::core::primitive::str] = &["0", "1", "2",];
+}
 unsafe impl ::kestrow::ule::VarULE for FooULE {
     #[inline]
     fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), ::kestrow::ule::UleError> {
-        let last_field_bytes = ::kestrow::__kestrow_internal_reexport::prefix::<Self, (<u8 as ::kestrow::ule::AsULE>::ULE,)>(bytes)?;
-        ::kestrow::__kestrow_internal_reexport::var_fields::< ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16>, fn(&str, &[u8],)>(last_field_bytes)
+        ::kestrow::__kestrow_internal_reexport::var_record::<Self>(bytes)
     }
     #[inline]
     unsafe fn from_bytes_unchecked(bytes: &[::core::primitive::u8]) -> &Self {
-        let __kestrow_prefix_size = <(<u8 as ::kestrow::ule::AsULE>::ULE,) as ::kestrow::__kestrow_internal_reexport::Fields>::SIZE;
-        let unsized_bytes = unsafe { bytes.get_unchecked(__kestrow_prefix_size..) };
-        let unsized_ref = unsafe {
-            < ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16> as ::kestrow::ule::VarULE>::from_bytes_unchecked(unsized_bytes)
+        let tail = unsafe {
+            ::kestrow::__kestrow_internal_reexport::var_record_tail::<Self>(bytes)
         };
-        let unsized_ptr = unsized_ref as *const ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16> as *const [::core::primitive::u8];
-        let entire_struct = ::core::ptr::slice_from_raw_parts(bytes.as_ptr(), unsized_ptr.len()) as *const Self;
-        unsafe { &*entire_struct }
+        let len = (tail as *const _ as *const [::core::primitive::u8]).len();
+        unsafe {
+            &*(::core::ptr::slice_from_raw_parts(bytes.as_ptr(), len) as *const Self)
+        }
     }
     fn locate_fault(bytes: &[::core::primitive::u8], at: &mut ::kestrow::ule::Locator) -> ::kestrow::ule::Reason {
-        ::kestrow::__kestrow_internal_reexport::locate_var_record::<Self, (<u8 as ::kestrow::ule::AsULE>::ULE,), ::kestrow::__kestrow_internal_reexport::InFields< ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16>, fn(&str, &[u8],)> >(bytes, at, &["0", "1", "2",])
+        ::kestrow::__kestrow_internal_reexport::locate_var_record::<Self>(bytes, at)
     }
 }
 impl ::core::cmp::PartialOrd for FooULE {

@@ -28,13 +28,12 @@ unsafe impl ::kestrow::ule::EncodeAsVarULE<FooULE> for Foo {
     fn encode_var_ule_len(&self) -> ::core::primitive::usize {
         let value_0: &str = &*self.a;
         let value_1: &[u8] = &*self.b;
-        <() as ::kestrow::__kestrow_internal_reexport::Fields>::SIZE + ::kestrow::__kestrow_internal_reexport::var_fields_len::< ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16>, fn(&str, &[u8],), _>(&(value_0, value_1,))
+        ::kestrow::__kestrow_internal_reexport::var_record_len::<FooULE, _>(&(value_0, value_1,))
     }
     fn encode_var_ule_write(&self, dst: &mut [::core::primitive::u8]) {
         let value_0: &str = &*self.a;
         let value_1: &[u8] = &*self.b;
-        let out = ::kestrow::__kestrow_internal_reexport::write_prefix::<()>(dst, ());
-        ::kestrow::__kestrow_internal_reexport::write_var_fields::< ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16>, fn(&str, &[u8],), _>(&(value_0, value_1,), out);
+        ::kestrow::__kestrow_internal_reexport::write_var_record::<FooULE, _>(dst, (), &(value_0, value_1,))
     }
 }
 unsafe impl ::kestrow::ule::EncodeAsVarULE<FooULE> for &'_ Foo {
@@ -48,25 +47,28 @@ unsafe impl ::kestrow::ule::EncodeAsVarULE<FooULE> for &'_ Foo {
         <Foo as ::kestrow::ule::EncodeAsVarULE<FooULE> >::encode_var_ule_write(*self, dst)
     }
 }
+unsafe impl ::kestrow::__kestrow_internal_reexport::VarRecord for FooULE {
+    type Fixed = ();
+    type Tail = ::kestrow::__kestrow_internal_reexport::InFields< ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16>, fn(&str, &[u8],)>;
+    const NAMES: &'static [&'static ::core::primitive::str] = &["a", "b",];
+}
 unsafe impl ::kestrow::ule::VarULE for FooULE {
     #[inline]
     fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), ::kestrow::ule::UleError> {
-        let last_field_bytes = ::kestrow::__kestrow_internal_reexport::prefix::<Self, ()>(bytes)?;
-        ::kestrow::__kestrow_internal_reexport::var_fields::< ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16>, fn(&str, &[u8],)>(last_field_bytes)
+        ::kestrow::__kestrow_internal_reexport::var_record::<Self>(bytes)
     }
     #[inline]
     unsafe fn from_bytes_unchecked(bytes: &[::core::primitive::u8]) -> &Self {
-        let __kestrow_prefix_size = <() as ::kestrow::__kestrow_internal_reexport::Fields>::SIZE;
-        let unsized_bytes = unsafe { bytes.get_unchecked(__kestrow_prefix_size..) };
-        let unsized_ref = unsafe {
-            < ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16> as ::kestrow::ule::VarULE>::from_bytes_unchecked(unsized_bytes)
+        let tail = unsafe {
+            ::kestrow::__kestrow_internal_reexport::var_record_tail::<Self>(bytes)
         };
-        let unsized_ptr = unsized_ref as *const ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16> as *const [::core::primitive::u8];
-        let entire_struct = ::core::ptr::slice_from_raw_parts(bytes.as_ptr(), unsized_ptr.len()) as *const Self;
-        unsafe { &*entire_struct }
+        let len = (tail as *const _ as *const [::core::primitive::u8]).len();
+        unsafe {
+            &*(::core::ptr::slice_from_raw_parts(bytes.as_ptr(), len) as *const Self)
+        }
     }
     fn locate_fault(bytes: &[::core::primitive::u8], at: &mut ::kestrow::ule::Locator) -> ::kestrow::ule::Reason {
-        ::kestrow::__kestrow_internal_reexport::locate_var_record::<Self, (), ::kestrow::__kestrow_internal_reexport::InFields< ::kestrow::ule::MultiFieldsULE::<2usize, ::kestrow::vecs::Index16>, fn(&str, &[u8],)> >(bytes, at, &["a", "b",])
+        ::kestrow::__kestrow_internal_reexport::locate_var_record::<Self>(bytes, at)
     }
 }
 impl ::core::cmp::PartialOrd for FooULE {
