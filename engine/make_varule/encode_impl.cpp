@@ -39,9 +39,9 @@ Bodies encode_bodies(const Companion& c) {
             "::kestrow::__kestrow_internal_reexport::write_var_record::<$ule_name, _>(dst, $values, "
             "&$readings)"};
         auto readings = tail.readings();
-        return {len.expand({{"ule_name", c.ule_name}, {"readings", readings}}),
-                write.expand(
-                    {{"ule_name", c.ule_name}, {"values", values}, {"readings", readings}})};
+        return {
+            len.expand({{"ule_name", c.ule_name}, {"readings", readings}}),
+            write.expand({{"ule_name", c.ule_name}, {"values", values}, {"readings", readings}})};
     }
     static const Template len{R"(
         <<$ule_name as ::kestrow::__kestrow_internal_reexport::VarRecord>::Fixed
@@ -55,8 +55,9 @@ Bodies encode_bodies(const Companion& c) {
     static const TokenStream out{TokenTree::ident("out")};
     auto tail_len = tail.encode_len();
     auto tail_write = tail.encode_write(out);
-    return {len.expand({{"ule_name", c.ule_name}, {"tail_len", tail_len}}),
-            write.expand({{"ule_name", c.ule_name}, {"values", values}, {"tail_write", tail_write}})};
+    return {
+        len.expand({{"ule_name", c.ule_name}, {"tail_len", tail_len}}),
+        write.expand({{"ule_name", c.ule_name}, {"values", values}, {"tail_write", tail_write}})};
 }
 
 }  // namespace

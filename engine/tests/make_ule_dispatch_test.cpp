@@ -95,6 +95,7 @@ TEST(MakeUleDispatch, StructOrderWithDebug) {
         heads_of({"struct Foo", "impl ::kestrow::ule::AsULE for Foo", "struct FooULE",
                   "impl ::core::marker::Copy for FooULE", "impl ::core::clone::Clone for FooULE",
                   "impl ::core::cmp::PartialEq for FooULE", "impl ::core::cmp::Eq for FooULE",
+                  "unsafe impl ::kestrow::__kestrow_internal_reexport::FixedRecord for FooULE",
                   "unsafe impl ::kestrow::ule::ULE for FooULE",
                   "impl ::core::cmp::PartialOrd for FooULE", "impl ::core::cmp::Ord for FooULE",
                   "impl ::core::fmt::Debug for FooULE",
@@ -127,6 +128,7 @@ TEST(MakeUleDispatch, SkipsMapAndOrdering) {
         heads_of({"struct Foo", "impl ::kestrow::ule::AsULE for Foo", "struct FooULE",
                   "impl ::core::marker::Copy for FooULE", "impl ::core::clone::Clone for FooULE",
                   "impl ::core::cmp::PartialEq for FooULE", "impl ::core::cmp::Eq for FooULE",
+                  "unsafe impl ::kestrow::__kestrow_internal_reexport::FixedRecord for FooULE",
                   "unsafe impl ::kestrow::ule::ULE for FooULE"}));
     auto e = expand_make_ule(
         "#[kestrow::skip_derive(KestMapKV)] #[kestrow::skip_derive(Ord)] #[repr(u8)] enum Foo { A = 0 }");

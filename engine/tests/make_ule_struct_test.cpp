@@ -123,7 +123,8 @@ TEST(MakeUleStruct, FlagsChooseTheImpls) {
     // The companion's own value impls come first, whatever the flags.
     const std::vector<std::string> value = {
         norm("impl ::core::marker::Copy for FooULE"), norm("impl ::core::clone::Clone for FooULE"),
-        norm("impl ::core::cmp::PartialEq for FooULE"), norm("impl ::core::cmp::Eq for FooULE")};
+        norm("impl ::core::cmp::PartialEq for FooULE"), norm("impl ::core::cmp::Eq for FooULE"),
+        norm("unsafe impl ::kestrow::__kestrow_internal_reexport::FixedRecord for FooULE")};
     struct Case {
         const char* attrs;
         std::vector<std::string> impls;  // every impl after the struct and its companion, in order
@@ -262,9 +263,9 @@ TEST(MakeUleStruct, FieldsOfOtherTypesAreCheckedFirstAndBoundEverywhere) {
         EXPECT_EQ(heads[i].find("char :"), std::string::npos) << heads[i];
         ++bounded;
     }
-    // AsULE, the companion, Copy, Clone, PartialEq, Eq, ULE, PartialOrd, Ord, Hash, Debug,
-    // KestMapKV.
-    EXPECT_EQ(bounded, 12) << e.text;
+    // AsULE, the companion, Copy, Clone, PartialEq, Eq, its layout, ULE, PartialOrd, Ord,
+    // Hash, Debug, KestMapKV.
+    EXPECT_EQ(bounded, 13) << e.text;
 
     auto plain = expand_make_ule("#[kestrow::derive(Debug, Hash)] struct Foo { a: u8, b: char }");
     EXPECT_EQ(plain.text.find("'__kestrow"), std::string::npos) << plain.text;

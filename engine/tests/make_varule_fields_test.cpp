@@ -155,9 +155,8 @@ TEST_F(UnsizedFieldsTwo, EachFieldIsReadOnceAsItsEncodeableType) {
 TEST_F(UnsizedFieldsTwo, TheRuntimeTakesTheListOfTheFieldsTypes) {
     EXPECT_EQ(norm(f.readings()), norm("( value_1 , value_2 , )"));
     auto layout = f.tail({});
-    EXPECT_EQ(norm(layout.type),
-              norm("::kestrow::__kestrow_internal_reexport::InFields < " + multi +
-                   " , fn(&str, & ::kestrow::KestSlice<u32> ,) >"));
+    EXPECT_EQ(norm(layout.type), norm("::kestrow::__kestrow_internal_reexport::InFields < " +
+                                      multi + " , fn(&str, & ::kestrow::KestSlice<u32> ,) >"));
     EXPECT_FALSE(layout.written_check.has_value());
 }
 
@@ -179,8 +178,9 @@ TEST(UnsizedFields, ThirteenFieldsAreWrittenOut) {
         EXPECT_NE(check.find(norm("validate_field :: < str > ( " + n + "usize ) ?")),
                   std::string::npos)
             << i;
-        EXPECT_NE(write.find(norm("set_field_at :: < str , str > ( " + n + "usize , value_" + n + " )")),
-                  std::string::npos)
+        EXPECT_NE(
+            write.find(norm("set_field_at :: < str , str > ( " + n + "usize , value_" + n + " )")),
+            std::string::npos)
             << i;
         EXPECT_NE(len.find(norm("encode_var_ule_len ( value_" + n + " , )")), std::string::npos)
             << i;
@@ -218,8 +218,7 @@ TEST(UnsizedFields, FormatReplacesIndex16Everywhere) {
     const UnsizedFields& f = *tail.fields;
     const std::string multi =
         norm("::kestrow::ule::MultiFieldsULE :: < 2usize , ::kestrow::vecs::Index32 >");
-    for (const std::string& code :
-         {norm(f.varule_ty()), norm(f.tail({}).type)}) {
+    for (const std::string& code : {norm(f.varule_ty()), norm(f.tail({}).type)}) {
         EXPECT_NE(code.find(multi), std::string::npos) << code;
         EXPECT_EQ(code.find("Index16"), std::string::npos) << code;
     }

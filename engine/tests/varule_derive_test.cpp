@@ -66,7 +66,8 @@ TEST(VarUleDerive, TupleAndNamedStructsGiveTheSameCode) {
 // VarRecord impl, so the field types are type-checked once per companion.
 TEST(VarUleRecord, TheLayoutIsNamedOnce) {
     Parsed p = parse("#[repr(C, packed)] struct FooULE { a: U16ULE, b: CharULE, tail: Multi }");
-    VarTail tail{lex_fixed("InFields<Multi, fn(&str, &[u8])>"), lex_fixed("\"a\", \"b\","), nullopt};
+    VarTail tail{lex_fixed("InFields<Multi, fn(&str, &[u8])>"), lex_fixed("\"a\", \"b\","),
+                 nullopt};
     std::string out = norm(record_impl(p.item, tail));
     EXPECT_NE(at(out, "type Fixed = (U16ULE, CharULE,);"), std::string::npos) << out;
     EXPECT_NE(out.find("type Tail = InFields"), std::string::npos) << out;

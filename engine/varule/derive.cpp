@@ -24,7 +24,8 @@ TokenStream prefix_fields(const Item& item, ule::FieldTypes types) {
 
 TokenStream derive_impl(const Item& item) {
     if (auto error = ule::check_layout(item, "derive(VarULE)")) return error->to_compile_error();
-    if (item.fields.list.empty()) return internal_error("Already verified that struct is not empty");
+    if (item.fields.list.empty())
+        return internal_error("Already verified that struct is not empty");
 
     // The prefix is checked field by field at the sums of the sizes before
     // each, as the packed layout places them, and the tail after it.
@@ -101,8 +102,8 @@ TokenStream record_impl(const Item& companion, const VarTail& tail) {
             Self, <Self as ::kestrow::__kestrow_internal_reexport::VarRecord>::Fixed>(bytes)?;
         $check
     )"};
-    TokenStream validate = tail.written_check ? written.expand({{"check", *tail.written_check}})
-                                              : in_runtime.expand();
+    TokenStream validate =
+        tail.written_check ? written.expand({{"check", *tail.written_check}}) : in_runtime.expand();
     auto fields = prefix_fields(companion, ule::FieldTypes::KnownULE);
     return record.expand({{"name", companion.ident},
                           {"where", companion.generics.where_clause},

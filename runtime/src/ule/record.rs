@@ -1,10 +1,41 @@
-//! The layout of each variable-size record the macros write, named once per type: its
-//! validator, its reads, its encoder and its faults' walk take the fields from one impl
-//! of [`VarRecord`], so each use type-checks the lists of its fields once.
+//! The layout of each record the macros write, named once per type: its validator, its
+//! reads, its encoder and its faults' walk take the fields from one impl of
+//! [`FixedRecord`] or [`VarRecord`], so each use type-checks the lists of its fields
+//! once.
 
-use super::validate::{prefix, EncodeVarFields, Fields, VarFields};
+use super::validate::{locate_record, prefix, records, EncodeVarFields, Fields, VarFields};
 use super::{locate_as, reason_of, EncodeAsVarULE, Locator, Reason, UleError, VarULE};
 use core::marker::PhantomData;
+
+/// A fixed-size record: its fields back to back.
+///
+/// # Safety
+///
+/// The implementing type is a `#[repr(C, packed)]` struct of the fields of `Fields`, in
+/// order; `NAMES` has no bearing on safety.
+pub unsafe trait FixedRecord {
+    /// The fields, a list of their `ULE` types.
+    type Fields: Fields;
+    /// The fields' names as the user wrote them (a tuple field's position), in order.
+    const NAMES: &'static [&'static str];
+}
+
+/// `ULE::ANY_BYTES_VALID` of the record `R`: whether none of its fields needs a check.
+pub const fn any_bytes_valid<R: FixedRecord>() -> bool {
+    <R::Fields as Fields>::ANY_BYTES_VALID
+}
+
+/// `ULE::validate_bytes` of the record `R`.
+#[inline(always)]
+pub fn fixed_record<R: FixedRecord>(bytes: &[u8]) -> Result<(), UleError> {
+    records::<R, R::Fields>(bytes)
+}
+
+/// `ULE::locate_fault` of the record `R`: the first field at fault, named as `R::NAMES`
+/// names it.
+pub fn locate_fixed_record<R: FixedRecord>(bytes: &[u8], at: &mut Locator) -> Reason {
+    locate_record::<R, R::Fields>(bytes, at, R::NAMES)
+}
 
 /// A variable-size record: its fixed-size fields back to back, then its tail.
 ///
@@ -86,9 +117,7 @@ pub fn var_record<R: VarRecord + ?Sized>(bytes: &[u8]) -> Result<(), UleError> {
 ///
 /// `bytes` is a valid `R`: `R`'s validator accepted it.
 #[inline(always)]
-pub unsafe fn var_record_tail<R: VarRecord + ?Sized>(
-    bytes: &[u8],
-) -> &<R::Tail as Tail>::Stored {
+pub unsafe fn var_record_tail<R: VarRecord + ?Sized>(bytes: &[u8]) -> &<R::Tail as Tail>::Stored {
     // SAFETY: a valid record is its fixed-size fields followed by a valid tail.
     unsafe {
         let tail = bytes.get_unchecked(<R::Fixed as Fields>::SIZE..);

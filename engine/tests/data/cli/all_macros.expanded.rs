@@ -115,14 +115,18 @@ pub mod shapes {
         }
     }
     impl ::core::cmp::Eq for PointULE {}
+    unsafe impl ::kestrow::__kestrow_internal_reexport::FixedRecord for PointULE {
+        type Fields = (<i32 as ::kestrow::ule::AsULE>::ULE, <i32 as ::kestrow::ule::AsULE>::ULE,);
+        const NAMES: &'static [&'static ::core::primitive::str] = &["x", "y",];
+    }
     unsafe impl ::kestrow::ule::ULE for PointULE {
-        const ANY_BYTES_VALID: ::core::primitive::bool = <(<i32 as ::kestrow::ule::AsULE>::ULE, <i32 as ::kestrow::ule::AsULE>::ULE,) as ::kestrow::__kestrow_internal_reexport::Fields>::ANY_BYTES_VALID;
+        const ANY_BYTES_VALID: ::core::primitive::bool = ::kestrow::__kestrow_internal_reexport::any_bytes_valid::<Self>();
         #[inline]
         fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), ::kestrow::ule::UleError> {
-            ::kestrow::__kestrow_internal_reexport::records::<Self, (<i32 as ::kestrow::ule::AsULE>::ULE, <i32 as ::kestrow::ule::AsULE>::ULE,)>(bytes)
+            ::kestrow::__kestrow_internal_reexport::fixed_record::<Self>(bytes)
         }
         fn locate_fault(bytes: &[::core::primitive::u8], at: &mut ::kestrow::ule::Locator) -> ::kestrow::ule::Reason {
-            ::kestrow::__kestrow_internal_reexport::locate_record::<Self, (<i32 as ::kestrow::ule::AsULE>::ULE, <i32 as ::kestrow::ule::AsULE>::ULE,)>(bytes, at, &["x", "y",])
+            ::kestrow::__kestrow_internal_reexport::locate_fixed_record::<Self>(bytes, at)
         }
     }
     impl ::core::cmp::PartialOrd for PointULE {

@@ -31,14 +31,18 @@ impl ::core::cmp::PartialEq for FooULE {
     }
 }
 impl ::core::cmp::Eq for FooULE {}
+unsafe impl ::kestrow::__kestrow_internal_reexport::FixedRecord for FooULE {
+    type Fields = (<u16 as ::kestrow::ule::AsULE>::ULE,);
+    const NAMES: &'static [&'static ::core::primitive::str] = &["a",];
+}
 unsafe impl ::kestrow::ule::ULE for FooULE {
-    const ANY_BYTES_VALID: ::core::primitive::bool = <(<u16 as ::kestrow::ule::AsULE>::ULE,) as ::kestrow::__kestrow_internal_reexport::Fields>::ANY_BYTES_VALID;
+    const ANY_BYTES_VALID: ::core::primitive::bool = ::kestrow::__kestrow_internal_reexport::any_bytes_valid::<Self>();
     #[inline]
     fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), ::kestrow::ule::UleError> {
-        ::kestrow::__kestrow_internal_reexport::records::<Self, (<u16 as ::kestrow::ule::AsULE>::ULE,)>(bytes)
+        ::kestrow::__kestrow_internal_reexport::fixed_record::<Self>(bytes)
     }
     fn locate_fault(bytes: &[::core::primitive::u8], at: &mut ::kestrow::ule::Locator) -> ::kestrow::ule::Reason {
-        ::kestrow::__kestrow_internal_reexport::locate_record::<Self, (<u16 as ::kestrow::ule::AsULE>::ULE,)>(bytes, at, &["a",])
+        ::kestrow::__kestrow_internal_reexport::locate_fixed_record::<Self>(bytes, at)
     }
 }
 #[allow(clippy::derived_hash_with_manual_eq)]
