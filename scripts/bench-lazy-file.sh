@@ -6,7 +6,9 @@
 # of them alike, with the page cache warm (the file dropped from the cache with
 # posix_fadvise DONTNEED, then read whole, sequentially, before each run) and cold
 # (dropped before each run). Prints the median of each figure per size, variant and
-# cache state, then what the kernel's steps cost here (lazy_file costs).
+# cache state, then what the kernel's steps cost here (lazy_file costs), and what one
+# fault maps of a file cached page by page (lazy_file fault-around: the kernel's
+# fault-around window).
 #
 #   scripts/bench-lazy-file.sh                 # all sizes, the default variants
 #   KESTROW_LAZY_SIZES=10000000 RUNS=9 scripts/bench-lazy-file.sh
@@ -27,10 +29,10 @@
 # only.
 #
 # Besides the timings (the open and the first read together, and apart: opening and
-# mapping, then the first read): the page faults of all that, the resident memory
-# (before mapping -> after the first record -> after the random reads), the file pages
-# mapped 2 MiB at a time after the reads (FilePmdMapped) and, for the lazy way, the
-# 4 KiB pages its random reads touch.
+# mapping, then the first read): the minor page faults of all that (a cold run's are
+# major, not counted), the resident memory (before mapping -> after the first record ->
+# after the random reads), the file pages mapped 2 MiB at a time after the reads
+# (FilePmdMapped) and, for the lazy way, the 4 KiB pages its random reads touch.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -87,7 +89,7 @@ for n in "${sizes[@]}"; do
     echo "   kernel $(uname -r), THP enabled: $(cat /sys/kernel/mm/transparent_hugepage/enabled)"
     for cache in "${caches[@]}"; do
         for variant in "${variants[@]}"; do
-            : >"$dir/$n-${variant//\//_}-$cache.txt"
+            if runs_with "$variant" "$cache"; then : >"$dir/$n-${variant//\//_}-$cache.txt"; fi
         done
         for _ in $(seq "$runs"); do
             for variant in "${variants[@]}"; do
@@ -120,7 +122,7 @@ def part(key, text, scale=1):
 print(f"{cache:6} {variant:26}"
       + part("open_first_ns", " open+first {:6.1f} us", 1e3)
       + part("map_ns", " (map {:5.1f}", 1e3) + part("first_ns", " first {:6.1f} us", 1e3)
-      + part("first_faults", ", {:.0f} faults)")
+      + part("first_faults", ", {:.0f} minor faults)")
       + part("random_1000_ns", "   1000 random {:7.3f} ms", 1e6)
       + part("rss_before_kib", "   rss {:5.1f}", 1024) + part("rss_first_kib", " -> {:6.1f}", 1024)
       + part("rss_random_kib", " -> {:6.1f} MiB", 1024)
@@ -139,3 +141,4 @@ PY
         fi
     done
 done
+echo "one fault on a file cached page by page maps: $("$bin" fault-around "$dir/gazetteer-${sizes[0]}.kest" | cut -d' ' -f2) KiB (fault_around_bytes)"

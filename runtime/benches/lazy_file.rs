@@ -8,15 +8,16 @@
 //!   lazy_file read WAY PATH         WAY: lazy, eager, rkyv, rkyv-unchecked, pread, touch
 //!   lazy_file warm-random PATH      reads what `read lazy` reads, without readahead
 //!   lazy_file costs PATH            what a fault, a mapping, a pread... cost here
+//!   lazy_file fault-around PATH     what one fault maps of a file cached page by page
 //!
 //! `read` prints, one `name value` a line: the time to open the file and map it as
 //! `KESTROW_LAZY_OPEN` says (`Open`; the advice of `KESTROW_LAZY_ADVICE` and any
-//! prefaulting included), the time from there to the first record read (ns), the page
-//! faults of both, the time to read 1,000 records at random ids after that (ns), the
-//! resident memory before mapping, after the first record and after the random reads,
-//! the file pages mapped 2 MiB at a time then (KiB), and the time of a full scan that
-//! reads every record's population (ns), in a second mapping; for the lazy way, the
-//! 4 KiB pages that its random reads touch (KiB). The `touch` way is the floor of the
+//! prefaulting included), the time from there to the first record read (ns), the minor
+//! page faults of both (a cold run's are major), the time to read 1,000 records at
+//! random ids after that (ns), the resident memory before mapping, after the first
+//! record and after the random reads, the file pages mapped 2 MiB at a time then (KiB),
+//! and the time of a full scan that reads every record's population (ns), in a second
+//! mapping; for the lazy way, the 4 KiB pages that its random reads touch (KiB). The `touch` way is the floor of the
 //! first read in a mapping: a byte of each page it needs, no more. With
 //! `KESTROW_LAZY_SECOND_OPEN` set, the timed open is the process's second: the first,
 //! untimed, opens and reads record 0 the same way.
@@ -523,6 +524,40 @@ fn costs(path: &str) {
     println!("pread_4k_ns {pread}");
 }
 
+/// What one fault maps of a file the page cache holds in 4 KiB folios, all of them there:
+/// the kernel's fault-around window (`fault_around_bytes`, which only debugfs shows).
+/// Drops the first MiB of `path` from the cache, reads it back a page at a time without
+/// readahead, then prints the resident KiB of a fresh mapping after one byte read in
+/// its middle.
+fn fault_around(path: &str) {
+    let file = FsFile::open(path).expect("open the file");
+    let len = (file.metadata().expect("the file's length").len() as usize).min(1 << 20);
+    let fd = file.as_raw_fd();
+    // SAFETY: advice on our own open file.
+    unsafe {
+        libc::posix_fadvise(fd, 0, len as _, libc::POSIX_FADV_DONTNEED);
+        libc::posix_fadvise(fd, 0, len as _, libc::POSIX_FADV_RANDOM);
+    }
+    let mut page = [0; PAGE];
+    for at in (0..len).step_by(PAGE) {
+        _ = file.read_at(&mut page, at as u64).expect("read");
+    }
+    let map = Map {
+        ptr: mmap(0, len, libc::MAP_SHARED, fd),
+        len,
+    };
+    black_box(black_box(&map[..])[len / 2]);
+    let smaps = std::fs::read_to_string("/proc/self/smaps").expect("smaps");
+    let start = format!("{:x}-", map.ptr as usize);
+    let rss = smaps
+        .lines()
+        .skip_while(|l| !l.starts_with(&start))
+        .find_map(|l| l.strip_prefix("Rss:"))
+        .and_then(|v| v.trim().trim_end_matches("kB").trim().parse::<u64>().ok())
+        .expect("the mapping's Rss");
+    println!("fault_maps_kib {rss}");
+}
+
 /// Timings and memory of one way of reading, as the `read` command prints them.
 struct Report {
     map: u128,
@@ -676,6 +711,7 @@ fn main() {
         ["read", "touch", path] => return touch_floor(path),
         ["warm-random", path] => return warm_random(path),
         ["costs", path] => return costs(path),
+        ["fault-around", path] => return fault_around(path),
         ["read", "rkyv", path] => measure_mapped!(&format!("{path}.rkyv"), rkyv_reader),
         ["read", "rkyv-unchecked", path] => {
             measure_mapped!(&format!("{path}.rkyv"), rkyv_unchecked_reader)
