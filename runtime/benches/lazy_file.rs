@@ -1,29 +1,34 @@
 //! A memory-mapped file of gazetteer records, opened lazily, eagerly (`parse_bytes`) and
 //! with rkyv (`access`, checked, and `access_unchecked`), each in a process of its own so
-//! that its resident memory is its own. Run by `scripts/bench-lazy-file.sh`, which
-//! writes the files, drops them from the page cache for the cold runs and prints the
-//! table of BENCHMARKS.md.
+//! that its resident memory is its own, and the lazy reads through `pread` instead of a
+//! mapping. Run by `scripts/bench-lazy-file.sh`, which writes the files, sets the page
+//! cache's state before each run and prints the tables of BENCHMARKS.md.
 //!
 //!   lazy_file write N PATH          N records, to PATH (kestrow) and PATH.rkyv
-//!   lazy_file read WAY PATH         WAY: lazy, eager, rkyv, rkyv-unchecked, touch
+//!   lazy_file read WAY PATH         WAY: lazy, eager, rkyv, rkyv-unchecked, pread, touch
 //!   lazy_file warm-random PATH      reads what `read lazy` reads, without readahead
+//!   lazy_file costs PATH            what a fault, a mapping, a pread... cost here
+//!   lazy_file fault-around PATH     what one fault maps of a file cached page by page
 //!
-//! `read` prints, one `name value` a line: the time to open and read the first record
-//! (ns), to read 1,000 records at random ids after that (ns), the resident memory before
-//! mapping, after the first record and after the random reads (KiB), and the time of a
-//! full scan that reads every record's population (ns), in a second mapping; the page
-//! faults of the first read, and for the lazy way the 4 KiB pages that its random reads
-//! touch (KiB). The first mapping is advised as `KESTROW_LAZY_ADVICE` lists: `random`
-//! (`MADV_RANDOM`), `nohugepage` (`MADV_NOHUGEPAGE`), or both, comma-separated. The
-//! `touch` way is the floor of the first read: a byte of each page it needs, no more.
-//! With `KESTROW_LAZY_SECOND_OPEN` set, the timed open is the process's second: the
-//! first, untimed, opens and reads record 0 in a mapping of its own.
+//! `read` prints, one `name value` a line: the time to open the file and map it as
+//! `KESTROW_LAZY_OPEN` says (`Open`; the advice of `KESTROW_LAZY_ADVICE` and any
+//! prefaulting included), the time from there to the first record read (ns), the minor
+//! page faults of both (a cold run's are major), the time to read 1,000 records at
+//! random ids after that (ns), the resident memory before mapping, after the first
+//! record and after the random reads, the file pages mapped 2 MiB at a time then (KiB),
+//! and the time of a full scan that reads every record's population (ns), in a second
+//! mapping; for the lazy way, the 4 KiB pages that its random reads touch (KiB). The `touch` way is the floor of the
+//! first read in a mapping: a byte of each page it needs, no more. With
+//! `KESTROW_LAZY_SECOND_OPEN` set, the timed open is the process's second: the first,
+//! untimed, opens and reads record 0 the same way.
 
 use kestrow::ule::{encode_varule_to_box, OpenLazy, VarULE};
 use kestrow::{KestRow, VarKestRow};
 use std::borrow::Cow;
 use std::fs::File as FsFile;
 use std::hint::black_box;
+use std::os::fd::AsRawFd;
+use std::os::unix::fs::FileExt;
 use std::time::Instant;
 
 #[kestrow::make_ule(KindULE)]
@@ -161,6 +166,16 @@ fn rss_kib() -> u64 {
         .unwrap_or(0)
 }
 
+/// The file pages mapped whole by one page-table entry of 2 MiB (KiB), from /proc.
+fn pmd_mapped_kib() -> u64 {
+    let smaps = std::fs::read_to_string("/proc/self/smaps_rollup").unwrap_or_default();
+    smaps
+        .lines()
+        .find_map(|l| l.strip_prefix("FilePmdMapped:"))
+        .and_then(|v| v.trim().trim_end_matches("kB").trim().parse().ok())
+        .unwrap_or(0)
+}
+
 /// Page faults that needed no disk read so far, from /proc.
 fn minor_faults() -> u64 {
     let stat = std::fs::read_to_string("/proc/self/stat").unwrap_or_default();
@@ -173,25 +188,232 @@ fn minor_faults() -> u64 {
         .unwrap_or(0)
 }
 
-fn map(path: &str) -> memmap2::Mmap {
-    let file = FsFile::open(path).expect("open the file");
-    // SAFETY: the benchmark's files are written once and not changed while mapped.
-    unsafe { memmap2::Mmap::map(&file) }.expect("map the file")
+/// A read-only mapping of a whole file, made with `mmap` as the `KESTROW_LAZY_OPEN` way
+/// says; unmapped when dropped.
+struct Map {
+    ptr: *mut libc::c_void,
+    len: usize,
 }
 
-/// `map`, then the advice of `KESTROW_LAZY_ADVICE`.
-fn map_advised(path: &str) -> memmap2::Mmap {
-    let map = map(path);
+impl std::ops::Deref for Map {
+    type Target = [u8];
+    fn deref(&self) -> &[u8] {
+        // SAFETY: `ptr` maps `len` readable bytes until `drop`; the benchmark's files are
+        // written once and not changed while mapped.
+        unsafe { std::slice::from_raw_parts(self.ptr.cast(), self.len) }
+    }
+}
+
+impl Drop for Map {
+    fn drop(&mut self) {
+        // SAFETY: the mapping is this value's alone.
+        unsafe { libc::munmap(self.ptr, self.len) };
+    }
+}
+
+const PAGE: usize = 4096;
+const HUGE: usize = 2 << 20;
+
+/// `mmap(addr, len, PROT_READ, flags, fd, 0)`, or the error.
+fn mmap(addr: usize, len: usize, flags: libc::c_int, fd: libc::c_int) -> *mut libc::c_void {
+    // SAFETY: a read-only file mapping; a fixed `addr` is only ever one of ours.
+    let ptr = unsafe { libc::mmap(addr as _, len, libc::PROT_READ, flags, fd, 0) };
+    assert_ne!(
+        ptr,
+        libc::MAP_FAILED,
+        "mmap: {}",
+        std::io::Error::last_os_error()
+    );
+    ptr
+}
+
+/// `madvise` on the pages of `range`, or the error.
+fn madvise(map: &Map, range: std::ops::Range<usize>, advice: libc::c_int) {
+    let start = range.start / PAGE * PAGE;
+    let len = range.end.max(start + 1) - start;
+    // SAFETY: advice on pages of our own mapping, none of which changes its contents.
+    let done = unsafe { libc::madvise(map.ptr.byte_add(start), len, advice) };
+    assert_eq!(done, 0, "madvise: {}", std::io::Error::last_os_error());
+}
+
+/// `path` mapped whole as `memmap2::Mmap::map` maps it: shared, read-only, no advice.
+fn map(path: &str) -> Map {
+    let file = FsFile::open(path).expect("open the file");
+    let len = file.metadata().expect("the file's length").len() as usize;
+    Map {
+        ptr: mmap(0, len, libc::MAP_SHARED, file.as_raw_fd()),
+        len,
+    }
+}
+
+/// How `read` opens and maps the file, from `KESTROW_LAZY_OPEN`.
+#[derive(Clone, Copy, PartialEq)]
+enum Open {
+    /// `MAP_SHARED`, where the kernel puts it: what `memmap2::Mmap::map` does.
+    Shared,
+    /// `MAP_PRIVATE`.
+    Private,
+    /// `MAP_SHARED` at an address that is a multiple of 2 MiB, so that every 2 MiB of
+    /// the file can be mapped by one page-table entry.
+    Aligned,
+    /// `MADV_POPULATE_READ` on the head's page, then on record 0's pages.
+    PopulateRead,
+    /// `MADV_WILLNEED` on the head's page, then on record 0's pages.
+    WillNeed,
+    /// The head's page mapped again over the whole-file mapping, with `MAP_POPULATE`.
+    PopulateHead,
+}
+
+impl Open {
+    fn from_env() -> Open {
+        match std::env::var("KESTROW_LAZY_OPEN")
+            .as_deref()
+            .unwrap_or("shared")
+        {
+            "shared" => Open::Shared,
+            "private" => Open::Private,
+            "aligned" => Open::Aligned,
+            "populate-read" => Open::PopulateRead,
+            "willneed" => Open::WillNeed,
+            "populate-head" => Open::PopulateHead,
+            other => panic!("KESTROW_LAZY_OPEN: no way {other}"),
+        }
+    }
+
+    /// Maps `file` this way, with the advice of `KESTROW_LAZY_ADVICE` before the first
+    /// touch, prefaulting what the way prefaults.
+    fn map(self, file: &FsFile) -> Map {
+        let len = file.metadata().expect("the file's length").len() as usize;
+        let fd = file.as_raw_fd();
+        let ptr = match self {
+            Open::Private => mmap(0, len, libc::MAP_PRIVATE, fd),
+            Open::Aligned => {
+                let flags = libc::MAP_PRIVATE | libc::MAP_ANONYMOUS | libc::MAP_NORESERVE;
+                let room = mmap(0, len + HUGE, flags, -1) as usize;
+                let at = room.next_multiple_of(HUGE);
+                let ptr = mmap(at, len, libc::MAP_SHARED | libc::MAP_FIXED, fd);
+                let end = (at + len).next_multiple_of(PAGE);
+                // SAFETY: the unused ends of the room reserved above, ours alone (an empty
+                // one is refused, harmlessly).
+                unsafe {
+                    libc::munmap(room as _, at - room);
+                    libc::munmap(end as _, room + len + HUGE - end);
+                }
+                ptr
+            }
+            _ => mmap(0, len, libc::MAP_SHARED, fd),
+        };
+        let map = Map { ptr, len };
+        advise(&map);
+        match self {
+            Open::PopulateRead | Open::WillNeed => {
+                let advice = match self {
+                    Open::PopulateRead => libc::MADV_POPULATE_READ,
+                    _ => libc::MADV_WILLNEED,
+                };
+                madvise(&map, 0..PAGE.min(len), advice);
+                madvise(&map, first_record(&map[..PAGE.min(len)], len), advice);
+            }
+            Open::PopulateHead => {
+                let flags = libc::MAP_SHARED | libc::MAP_FIXED | libc::MAP_POPULATE;
+                mmap(ptr as usize, PAGE.min(len), flags, fd);
+            }
+            _ => {}
+        }
+        map
+    }
+}
+
+/// The advice of `KESTROW_LAZY_ADVICE` on all of `map`: `random` (`MADV_RANDOM`),
+/// `nohugepage` (`MADV_NOHUGEPAGE`), `hugepage` (`MADV_HUGEPAGE`), comma-separated.
+fn advise(map: &Map) {
     let advice = std::env::var("KESTROW_LAZY_ADVICE").unwrap_or_default();
     for word in advice.split(',').filter(|w| !w.is_empty()) {
         let advice = match word {
-            "random" => memmap2::Advice::Random,
-            "nohugepage" => memmap2::Advice::NoHugePage,
-            _ => panic!("KESTROW_LAZY_ADVICE: random and nohugepage, not {word}"),
+            "random" => libc::MADV_RANDOM,
+            "nohugepage" => libc::MADV_NOHUGEPAGE,
+            "hugepage" => libc::MADV_HUGEPAGE,
+            _ => panic!("KESTROW_LAZY_ADVICE: random, nohugepage and hugepage, not {word}"),
         };
-        map.advise(advice).expect("advise");
+        madvise(map, 0..map.len, advice);
     }
-    map
+}
+
+/// Where record 0 lies in a gazetteer file of `len` bytes, from its head: the version
+/// (4 bytes), the list's count (4), its starts after the first (4 each, relative to the
+/// element data, which follows them), record 0 ending at start 1 (or at the end of the
+/// file when it is the only one). Unchecked: the benchmark's own file.
+fn first_record(head: &[u8], len: usize) -> std::ops::Range<usize> {
+    let word = |at: usize| u32::from_le_bytes(head[at..at + 4].try_into().unwrap()) as usize;
+    let count = word(4);
+    let data = 8 + 4 * (count - 1);
+    let end = if count == 1 { len } else { data + word(8) };
+    data..end
+}
+
+/// The places of a gazetteer file read through `pread` alone, with no mapping: what a
+/// reader of small windows of the file would cost. The file's first page is read on
+/// opening and kept; a read takes its starts from it or from a `pread`, then the
+/// record's bytes with another, and checks what `LazyVarKestSlice::get` checks.
+struct PreadPlaces {
+    file: FsFile,
+    head: Vec<u8>,
+    count: usize,
+    /// The offset of the element data in the file, and its length.
+    data: (usize, usize),
+}
+
+impl PreadPlaces {
+    fn open(file: FsFile) -> PreadPlaces {
+        let len = file.metadata().expect("the file's length").len() as usize;
+        let mut head = vec![0; PAGE.min(len)];
+        file.read_exact_at(&mut head, 0).expect("read the head");
+        // The version (4 bytes), the list's count (4), its starts after the first.
+        let count = u32::from_le_bytes(head[4..8].try_into().unwrap()) as usize;
+        assert!(count != 0 && count - 1 <= (len - 8) / 4, "a bad count");
+        let data = 8 + 4 * (count - 1);
+        PreadPlaces {
+            file,
+            head,
+            count,
+            data: (data, len - data),
+        }
+    }
+
+    /// Where record `i` (`i < count`) starts and ends in the data, as stored: start 0 is
+    /// 0 and the last record ends with the data; the stored starts between, one or two
+    /// neighbouring words, come from the head when it holds them, else from one `pread`.
+    fn bounds(&self, i: usize) -> (usize, usize) {
+        let (low, high) = (i.max(1), (i + 1).min(self.count - 1));
+        let mut words = [0; 8];
+        let words = &mut words[..4 * (high + 1 - low)];
+        let at = 8 + 4 * (low - 1);
+        match self.head.get(at..at + words.len()) {
+            Some(bytes) => words.copy_from_slice(bytes),
+            None => self.file.read_exact_at(words, at as u64).expect("read"),
+        }
+        let word = |k: usize| u32::from_le_bytes(words[4 * k..4 * k + 4].try_into().unwrap());
+        let start = if i == 0 { 0 } else { word(0) as usize };
+        let end = match i + 1 == self.count {
+            true => self.data.1,
+            false => word(high - low) as usize,
+        };
+        (start, end)
+    }
+
+    /// Record `i`'s population plus its name's length, the record validated.
+    fn read(&self, i: usize) -> u64 {
+        assert!(i < self.count, "in range");
+        let (start, end) = self.bounds(i);
+        assert!(start <= end && end <= self.data.1, "bad starts");
+        let mut record = vec![0; end - start];
+        let at = (self.data.0 + start) as u64;
+        self.file
+            .read_exact_at(&mut record, at)
+            .expect("read the record");
+        let place = PlaceULE::parse_bytes(&record).expect("valid");
+        u64::from(place.population.get()) + place.name().len() as u64
+    }
 }
 
 /// The ids the random reads visit.
@@ -224,7 +446,7 @@ fn lazy_pages_touched(bytes: &[u8], ids: &[usize]) -> u64 {
 /// those: the reads of `read lazy`, in a mapping advised `MADV_RANDOM` (no readahead).
 fn warm_random(path: &str) {
     let bytes = map(path);
-    bytes.advise(memmap2::Advice::Random).expect("advise");
+    madvise(&bytes, 0..bytes.len(), libc::MADV_RANDOM);
     let (read, n) = lazy_reader(&bytes);
     black_box(read(0) + ids(n).into_iter().map(read).sum::<u64>());
 }
@@ -239,7 +461,8 @@ fn touch_floor(path: &str) {
         let first = places.get(0).unwrap().unwrap().as_bytes().as_ptr();
         first as usize - bytes.as_ptr() as usize
     };
-    let bytes = map_advised(path);
+    let bytes = Open::from_env().map(&FsFile::open(path).expect("open the file"));
+    black_box(Instant::now());
     let faults = minor_faults();
     let start = Instant::now();
     black_box(black_box(&bytes[..])[0]);
@@ -250,34 +473,130 @@ fn touch_floor(path: &str) {
     println!("first_faults {first_faults}");
 }
 
+/// What the kernel's steps cost here once the code has run, each the median of 1,001
+/// repetitions on the file as the cache holds it, in ns: a bare system call, opening the
+/// file, its `fstat`, mapping it untouched (with the advice of `KESTROW_LAZY_ADVICE`),
+/// a fault on a page of a fresh mapping (record 0's), `madvise(MADV_POPULATE_READ)`
+/// there instead, and a 4 KiB `pread`.
+fn costs(path: &str) {
+    /// The median time of 1,001 runs of `step`, each on what a `setup` of its own
+    /// returns, untimed, in ns.
+    fn median<S>(mut setup: impl FnMut() -> S, mut step: impl FnMut(&S)) -> u128 {
+        let mut times: Vec<u128> = (0..1001)
+            .map(|_| {
+                let state = setup();
+                let start = Instant::now();
+                step(&state);
+                start.elapsed().as_nanos()
+            })
+            .collect();
+        times.sort_unstable();
+        times[times.len() / 2]
+    }
+    let file = FsFile::open(path).expect("open the file");
+    let len = file.metadata().expect("the file's length").len() as usize;
+    let record = first_record(&map(path)[..PAGE.min(len)], len).start;
+    let fresh = || {
+        let map = Map {
+            ptr: mmap(0, len, libc::MAP_SHARED, file.as_raw_fd()),
+            len,
+        };
+        advise(&map);
+        map
+    };
+    let none = || ();
+    let mut page = [0; PAGE];
+    let populate = |map: &Map| madvise(map, record..record + 1, libc::MADV_POPULATE_READ);
+    // SAFETY: a system call with no arguments and no effect.
+    let syscall = median(none, |_| _ = black_box(unsafe { libc::getppid() }));
+    println!("syscall_ns {syscall}");
+    let open = median(none, |_| drop(FsFile::open(path).unwrap()));
+    println!("open_ns {open}");
+    let fstat = median(none, |_| _ = black_box(file.metadata()));
+    println!("fstat_ns {fstat}");
+    println!("mmap_munmap_ns {}", median(none, |_| drop(fresh())));
+    let fault = median(fresh, |map| _ = black_box(black_box(&map[..])[record]));
+    println!("fault_ns {fault}");
+    println!("populate_read_ns {}", median(fresh, populate));
+    let pread = median(none, |_| {
+        _ = black_box(file.read_at(&mut page, record as u64))
+    });
+    println!("pread_4k_ns {pread}");
+}
+
+/// What one fault maps of a file the page cache holds in 4 KiB folios, all of them there:
+/// the kernel's fault-around window (`fault_around_bytes`, which only debugfs shows).
+/// Drops the first MiB of `path` from the cache, reads it back a page at a time without
+/// readahead, then prints the resident KiB of a fresh mapping after one byte read in
+/// its middle.
+fn fault_around(path: &str) {
+    let file = FsFile::open(path).expect("open the file");
+    let len = (file.metadata().expect("the file's length").len() as usize).min(1 << 20);
+    let fd = file.as_raw_fd();
+    // SAFETY: advice on our own open file.
+    unsafe {
+        libc::posix_fadvise(fd, 0, len as _, libc::POSIX_FADV_DONTNEED);
+        libc::posix_fadvise(fd, 0, len as _, libc::POSIX_FADV_RANDOM);
+    }
+    let mut page = [0; PAGE];
+    for at in (0..len).step_by(PAGE) {
+        _ = file.read_at(&mut page, at as u64).expect("read");
+    }
+    let map = Map {
+        ptr: mmap(0, len, libc::MAP_SHARED, fd),
+        len,
+    };
+    black_box(black_box(&map[..])[len / 2]);
+    let smaps = std::fs::read_to_string("/proc/self/smaps").expect("smaps");
+    let start = format!("{:x}-", map.ptr as usize);
+    let rss = smaps
+        .lines()
+        .skip_while(|l| !l.starts_with(&start))
+        .find_map(|l| l.strip_prefix("Rss:"))
+        .and_then(|v| v.trim().trim_end_matches("kB").trim().parse::<u64>().ok())
+        .expect("the mapping's Rss");
+    println!("fault_maps_kib {rss}");
+}
+
 /// Timings and memory of one way of reading, as the `read` command prints them.
 struct Report {
+    map: u128,
     first: u128,
     random: u128,
     first_faults: u64,
     rss: [u64; 3],
-    scan: u128,
+    pmd_mapped: u64,
+    scan: Option<u128>,
     n: usize,
+    /// What record 0 and the random reads returned, summed.
+    sum: u64,
 }
 
-/// `$open` maps and opens, returning a reader of record `i` (its population, plus the
-/// length of its name so that the variable part is read too) and the record count. A
-/// macro, so that each way's reader is inlined into its loops.
+/// `$open` opens the file's bytes, returning a reader of record `i` (its population, plus
+/// the length of its name so that the variable part is read too) and the record count;
+/// `$map` opens the file and returns those bytes (a mapping made the `KESTROW_LAZY_OPEN`
+/// way, or the file itself). The time of `$map` (`map`) and the time from there to
+/// record 0 read (`first`) are timed apart. A macro, so that each way's reader is
+/// inlined into its loops.
 macro_rules! measure {
-    ($path:expr, $open:expr) => {{
+    ($path:expr, $map:expr, $open:expr) => {{
         let path: &str = $path;
         if std::env::var_os("KESTROW_LAZY_SECOND_OPEN").is_some() {
             // A program's second open: the reading code has run before, on a mapping
             // of its own, now gone.
-            let bytes = map(path);
+            let bytes = $map(path);
             black_box($open(&bytes).0(0));
         }
         let before = rss_kib();
-        let bytes = map_advised(path);
+        // The clock's first reading faults in its code and the vDSO's data: not ours.
+        black_box(Instant::now());
         let faults = minor_faults();
         let start = Instant::now();
+        let bytes = $map(path);
+        let mapped = start.elapsed().as_nanos();
+        let start = Instant::now();
         let (read, n) = $open(&bytes);
-        black_box(read(0));
+        let value = black_box(read(0));
         let first = start.elapsed().as_nanos();
         let first_faults = minor_faults() - faults;
         let after_first = rss_kib();
@@ -287,25 +606,41 @@ macro_rules! measure {
         let random = start.elapsed().as_nanos();
         black_box(sum);
         let after_random = rss_kib();
-        drop(read);
-        drop(bytes);
-        // The scan, in a fresh mapping of the now warm file, without advice: open, then
-        // every record.
-        let bytes = map(path);
-        let start = Instant::now();
-        let (read, n) = $open(&bytes);
-        let sum: u64 = (0..n).map(&read).sum();
-        let scan = start.elapsed().as_nanos();
-        black_box(sum);
+        let pmd_mapped = pmd_mapped_kib();
         Report {
+            map: mapped,
             first,
             random,
             first_faults,
             rss: [before, after_first, after_random],
-            scan,
+            pmd_mapped,
+            scan: None,
             n,
+            sum: value + sum,
         }
     }};
+}
+
+/// `measure!` on a mapping, then the scan, in a fresh mapping of the now warm file,
+/// without advice: open, then every record.
+macro_rules! measure_mapped {
+    ($path:expr, $open:expr) => {{
+        let path: &str = $path;
+        let how = Open::from_env();
+        let open = |path: &str| how.map(&FsFile::open(path).expect("open the file"));
+        let mut report = measure!(path, open, $open);
+        let bytes = map(path);
+        let start = Instant::now();
+        let (read, n) = $open(&bytes);
+        let sum: u64 = (0..n).map(&read).sum();
+        report.scan = Some(start.elapsed().as_nanos());
+        black_box(sum);
+        report
+    }};
+}
+
+fn pread_reader(places: &PreadPlaces) -> (impl Fn(usize) -> u64 + '_, usize) {
+    (|i| places.read(i), places.count)
 }
 
 fn lazy_reader(bytes: &[u8]) -> (impl Fn(usize) -> u64 + '_, usize) {
@@ -357,27 +692,44 @@ fn main() {
     let report = match args[..] {
         ["write", n, path] => return write(n.parse().expect("a count"), path),
         ["read", "lazy", path] => {
-            let report = measure!(path, lazy_reader);
+            let report = measure_mapped!(path, lazy_reader);
             let bytes = map(path);
             let touched = lazy_pages_touched(&bytes, &ids(report.n));
             println!("touched_kib {touched}");
             report
         }
-        ["read", "eager", path] => measure!(path, eager_reader),
+        ["read", "eager", path] => measure_mapped!(path, eager_reader),
+        ["read", "pread", path] => {
+            let open = |path: &str| PreadPlaces::open(FsFile::open(path).expect("open"));
+            let report = measure!(path, open, pread_reader);
+            let bytes = map(path);
+            let (read, n) = lazy_reader(&bytes);
+            let lazy = read(0) + ids(n).into_iter().map(read).sum::<u64>();
+            assert_eq!(report.sum, lazy, "pread reads what the lazy view reads");
+            report
+        }
         ["read", "touch", path] => return touch_floor(path),
         ["warm-random", path] => return warm_random(path),
-        ["read", "rkyv", path] => measure!(&format!("{path}.rkyv"), rkyv_reader),
+        ["costs", path] => return costs(path),
+        ["fault-around", path] => return fault_around(path),
+        ["read", "rkyv", path] => measure_mapped!(&format!("{path}.rkyv"), rkyv_reader),
         ["read", "rkyv-unchecked", path] => {
-            measure!(&format!("{path}.rkyv"), rkyv_unchecked_reader)
+            measure_mapped!(&format!("{path}.rkyv"), rkyv_unchecked_reader)
         }
         [] => return eprintln!("run by scripts/bench-lazy-file.sh"),
-        _ => panic!("usage: lazy_file write N PATH | lazy_file read WAY PATH"),
+        _ => {
+            panic!("usage: lazy_file write N PATH | read WAY PATH | warm-random PATH | costs PATH")
+        }
     };
+    println!("map_ns {}", report.map);
     println!("first_ns {}", report.first);
     println!("first_faults {}", report.first_faults);
     println!("random_1000_ns {}", report.random);
     println!("rss_before_kib {}", report.rss[0]);
     println!("rss_first_kib {}", report.rss[1]);
     println!("rss_random_kib {}", report.rss[2]);
-    println!("scan_ns {}", report.scan);
+    println!("pmd_mapped_kib {}", report.pmd_mapped);
+    if let Some(scan) = report.scan {
+        println!("scan_ns {scan}");
+    }
 }
