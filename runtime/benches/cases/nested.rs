@@ -180,10 +180,7 @@ pub mod rk {
     }
 
     fn sum_leaf(l: &ArchivedLeaf) -> u64 {
-        u64::from(l.a)
-            + u64::from(l.b.to_native())
-            + u64::from(l.c.to_native())
-            + u64::from(l.d)
+        u64::from(l.a) + u64::from(l.b.to_native()) + u64::from(l.c.to_native()) + u64::from(l.d)
     }
 
     #[inline(never)]
