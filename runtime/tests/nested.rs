@@ -48,13 +48,13 @@ fn node(i: usize) -> Node {
         a: (k * 7) as u8,
         b: (k * 1009) as u16,
         c: (k as u32).wrapping_mul(0x9E37_79B9),
-        d: k % 2 == 0,
+        d: k.is_multiple_of(2),
     };
     Node {
         id: i as u32 * 3,
         left: leaf(2 * i),
         right: leaf(2 * i + 1),
-        flag: i % 3 == 0,
+        flag: i.is_multiple_of(3),
     }
 }
 
@@ -148,11 +148,17 @@ fn a_damaged_nested_bool_is_refused_wherever_its_node_lies() {
 fn every_byte_of_every_node_gets_the_layouts_verdict() {
     let (bytes, places) = list();
     assert!(verdicts(&bytes, &places, 1).iter().all(Result::is_ok));
+    // Under Miri, the first node of each record, at two values.
+    let (values, nodes): (&[u8], usize) = match cfg!(miri) {
+        true => (&[0, 2], 1),
+        false => (&[0, 1, 2, 0x7F, 0xFF], usize::MAX),
+    };
     for (record, place) in places.iter().enumerate() {
-        for at in place.nodes..place.record.end {
+        let end = place.nodes + LENGTHS[record].min(nodes) * NODE;
+        for at in place.nodes..end {
             let offset = (at - place.nodes) % NODE;
             let is_bool = BOOLS.iter().any(|&(_, o)| o == offset);
-            for value in [0, 1, 2, 0x7F, 0xFF] {
+            for &value in values {
                 let mut changed = bytes.clone();
                 changed[at] = value;
                 let valid = !is_bool || value <= 1;
