@@ -31,11 +31,12 @@
 //! own output shows it; the tables leave it out).
 //!
 //! Every case runs at two scales (`KESTROW_BENCH_SCALE`, default `cache,memory`):
-//! `cache`, 16,384 records (1,000 and 20,000 for `var`), which stay in the L2 cache, and
-//! `memory`, 64 MiB of kestrow's bytes (one million records for `var`, 36 MB), more than
-//! the last-level cache. The libraries of a case run side by side: every iteration runs
-//! all of them in rotating order and each library's figure counts only its own passes
-//! (see `rotating`), so that a busy machine slows them alike.
+//! `cache`, 16,384 records (1,000 and 20,000 for `var` and `nested`), which stay in the L2
+//! cache, and `memory`, 64 MiB of kestrow's bytes (one million records for `var`, 36 MB,
+//! and `nested`, about 110 MB), more than the last-level cache. The libraries of a case
+//! run side by side: every iteration runs all of them in rotating order and each
+//! library's figure counts only its own passes (see `rotating`), so that a busy machine
+//! slows them alike.
 //!
 //! `KESTROW_BENCH_COUNT=group:library:passes` runs that one pass so many times over the
 //! `cache` data instead of benchmarking, for instruction counts under valgrind
