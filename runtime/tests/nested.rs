@@ -116,8 +116,9 @@ fn verdicts(bytes: &[u8], places: &[Place], i: usize) -> [Result<(), UleError>; 
 #[test]
 fn a_damaged_nested_bool_is_refused_wherever_its_node_lies() {
     let (bytes, places) = list();
-    // (record, node): the only node; first, middle and last of a record of 37; first
-    // of its partial block; the one node after a whole block.
+    // (record, node): the only node; first, middle and last of a record of 37, and the
+    // first of its partial block; the first of a record of 17, and its one node after a
+    // whole block.
     let damaged_at = [(0, 0), (1, 0), (1, 18), (1, 36), (1, 32), (2, 0), (2, 16)];
     for (field, offset) in BOOLS {
         for (record, node) in damaged_at {
