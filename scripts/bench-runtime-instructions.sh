@@ -37,6 +37,13 @@ for size in 1K 20K; do
         done
     done
 done
+for size in 1K 20K; do
+    for op in validate read; do
+        for library in kestrow rkyv; do
+            cases+=("nested/$op/$size:$library")
+        done
+    done
+done
 for size in 1K 100K; do
     for op in get hit; do
         for library in kestrow std kestrow_keys std_keys zerocopy bytemuck rkyv; do

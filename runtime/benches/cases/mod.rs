@@ -14,6 +14,8 @@
 //! - `chars`, `bools`, `enums`: slices of `char`, `bool` and a `make_ule` enum;
 //! - `var`: records of an id, a name and a list of `u32` scores in a `VarKestSlice`
 //!   with 32-bit indices, against an archived `Vec` of rkyv (checked with bytecheck).
+//! - `nested`: the same kind of records holding a list of `make_ule` structs that hold
+//!   another (`nested.rs`), against rkyv.
 //!
 //! - `search`: lookups in a map of `u32` keys to `char` values (`search.rs`), at 1K and
 //!   100K keys in cache and 10M in memory, against the standard library's
@@ -29,11 +31,12 @@
 //! own output shows it; the tables leave it out).
 //!
 //! Every case runs at two scales (`KESTROW_BENCH_SCALE`, default `cache,memory`):
-//! `cache`, 16,384 records (1,000 and 20,000 for `var`), which stay in the L2 cache, and
-//! `memory`, 64 MiB of kestrow's bytes (one million records for `var`, 36 MB), more than
-//! the last-level cache. The libraries of a case run side by side: every iteration runs
-//! all of them in rotating order and each library's figure counts only its own passes
-//! (see `rotating`), so that a busy machine slows them alike.
+//! `cache`, 16,384 records (1,000 and 20,000 for `var` and `nested`), which stay in the L2
+//! cache, and `memory`, 64 MiB of kestrow's bytes (one million records for `var`, 36 MB,
+//! and `nested`, about 110 MB), more than the last-level cache. The libraries of a case
+//! run side by side: every iteration runs all of them in rotating order and each
+//! library's figure counts only its own passes (see `rotating`), so that a busy machine
+//! slows them alike.
 //!
 //! `KESTROW_BENCH_COUNT=group:library:passes` runs that one pass so many times over the
 //! `cache` data instead of benchmarking, for instruction counts under valgrind
@@ -41,6 +44,7 @@
 
 use criterion::{black_box, Criterion, SamplingMode, Throughput};
 
+mod nested;
 mod search;
 use std::time::{Duration, Instant};
 
@@ -691,8 +695,27 @@ impl Runner<'_> {
                 _ => panic!("KESTROW_BENCH_SCALE lists `cache` and `memory`, not {scale:?}"),
             };
             fixed_shapes(&mut runner, scale);
-            var(&mut runner, scale);
-            search::search(&mut runner, scale);
+            if runner.wants("var") {
+                var(&mut runner, scale);
+            }
+            if runner.wants("nested") {
+                nested::nested(&mut runner, scale);
+            }
+            if runner.wants("search") {
+                search::search(&mut runner, scale);
+            }
+        }
+    }
+
+    /// Whether the cases of `family` (`var` for `var/validate/1K`) are to be run: all of
+    /// them, but only the counted one's when counting, whose setup then builds only its
+    /// own data.
+    fn wants(&self, family: &str) -> bool {
+        match self {
+            Runner::Count { group, .. } => group
+                .strip_prefix(family)
+                .is_some_and(|rest| rest.starts_with('/')),
+            Runner::Criterion(_) => true,
         }
     }
 
@@ -776,7 +799,12 @@ fn rotating(c: &mut Criterion, case: &str, elements: usize, passes: Passes<'_>) 
 /// layouts agree), and a floor over kestrow's bytes when `floor` is set. Each library's
 /// validation and read are checked against the others' before any timing.
 macro_rules! fixed_shape {
-    ($runner:expr, $scale:expr, $name:literal, $m:ident, $floor:expr, $make:expr, $to_peer:expr) => {{
+    ($runner:expr, $scale:expr, $name:literal, $m:ident, $floor:expr, $make:expr, $to_peer:expr) => {
+        if $runner.wants($name) {
+            fixed_shape!(@run $runner, $scale, $name, $m, $floor, $make, $to_peer)
+        }
+    };
+    (@run $runner:expr, $scale:expr, $name:literal, $m:ident, $floor:expr, $make:expr, $to_peer:expr) => {{
         use $m::{bm, k, zc};
         let n = $scale.records(core::mem::size_of::<<k::Value as kestrow::ule::AsULE>::ULE>());
         let mut rng = Rng(0xD1B5_4A32_D192_ED03);

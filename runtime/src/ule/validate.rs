@@ -18,8 +18,8 @@ pub trait Fields {
     /// Whether no field needs a check.
     const ANY_BYTES_VALID: bool;
 
-    /// Whether every field of the record in `bytes` is valid, without an exit between
-    /// the fields; `bytes` is `SIZE` long.
+    /// Whether `bytes` is `SIZE` long and every field of the record in it is valid,
+    /// without an exit between the fields.
     fn valid(bytes: &[u8]) -> bool;
 
     /// The first invalid field's error, checking the record at the start of `bytes`
@@ -122,23 +122,46 @@ impl Fields for () {
     }
 }
 
+/// The `len` bytes of `bytes` from `start`: a pointer offset, where a range's bounds
+/// checks and calls would cost a debug build more than the fields' own checks.
+///
+/// # Safety
+///
+/// `start + len <= bytes.len()`.
+#[inline(always)]
+unsafe fn part(bytes: &[u8], start: usize, len: usize) -> &[u8] {
+    // SAFETY: the caller's range lies in `bytes`.
+    unsafe { &*core::ptr::slice_from_raw_parts(bytes.as_ptr().add(start), len) }
+}
+
 // Each field's range is a constant, in debug builds too: the sum of the sizes before it.
+// `valid` checks no field that accepts every byte, and calls no function of `Result`.
 macro_rules! tuple_fields {
     (@valid $bytes:ident [$($before:ident)*]) => { true };
     (@valid $bytes:ident [$($before:ident)*] $T:ident $($rest:ident)*) => {
-        match $bytes.get(
-            const { 0 $(+ size_of::<$before>())* }..const { 0 $(+ size_of::<$before>())* + size_of::<$T>() }
-        ) {
-            Some(bytes) => $T::validate_bytes(bytes).is_ok(),
-            None => false,
-        } & tuple_fields!(@valid $bytes [$($before)* $T] $($rest)*)
+        ($T::ANY_BYTES_VALID || matches!(
+            $T::validate_bytes(
+                // SAFETY: `bytes` is `SIZE` long, checked by `valid`, and the field's
+                // range ends before the sizes of the fields after it.
+                unsafe {
+                    part(
+                        $bytes,
+                        const { 0 $(+ size_of::<$before>())* },
+                        const { size_of::<$T>() },
+                    )
+                }
+            ),
+            Ok(())
+        )) & tuple_fields!(@valid $bytes [$($before)* $T] $($rest)*)
     };
     (@check $bytes:ident $R:ident [$($before:ident)*]) => {};
     (@check $bytes:ident $R:ident [$($before:ident)*] $T:ident $($rest:ident)*) => {
         if let Some(bytes) = $bytes.get(
             const { 0 $(+ size_of::<$before>())* }..const { 0 $(+ size_of::<$before>())* + size_of::<$T>() }
         ) {
-            $T::validate_bytes(bytes)?;
+            if !$T::ANY_BYTES_VALID {
+                $T::validate_bytes(bytes)?;
+            }
         } else {
             return Err(UleError::parse::<$R>());
         }
@@ -158,7 +181,7 @@ macro_rules! tuple_fields {
 
             #[inline(always)]
             fn valid(bytes: &[u8]) -> bool {
-                tuple_fields!(@valid bytes [] $($T)+)
+                bytes.len() == Self::SIZE && tuple_fields!(@valid bytes [] $($T)+)
             }
 
             #[inline(always)]
@@ -212,18 +235,26 @@ tuple_fields!(A B C D E F G H I J K L);
 /// `ULE::validate_bytes` of a record `T` of the fields `F`: `Ok` exactly when `bytes`
 /// holds a whole number of records whose fields are all valid.
 ///
-/// Whole blocks of records come first, each checked with no exit between its records,
-/// so that the loop does not depend on the field validators being inlined into it; the
-/// first block that fails, and the records after the last whole block, are checked one
-/// record at a time for the first error. A block's length saturates rather than wraps
-/// for a type past a sixteenth of the address space, whose records then all go one at a
-/// time. Records of fields that accept every byte leave the length check alone, in
-/// debug builds too.
+/// One record, as a record's field of a record type passes it, is its fields' check
+/// alone. Longer slices go in whole blocks of records first, each checked with no exit
+/// between its records, so that the loop does not depend on the field validators being
+/// inlined into it; the records after the last whole block are checked one at a time,
+/// and the first record that fails is checked again field by field for its error. A
+/// block's length saturates rather than wraps for a type past a sixteenth of the address
+/// space, whose records then all go one at a time. Records of fields that accept every
+/// byte leave the length check alone, in debug builds too.
 #[inline(always)]
 pub fn records<T, F: Fields>(bytes: &[u8]) -> Result<(), UleError> {
-    let size = size_of::<T>();
-    if !bytes.len().is_multiple_of(size) {
-        return Err(UleError::length::<T>(bytes.len()));
+    let size = const { size_of::<T>() };
+    let len = bytes.len();
+    if len == size && F::SIZE == size {
+        return match F::valid(bytes) {
+            true => Ok(()),
+            false => Err(first_fault::<T, F>(bytes)),
+        };
+    }
+    if !len.is_multiple_of(size) {
+        return Err(UleError::length::<T>(len));
     }
     // The fields cover the record exactly in a packed struct; anything else is refused
     // rather than checked in part.
@@ -233,21 +264,39 @@ pub fn records<T, F: Fields>(bytes: &[u8]) -> Result<(), UleError> {
     if F::ANY_BYTES_VALID {
         return Ok(());
     }
-    let mut rest = bytes;
-    while let Some((block, after)) = rest.split_at_checked(size.saturating_mul(16)) {
+    let block = size.saturating_mul(16);
+    let mut start = 0;
+    while len - start >= block {
         let mut valid = true;
-        for record in block.chunks_exact(size) {
-            valid &= F::valid(record);
+        let mut at = start;
+        while at < start + block {
+            // SAFETY: the record ends in the block, which ends in `bytes`.
+            valid &= F::valid(unsafe { part(bytes, at, size) });
+            at += size;
         }
         if !valid {
             break;
         }
-        rest = after;
+        start += block;
     }
-    for record in rest.chunks_exact(size) {
-        F::check::<T>(record)?;
+    while start < len {
+        // SAFETY: `len - start` is a whole number of records, one at least.
+        let record = unsafe { part(bytes, start, size) };
+        if !F::valid(record) {
+            return Err(first_fault::<T, F>(record));
+        }
+        start += size;
     }
     Ok(())
+}
+
+/// The error of a record of `T` that `F::valid` refused: its first invalid field's.
+#[cold]
+fn first_fault<T: ?Sized, F: Fields>(record: &[u8]) -> UleError {
+    match F::check::<T>(record) {
+        Err(error) => error,
+        Ok(()) => UleError::parse::<T>(),
+    }
 }
 
 /// The bytes after the fields `F` at the start of `bytes`, once they are checked: the
