@@ -96,7 +96,6 @@ TEST(MakeUleDispatch, StructOrderWithDebug) {
                   "impl ::core::marker::Copy for FooULE", "impl ::core::clone::Clone for FooULE",
                   "impl ::core::cmp::PartialEq for FooULE", "impl ::core::cmp::Eq for FooULE",
                   "unsafe impl ::kestrow::__kestrow_internal_reexport::FixedRecord for FooULE",
-                  "unsafe impl ::kestrow::ule::ULE for FooULE",
                   "impl ::core::cmp::PartialOrd for FooULE", "impl ::core::cmp::Ord for FooULE",
                   "impl ::core::fmt::Debug for FooULE",
                   "impl<'a> ::kestrow::maps::KestMapKV<'a> for Foo"}));
@@ -128,8 +127,7 @@ TEST(MakeUleDispatch, SkipsMapAndOrdering) {
         heads_of({"struct Foo", "impl ::kestrow::ule::AsULE for Foo", "struct FooULE",
                   "impl ::core::marker::Copy for FooULE", "impl ::core::clone::Clone for FooULE",
                   "impl ::core::cmp::PartialEq for FooULE", "impl ::core::cmp::Eq for FooULE",
-                  "unsafe impl ::kestrow::__kestrow_internal_reexport::FixedRecord for FooULE",
-                  "unsafe impl ::kestrow::ule::ULE for FooULE"}));
+                  "unsafe impl ::kestrow::__kestrow_internal_reexport::FixedRecord for FooULE"}));
     auto e = expand_make_ule(
         "#[kestrow::skip_derive(KestMapKV)] #[kestrow::skip_derive(Ord)] #[repr(u8)] enum Foo { A = 0 }");
     EXPECT_EQ(item_heads(e.output),

@@ -114,7 +114,6 @@ TEST(MakeUleStruct, FieldDocsGoToTheCompanionOtherAttributesStay) {
 
 TEST(MakeUleStruct, FlagsChooseTheImpls) {
     const std::string as_ule = norm("impl ::kestrow::ule::AsULE for Foo");
-    const std::string ule = norm("unsafe impl ::kestrow::ule::ULE for FooULE");
     const std::string partial_ord = norm("impl ::core::cmp::PartialOrd for FooULE");
     const std::string ord = norm("impl ::core::cmp::Ord for FooULE");
     const std::string hash = norm("impl ::core::hash::Hash for FooULE");
@@ -130,11 +129,11 @@ TEST(MakeUleStruct, FlagsChooseTheImpls) {
         std::vector<std::string> impls;  // every impl after the struct and its companion, in order
     };
     const Case cases[] = {
-        {"", {ule, partial_ord, ord, map}},
-        {"#[kestrow::derive(Hash)]", {ule, partial_ord, ord, hash, map}},
-        {"#[kestrow::derive(Debug, Hash)]", {ule, partial_ord, ord, hash, debug, map}},
-        {"#[kestrow::skip_derive(Ord)] #[kestrow::derive(Hash)]", {ule, hash, map}},
-        {"#[kestrow::skip_derive(Ord, KestMapKV)]", {ule}},
+        {"", {partial_ord, ord, map}},
+        {"#[kestrow::derive(Hash)]", {partial_ord, ord, hash, map}},
+        {"#[kestrow::derive(Debug, Hash)]", {partial_ord, ord, hash, debug, map}},
+        {"#[kestrow::skip_derive(Ord)] #[kestrow::derive(Hash)]", {hash, map}},
+        {"#[kestrow::skip_derive(Ord, KestMapKV)]", {}},
     };
     for (const auto& c : cases) {
         const std::string item = std::string(c.attrs) + " struct Foo { a: u16 }";
@@ -263,9 +262,9 @@ TEST(MakeUleStruct, FieldsOfOtherTypesAreCheckedFirstAndBoundEverywhere) {
         EXPECT_EQ(heads[i].find("char :"), std::string::npos) << heads[i];
         ++bounded;
     }
-    // AsULE, the companion, Copy, Clone, PartialEq, Eq, its layout, ULE, PartialOrd, Ord,
-    // Hash, Debug, KestMapKV.
-    EXPECT_EQ(bounded, 13) << e.text;
+    // AsULE, the companion, Copy, Clone, PartialEq, Eq, its layout (which makes it ULE),
+    // PartialOrd, Ord, Hash, Debug, KestMapKV.
+    EXPECT_EQ(bounded, 12) << e.text;
 
     auto plain = expand_make_ule("#[kestrow::derive(Debug, Hash)] struct Foo { a: u8, b: char }");
     EXPECT_EQ(plain.text.find("'__kestrow"), std::string::npos) << plain.text;

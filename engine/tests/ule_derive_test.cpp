@@ -42,17 +42,14 @@ TEST(UleDerive, TheRuntimeChecksTheFieldsInOrder) {
 }
 
 // A companion's fields are ULE by construction: their list is named once, in
-// the FixedRecord impl, and the validator, ANY_BYTES_VALID and the faults'
-// walk read it there.
+// the FixedRecord impl, which makes the companion ULE through the runtime.
 TEST(UleDerive, ACompanionNamesItsListOnce) {
     Parsed p = parse("#[repr(C, packed)] pub struct S { pub a: U8ULE, b: CharULE }");
     std::string out = norm(derive_impl(p.item, FieldTypes::KnownULE));
     EXPECT_NE(out.find(norm("type Fields = (U8ULE, CharULE,);")), std::string::npos) << out;
+    EXPECT_NE(out.find(norm("= &[\"a\", \"b\",];")), std::string::npos) << out;
     EXPECT_EQ(out.find("U8ULE"), out.rfind("U8ULE")) << out;
-    for (const char* use : {"fixed_record::<Self>(bytes)", "any_bytes_valid::<Self>()",
-                            "locate_fixed_record::<Self>(bytes, at)"}) {
-        EXPECT_NE(out.find(norm(use)), std::string::npos) << use << "\n" << out;
-    }
+    EXPECT_EQ(out.find("validate_bytes"), std::string::npos) << out;
 }
 
 TEST(FieldList, LongRecordsChainTuplesOfTwelve) {

@@ -26,26 +26,15 @@ TokenStream derive_impl(const Item& item, FieldTypes types) {
             }
         }
     )"};
-    // A companion's fields are ULE by construction, and the list is named
-    // once, in the FixedRecord impl, for the validator and the faults' walk
-    // alike. A user's list stays in the bodies, where a field type that is
-    // not ULE is reported once, at the type; in an item's signature the list
-    // would be reported once more, as a whole.
+    // A companion's fields are ULE by construction: it names their list once,
+    // in a FixedRecord impl, and the runtime's impl of ULE for every
+    // FixedRecord does the rest. A user's list stays in the bodies, where a
+    // field type that is not ULE is reported once, at the type; in an item's
+    // signature the list would be reported once more, as a whole.
     static const Template record_impl{R"(
         unsafe impl ::kestrow::__kestrow_internal_reexport::FixedRecord for $name $where {
             type Fields = $fields;
             const NAMES: &'static [&'static ::core::primitive::str] = &[$names];
-        }
-        unsafe impl ::kestrow::ule::ULE for $name $where {
-            const ANY_BYTES_VALID: ::core::primitive::bool =
-                ::kestrow::__kestrow_internal_reexport::any_bytes_valid::<Self>();
-            #[inline]
-            fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), ::kestrow::ule::UleError> {
-                ::kestrow::__kestrow_internal_reexport::fixed_record::<Self>(bytes)
-            }
-            fn locate_fault(bytes: &[::core::primitive::u8], at: &mut ::kestrow::ule::Locator) -> ::kestrow::ule::Reason {
-                ::kestrow::__kestrow_internal_reexport::locate_fixed_record::<Self>(bytes, at)
-            }
         }
     )"};
     auto infos = utils::FieldInfo::make_list(item.fields.list);

@@ -6,9 +6,8 @@ pub use crate::kest_from::KestFrom;
 /// The slice check of a one-byte enum whose discriminants fill `low..=high`.
 pub use crate::ule::plain::bytes_in_range;
 pub use crate::ule::record::{
-    any_bytes_valid, fixed_record, locate_fixed_record, locate_var_record, var_record,
-    var_record_len, var_record_tail, write_var_record, EncodeTail, FixedRecord, InFields, Tail,
-    VarRecord,
+    locate_var_record, var_record, var_record_len, var_record_tail, write_var_record, EncodeTail,
+    FixedRecord, InFields, Tail, VarRecord,
 };
 pub use crate::ule::validate::{
     locate_record, prefix, records, slices_unused, write_prefix, EncodeVarFields, Field, Fields,

@@ -4,7 +4,7 @@
 //! once.
 
 use super::validate::{locate_record, prefix, records, EncodeVarFields, Fields, VarFields};
-use super::{locate_as, reason_of, EncodeAsVarULE, Locator, Reason, UleError, VarULE};
+use super::{locate_as, reason_of, EncodeAsVarULE, Locator, Reason, UleError, VarULE, ULE};
 use core::marker::PhantomData;
 
 /// A fixed-size record: its fields back to back.
@@ -12,7 +12,7 @@ use core::marker::PhantomData;
 /// # Safety
 ///
 /// The implementing type is a `#[repr(C, packed)]` struct of the fields of `Fields`, in
-/// order; `NAMES` has no bearing on safety.
+/// order, one at least; `NAMES` has no bearing on safety.
 pub unsafe trait FixedRecord {
     /// The fields, a list of their `ULE` types.
     type Fields: Fields;
@@ -20,21 +20,25 @@ pub unsafe trait FixedRecord {
     const NAMES: &'static [&'static str];
 }
 
-/// `ULE::ANY_BYTES_VALID` of the record `R`: whether none of its fields needs a check.
-pub const fn any_bytes_valid<R: FixedRecord>() -> bool {
-    <R::Fields as Fields>::ANY_BYTES_VALID
-}
+// A record is `ULE` by its layout: each field checked at the sum of the sizes before
+// it, so that a companion's output is the list of its fields and no code.
+// SAFETY: `FixedRecord` promises a packed struct of exactly these fields, so the
+// struct's bytes are the fields' (alignment 1, no padding), and `records` accepts
+// exactly a whole number of records whose fields are all valid, refusing any list of
+// fields that does not cover the record.
+#[doc(hidden)]
+#[diagnostic::do_not_recommend]
+unsafe impl<R: FixedRecord + Copy + 'static> ULE for R {
+    const ANY_BYTES_VALID: bool = <R::Fields as Fields>::ANY_BYTES_VALID;
 
-/// `ULE::validate_bytes` of the record `R`.
-#[inline(always)]
-pub fn fixed_record<R: FixedRecord>(bytes: &[u8]) -> Result<(), UleError> {
-    records::<R, R::Fields>(bytes)
-}
+    #[inline]
+    fn validate_bytes(bytes: &[u8]) -> Result<(), UleError> {
+        records::<R, R::Fields>(bytes)
+    }
 
-/// `ULE::locate_fault` of the record `R`: the first field at fault, named as `R::NAMES`
-/// names it.
-pub fn locate_fixed_record<R: FixedRecord>(bytes: &[u8], at: &mut Locator) -> Reason {
-    locate_record::<R, R::Fields>(bytes, at, R::NAMES)
+    fn locate_fault(bytes: &[u8], at: &mut Locator) -> Reason {
+        locate_record::<R, R::Fields>(bytes, at, R::NAMES)
+    }
 }
 
 /// A variable-size record: its fixed-size fields back to back, then its tail.

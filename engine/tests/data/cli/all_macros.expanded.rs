@@ -119,16 +119,6 @@ pub mod shapes {
         type Fields = (<i32 as ::kestrow::ule::AsULE>::ULE, <i32 as ::kestrow::ule::AsULE>::ULE,);
         const NAMES: &'static [&'static ::core::primitive::str] = &["x", "y",];
     }
-    unsafe impl ::kestrow::ule::ULE for PointULE {
-        const ANY_BYTES_VALID: ::core::primitive::bool = ::kestrow::__kestrow_internal_reexport::any_bytes_valid::<Self>();
-        #[inline]
-        fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), ::kestrow::ule::UleError> {
-            ::kestrow::__kestrow_internal_reexport::fixed_record::<Self>(bytes)
-        }
-        fn locate_fault(bytes: &[::core::primitive::u8], at: &mut ::kestrow::ule::Locator) -> ::kestrow::ule::Reason {
-            ::kestrow::__kestrow_internal_reexport::locate_fixed_record::<Self>(bytes, at)
-        }
-    }
     impl ::core::cmp::PartialOrd for PointULE {
         fn partial_cmp(&self, other: &Self) -> ::core::option::Option<::core::cmp::Ordering> {
             ::core::option::Option::Some(<Self as ::core::cmp::Ord>::cmp(self, other))

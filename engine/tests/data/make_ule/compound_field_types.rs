@@ -53,16 +53,6 @@ unsafe impl ::kestrow::__kestrow_internal_reexport::FixedRecord for FooULE where
     type Fields = (<Option<u8> as ::kestrow::ule::AsULE>::ULE, <[u8; 3] as ::kestrow::ule::AsULE>::ULE, < <X as Y>::Z as ::kestrow::ule::AsULE>::ULE,);
     const NAMES: &'static [&'static ::core::primitive::str] = &["a", "b", "c",];
 }
-unsafe impl ::kestrow::ule::ULE for FooULE where for<'__kestrow>[u8; 3]: ::kestrow::ule::AsULE, for<'__kestrow> <X as Y>::Z: ::kestrow::ule::AsULE, {
-    const ANY_BYTES_VALID: ::core::primitive::bool = ::kestrow::__kestrow_internal_reexport::any_bytes_valid::<Self>();
-    #[inline]
-    fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), ::kestrow::ule::UleError> {
-        ::kestrow::__kestrow_internal_reexport::fixed_record::<Self>(bytes)
-    }
-    fn locate_fault(bytes: &[::core::primitive::u8], at: &mut ::kestrow::ule::Locator) -> ::kestrow::ule::Reason {
-        ::kestrow::__kestrow_internal_reexport::locate_fixed_record::<Self>(bytes, at)
-    }
-}
 impl ::core::cmp::PartialOrd for FooULE where for<'__kestrow>[u8; 3]: ::kestrow::ule::AsULE, for<'__kestrow> <X as Y>::Z: ::kestrow::ule::AsULE, {
     fn partial_cmp(&self, other: &Self) -> ::core::option::Option<::core::cmp::Ordering> {
         ::core::option::Option::Some(<Self as ::core::cmp::Ord>::cmp(self, other))

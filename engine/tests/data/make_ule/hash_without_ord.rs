@@ -35,16 +35,6 @@ unsafe impl ::kestrow::__kestrow_internal_reexport::FixedRecord for FooULE {
     type Fields = (<u16 as ::kestrow::ule::AsULE>::ULE,);
     const NAMES: &'static [&'static ::core::primitive::str] = &["a",];
 }
-unsafe impl ::kestrow::ule::ULE for FooULE {
-    const ANY_BYTES_VALID: ::core::primitive::bool = ::kestrow::__kestrow_internal_reexport::any_bytes_valid::<Self>();
-    #[inline]
-    fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), ::kestrow::ule::UleError> {
-        ::kestrow::__kestrow_internal_reexport::fixed_record::<Self>(bytes)
-    }
-    fn locate_fault(bytes: &[::core::primitive::u8], at: &mut ::kestrow::ule::Locator) -> ::kestrow::ule::Reason {
-        ::kestrow::__kestrow_internal_reexport::locate_fixed_record::<Self>(bytes, at)
-    }
-}
 #[allow(clippy::derived_hash_with_manual_eq)]
 impl ::core::hash::Hash for FooULE {
     fn hash<__H>(&self, state: &mut __H) where __H: ::core::hash::Hasher {
