@@ -36,7 +36,13 @@ varule::VarTail UnsizedFields::tail(const Vec<utils::FieldInfo>& sized) const {
         "::kestrow::__kestrow_internal_reexport::InFields < $multi , $types >"};
     varule::VarTail tail;
     if (!is_multi()) {
+        // Called from the companion's own validator, the tail type's check is
+        // inlined as a direct call is; through the runtime's generic one it
+        // stayed a call.
+        static const Template direct{
+            "<$ty as ::kestrow::ule::VarULE>::validate_bytes(last_field_bytes)"};
         tail.type = fields_[0].kind.varule_ty();
+        tail.written_check = direct.expand({{"ty", tail.type}});
     } else if (in_runtime()) {
         tail.type = in_fields.expand({{"multi", multi_ty()}, {"types", var_types()}});
     } else {

@@ -92,12 +92,14 @@ TEST(UnsizedFields, OneNamedFieldIsItsOwnTail) {
     EXPECT_FALSE(f.has_kest_from());
     EXPECT_EQ(norm(f.encode_reads()), norm("let value_1 : & str = & * self . name ;"));
     // The runtime measures and writes the one field from its read; its own
-    // VarULE type is the tail, which validates it.
+    // VarULE type is the tail, and validates it, called directly.
     EXPECT_EQ(norm(f.readings()), norm("( value_1 , )"));
     auto layout = f.tail({});
     EXPECT_EQ(norm(layout.type), norm("str"));
     EXPECT_EQ(norm(layout.names), norm("\"name\" ,"));
-    EXPECT_FALSE(layout.written_check.has_value());
+    ASSERT_TRUE(layout.written_check.has_value());
+    EXPECT_EQ(norm(*layout.written_check),
+              norm("<str as ::kestrow::ule::VarULE>::validate_bytes(last_field_bytes)"));
 }
 
 TEST(UnsizedFields, OneTupleFieldIsReachedByPosition) {

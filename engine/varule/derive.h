@@ -10,8 +10,8 @@ namespace kestrow::varule {
 
 // A make_varule companion's layout: the `Tail` type of the runtime that
 // follows the fixed-size fields, the names of all fields in the order they
-// are stored and, where the runtime's lists of fields do not reach, the
-// tail's check written out: statements ending in the result of checking
+// are stored and, for a tail the runtime's lists of fields do not check,
+// the tail's check written out: statements ending in the result of checking
 // `last_field_bytes`.
 struct VarTail {
     TokenStream type;

@@ -41,7 +41,8 @@ unsafe impl ::kestrow::__kestrow_internal_reexport::VarRecord for FooULE where f
 unsafe impl ::kestrow::ule::VarULE for FooULE where for<'__kestrow> U16ULE: ::kestrow::ule::ULE, {
     #[inline]
     fn validate_bytes(bytes: &[::core::primitive::u8]) -> ::core::result::Result<(), ::kestrow::ule::UleError> {
-        ::kestrow::__kestrow_internal_reexport::var_record::<Self>(bytes)
+        let last_field_bytes = ::kestrow::__kestrow_internal_reexport::prefix::<Self, <Self as ::kestrow::__kestrow_internal_reexport::VarRecord>::Fixed>(bytes)?;
+        <[U16ULE] as ::kestrow::ule::VarULE>::validate_bytes(last_field_bytes)
     }
     #[inline]
     unsafe fn from_bytes_unchecked(bytes: &[::core::primitive::u8]) -> &Self {
