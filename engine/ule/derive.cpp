@@ -31,7 +31,7 @@ TokenStream derive_impl(const Item& item, FieldTypes types) {
     // FixedRecord does the rest. A user's list stays in the bodies, where a
     // field type that is not ULE is reported once, at the type; in an item's
     // signature the list would be reported once more, as a whole.
-    static const Template record_impl{R"(
+    static const Template companion_impl{R"(
         unsafe impl ::kestrow::__kestrow_internal_reexport::FixedRecord for $name $where {
             type Fields = $fields;
             const NAMES: &'static [&'static ::core::primitive::str] = &[$names];
@@ -41,7 +41,7 @@ TokenStream derive_impl(const Item& item, FieldTypes types) {
     TokenStream fields = field_list(infos, types);
     TokenStream names;
     append_field_names(names, infos);
-    const Template& impl = types == FieldTypes::KnownULE ? record_impl : ule_impl;
+    const Template& impl = types == FieldTypes::KnownULE ? companion_impl : ule_impl;
     return impl.expand({{"name", item.ident},
                         {"where", item.generics.where_clause},
                         {"fields", fields},
